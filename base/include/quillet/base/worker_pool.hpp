@@ -1,0 +1,29 @@
+// The shared worker pool (oneTBB). Background jobs are spawned onto it and never
+// waited for by the caller; data-parallel loops block the caller until all chunks
+// are done and are safe to run from inside a job: the loop is isolated, so a
+// thread waiting for its chunks never picks up an unrelated job (which might
+// take a lock the waiting job holds).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace quillet::base {
+
+// Runs `job` on the pool at some later time. Worker threads carry the name
+// "quillet-pool".
+void spawn_job(std::function<void()> job);
+
+// Calls body(begin, end) for consecutive chunks of [0, count) of at most `chunk`
+// indices each, in parallel; returns when every chunk is done.
+void parallel_for_chunks(std::size_t count, std::size_t chunk,
+                         const std::function<void(std::size_t, std::size_t)>& body);
+
+// Runs `work` in an arena of at most `threads` threads (the caller counts as one),
+// so that a benchmark compares two computations with the same parallelism.
+void run_with_thread_limit(int threads, const std::function<void()>& work);
+
+// Number of threads the pool may use.
+int worker_count();
+
+}  // namespace quillet::base

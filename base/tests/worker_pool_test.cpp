@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "quillet/base/channel.hpp"
+#include "quillet/base/thread_name.hpp"
+#include "quillet/base/worker_pool.hpp"
+
+using namespace quillet::base;
+
+TEST(WorkerPool, ParallelChunksCoverEveryIndexOnce) {
+    for (std::size_t count : {0u, 1u, 255u, 256u, 257u, 100000u}) {
+        std::vector<std::atomic<int>> hits(count);
+        parallel_for_chunks(count, 256, [&](std::size_t b, std::size_t e) {
+            EXPECT_LE(e - b, 256u);
+            for (std::size_t i = b; i < e; ++i) hits[i].fetch_add(1);
+        });
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(hits[i].load(), 1) << i;
+    }
+}
+
+// Jobs that run parallel loops while holding a lock must not deadlock: a thread
+// waiting for its own chunks never runs another job that wants the same lock.
+TEST(WorkerPool, NestedLoopsInsideJobsUnderALock) {
+    auto [tx, rx] = make_channel<int>();
+    std::mutex lock;
+    constexpr int kJobs = 16;
+    for (int j = 0; j < kJobs; ++j) {
+        spawn_job([&lock, tx = tx, j] {
+            std::lock_guard guard(lock);
+            std::atomic<long> sum{0};
+            parallel_for_chunks(10000, 16, [&](std::size_t b, std::size_t e) {
+                for (std::size_t i = b; i < e; ++i) sum += static_cast<long>(i);
+            });
+            tx.send(sum == 49995000 ? j : -1);
+        });
+    }
+    int received = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (received < kJobs && std::chrono::steady_clock::now() < deadline) {
+        if (auto v = rx.try_receive()) {
+            EXPECT_GE(*v, 0);
+            ++received;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_EQ(received, kJobs);
+}
+
+TEST(ResultChannel, ManyProducersOneConsumer) {
+    auto [tx, rx] = make_channel<int>();
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 4; ++p) {
+        producers.emplace_back([tx = tx, p] {
+            for (int i = 0; i < 1000; ++i) tx.send(p * 1000 + i);
+        });
+    }
+    for (auto& t : producers) t.join();
+    std::vector<int> seen(4000, 0);
+    while (auto v = rx.try_receive()) ++seen[static_cast<std::size_t>(*v)];
+    for (int s : seen) ASSERT_EQ(s, 1);
+    EXPECT_FALSE(rx.try_receive());
+}
+
+TEST(ThreadName, LongNamesAreTruncatedTo15Characters) {
+    std::thread t([] {
+        set_current_thread_name("quillet-recorder");
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        EXPECT_STREQ(name, "quillet-recorde");
+    });
+    t.join();
+}

@@ -1,0 +1,45 @@
+// The one error type of the core: asset files, import, export, project files and
+// selection processing return it. Its display text is what the status line shows.
+#pragma once
+
+#include <tl/expected.hpp>
+
+#include <string>
+#include <system_error>
+
+namespace quillet::core {
+
+enum class CoreErrorKind { Io, Decode, Encode, NoFrames, InvalidEdit, Serialization };
+
+class CoreError {
+public:
+    // An operating-system error; displays as its message.
+    static CoreError io(std::error_code code);
+    static CoreError io_errno(int err);
+    // An I/O failure that has only a text (for example from a library).
+    static CoreError io_text(std::string message);
+    static CoreError decode(std::string text);
+    static CoreError encode(std::string text);
+    static CoreError no_frames();
+    static CoreError invalid_edit(std::string text);
+    // The JSON reader's or writer's message, with its position when it has one.
+    static CoreError serialization(std::string message);
+
+    CoreErrorKind kind() const { return kind_; }
+    // The payload's own text: the OS message, the decode text, ...
+    const std::string& payload() const { return payload_; }
+    // "I/O error: ...", "Audio decode error: ...", ...
+    std::string display() const;
+
+    bool operator==(const CoreError&) const = default;
+
+private:
+    CoreError(CoreErrorKind kind, std::string payload) : kind_(kind), payload_(std::move(payload)) {}
+    CoreErrorKind kind_;
+    std::string payload_;
+};
+
+template <class T>
+using CoreResult = tl::expected<T, CoreError>;
+
+}  // namespace quillet::core
