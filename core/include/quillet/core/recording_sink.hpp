@@ -1,0 +1,90 @@
+// The sample file of a recording in progress, with live 64-frame summaries for
+// drawing the growing take. The recorder thread appends; the interface reads the
+// live summaries; ending the recording turns the file into an asset.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "quillet/core/asset.hpp"
+#include "quillet/core/peak_pyramid.hpp"
+#include "quillet/core/temp_file.hpp"
+
+namespace quillet::core {
+
+struct LivePeaks {
+    std::vector<float> bucket_min;
+    std::vector<float> bucket_max;
+    std::vector<float> bucket_sum_sq;
+    std::vector<std::vector<PeakEntry>> entries;
+    std::uint64_t channels = 0;
+    std::uint64_t frames_per_bucket = kPeakBaseFrames;
+    std::uint64_t bucket_fill = 0;
+};
+
+class RecordingSink {
+public:
+    static constexpr std::size_t kWriterCapacity = 64 * 1024;
+
+    static CoreResult<RecordingSink> create(std::string name, std::uint32_t sample_rate,
+                                            std::uint16_t channels);
+
+    RecordingSink(RecordingSink&& other) noexcept;
+    RecordingSink& operator=(RecordingSink&&) = delete;
+
+    // Appends whole frames of interleaved samples. After a write error nothing
+    // more is appended and the error is returned again; `frames` then counts
+    // only the whole frames that reached the file.
+    CoreResult<void> append(std::span<const float> samples);
+
+    // Flushes and turns the file into an asset (its pyramid built as usual).
+    // A latched write error is returned, with the asset of what reached the disk.
+    struct Finished {
+        CoreResult<AssetRef> asset;
+        std::optional<CoreError> write_error;
+    };
+    Finished finish() &&;
+
+    std::uint64_t frames() const { return frames_.load(std::memory_order_acquire); }
+    std::uint32_t sample_rate() const { return sample_rate_; }
+    std::uint16_t channels() const { return channels_; }
+    const std::string& name() const { return name_; }
+    bool has_failed() const { return write_error_.has_value(); }
+
+    // Read access to the live summaries (takes `live` for reading).
+    template <class Fn>
+    void read_live(Fn&& fn) const {
+        std::shared_lock lock(live_lock_);
+        fn(live_);
+    }
+
+private:
+    RecordingSink(std::string name, TempFile file, BufferedWriter writer, std::uint32_t rate,
+                  std::uint16_t channels);
+    void update_live(std::span<const float> frames_data);
+    CoreResult<void> truncate_to_whole_frames();
+
+    TempFile temp_file_;
+    BufferedWriter writer_;
+    std::string name_;
+    std::atomic<std::uint64_t> frames_{0};
+    mutable std::shared_mutex live_lock_;
+    LivePeaks live_;
+    std::uint32_t sample_rate_;
+    std::uint16_t channels_;
+    std::optional<CoreError> write_error_;
+};
+
+// The slot the recorder and the interface share: an outer reader-writer lock
+// around the optional sink. Lock order: this lock, then the sink's `live`.
+struct SharedRecordingSink {
+    mutable std::shared_mutex lock;
+    std::optional<RecordingSink> sink;
+};
+
+}  // namespace quillet::core

@@ -1,0 +1,94 @@
+// Named temporary files for sample data, and the buffered writer every producer
+// of a ".sf32" file uses. Files live in the system temporary folder (TMPDIR when
+// set), are named ".tmp" + six random characters + suffix, are created
+// exclusively and are deleted when their owner goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "quillet/core/core_error.hpp"
+
+namespace quillet::core {
+
+class TempFile {
+public:
+    static CoreResult<TempFile> create(const char* suffix = ".sf32");
+
+    TempFile(TempFile&& other) noexcept;
+    TempFile& operator=(TempFile&& other) noexcept;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    // Deletes the file, then closes the handle.
+    ~TempFile();
+
+    const std::filesystem::path& path() const { return path_; }
+    int fd() const { return fd_; }
+
+    // A second read-write handle on the same file, opened by path; refused when
+    // the path no longer names the file this object created. The caller owns it.
+    CoreResult<int> reopen() const;
+
+private:
+    TempFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    void release() noexcept;
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+// Appends raw bytes to a file handle it owns, through a buffer of fixed size.
+// After the first failed write it refuses everything (the error is latched) and
+// `bytes_written` tells how much really reached the file.
+class BufferedWriter {
+public:
+    static constexpr std::size_t kDefaultCapacity = 256 * 1024;
+
+    BufferedWriter(int fd, std::size_t capacity = kDefaultCapacity);
+    BufferedWriter(BufferedWriter&& other) noexcept;
+    BufferedWriter& operator=(BufferedWriter&&) = delete;
+    BufferedWriter(const BufferedWriter&) = delete;
+    BufferedWriter& operator=(const BufferedWriter&) = delete;
+    // Closes the handle without flushing: call flush() first to keep the data.
+    ~BufferedWriter();
+
+    CoreResult<void> write(const void* data, std::size_t bytes);
+    CoreResult<void> write_floats(std::span<const float> samples) {
+        return write(samples.data(), samples.size_bytes());
+    }
+    CoreResult<void> flush();
+    // Bytes that reached the file (not counting what is still buffered).
+    std::uint64_t bytes_written() const { return written_; }
+    int fd() const { return fd_; }
+
+private:
+    CoreResult<void> drain();
+    int fd_;
+    std::vector<std::byte> buffer_;
+    std::size_t used_ = 0;
+    std::uint64_t written_ = 0;
+    int error_ = 0;
+};
+
+// The usual producer path: a new ".sf32" temporary file with a buffered writer
+// over its second handle. `finish` flushes, closes the second handle and hands
+// the file over for an asset constructor.
+class SampleFileWriter {
+public:
+    static CoreResult<SampleFileWriter> create(
+        std::size_t buffer_bytes = BufferedWriter::kDefaultCapacity);
+
+    CoreResult<void> write(std::span<const float> samples) { return writer_.write_floats(samples); }
+    CoreResult<TempFile> finish() &&;
+    const TempFile& file() const { return file_; }
+
+private:
+    SampleFileWriter(TempFile file, BufferedWriter writer)
+        : file_(std::move(file)), writer_(std::move(writer)) {}
+    TempFile file_;
+    BufferedWriter writer_;
+};
+
+}  // namespace quillet::core
