@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     quillet::base::install_logger("error");
     if (argc < 2 || registry().find(argv[1]) == registry().end()) {
         fmt::print("usage: quillet-bench <case> [args]\ncases:\n");
-        for (const auto& [name, e] : registry()) fmt::print("  {:<12} {}\n", name, e.summary);
+        for (const auto& [name, e] : registry())
+            fmt::print("  {:<12} {}\n", name, e.summary);
         return argc < 2 ? 0 : 2;
     }
     std::vector<std::string> args(argv + 2, argv + argc);

@@ -21,8 +21,10 @@ std::string lower(std::string_view s) {
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -41,23 +43,35 @@ LoggerState& state() {
 
 std::optional<LogLevel> parse_log_level(std::string_view text) {
     const std::string t = lower(trim(text));
-    if (t == "off") return LogLevel::Off;
-    if (t == "error") return LogLevel::Error;
-    if (t == "warn" || t == "warning") return LogLevel::Warn;
-    if (t == "info") return LogLevel::Info;
-    if (t == "debug") return LogLevel::Debug;
-    if (t == "trace") return LogLevel::Trace;
+    if (t == "off")
+        return LogLevel::Off;
+    if (t == "error")
+        return LogLevel::Error;
+    if (t == "warn" || t == "warning")
+        return LogLevel::Warn;
+    if (t == "info")
+        return LogLevel::Info;
+    if (t == "debug")
+        return LogLevel::Debug;
+    if (t == "trace")
+        return LogLevel::Trace;
     return std::nullopt;
 }
 
 std::string_view log_level_name(LogLevel level) {
     switch (level) {
-        case LogLevel::Off: return "OFF";
-        case LogLevel::Error: return "ERROR";
-        case LogLevel::Warn: return "WARN";
-        case LogLevel::Info: return "INFO";
-        case LogLevel::Debug: return "DEBUG";
-        case LogLevel::Trace: return "TRACE";
+        case LogLevel::Off:
+            return "OFF";
+        case LogLevel::Error:
+            return "ERROR";
+        case LogLevel::Warn:
+            return "WARN";
+        case LogLevel::Info:
+            return "INFO";
+        case LogLevel::Debug:
+            return "DEBUG";
+        case LogLevel::Trace:
+            return "TRACE";
     }
     return "?";
 }
@@ -69,7 +83,8 @@ std::optional<LogFilter> LogFilter::parse(std::string_view spec) {
         const auto comma = spec.find(',');
         const std::string_view part = trim(spec.substr(0, comma));
         spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
-        if (part.empty()) continue;
+        if (part.empty())
+            continue;
         const auto eq = part.find('=');
         if (eq == std::string_view::npos) {
             // A bare word is a level when it names one, otherwise a target at trace.
@@ -77,30 +92,34 @@ std::optional<LogFilter> LogFilter::parse(std::string_view spec) {
                 filter.default_level_ = *level;
             } else {
                 const std::string_view target = trim(part);
-                if (target.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+                if (target.find_first_of(" \t") != std::string_view::npos)
+                    return std::nullopt;
                 filter.directives_.push_back({std::string(target), LogLevel::Trace});
             }
         } else {
             const std::string_view target = trim(part.substr(0, eq));
             const auto level = parse_log_level(part.substr(eq + 1));
-            if (target.empty() || !level) return std::nullopt;
+            if (target.empty() || !level)
+                return std::nullopt;
             filter.directives_.push_back({std::string(target), *level});
         }
         any = true;
     }
-    if (!any) return std::nullopt;
+    if (!any)
+        return std::nullopt;
     // Longest target first, so the first prefix match is the most specific one.
-    std::stable_sort(filter.directives_.begin(), filter.directives_.end(),
-                     [](const Directive& a, const Directive& b) {
-                         return a.target.size() > b.target.size();
-                     });
+    std::stable_sort(
+        filter.directives_.begin(), filter.directives_.end(),
+        [](const Directive& a, const Directive& b) { return a.target.size() > b.target.size(); });
     return filter;
 }
 
 bool LogFilter::enabled(LogLevel level, std::string_view target) const {
-    if (level == LogLevel::Off) return false;
+    if (level == LogLevel::Off)
+        return false;
     for (const auto& d : directives_) {
-        if (target.substr(0, d.target.size()) == d.target) return level <= d.level;
+        if (target.substr(0, d.target.size()) == d.target)
+            return level <= d.level;
     }
     return level <= default_level_;
 }
@@ -115,8 +134,10 @@ void install_logger(std::string_view default_spec) {
     if (const char* env = std::getenv("QUILLET_LOG"); env != nullptr) {
         filter = LogFilter::parse(env);
     }
-    if (!filter) filter = LogFilter::parse(default_spec);
-    if (!filter) filter = LogFilter::parse(kDefaultLogFilter);
+    if (!filter)
+        filter = LogFilter::parse(default_spec);
+    if (!filter)
+        filter = LogFilter::parse(kDefaultLogFilter);
     set_log_filter(std::move(*filter));
 }
 

@@ -17,8 +17,10 @@ void spawn_job(std::function<void()> job) {
 
 void parallel_for_chunks(std::size_t count, std::size_t chunk,
                          const std::function<void(std::size_t, std::size_t)>& body) {
-    if (count == 0) return;
-    if (chunk == 0) chunk = 1;
+    if (count == 0)
+        return;
+    if (chunk == 0)
+        chunk = 1;
     if (count <= chunk) {
         body(0, count);
         return;
@@ -36,6 +38,8 @@ void run_with_thread_limit(int threads, const std::function<void()>& work) {
     arena.execute([&] { work(); });
 }
 
-int worker_count() { return tbb::this_task_arena::max_concurrency(); }
+int worker_count() {
+    return tbb::this_task_arena::max_concurrency();
+}
 
 }  // namespace quillet::base

@@ -19,9 +19,11 @@ TEST(WorkerPool, ParallelChunksCoverEveryIndexOnce) {
         std::vector<std::atomic<int>> hits(count);
         parallel_for_chunks(count, 256, [&](std::size_t b, std::size_t e) {
             EXPECT_LE(e - b, 256u);
-            for (std::size_t i = b; i < e; ++i) hits[i].fetch_add(1);
+            for (std::size_t i = b; i < e; ++i)
+                hits[i].fetch_add(1);
         });
-        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(hits[i].load(), 1) << i;
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(hits[i].load(), 1) << i;
     }
 }
 
@@ -36,7 +38,8 @@ TEST(WorkerPool, NestedLoopsInsideJobsUnderALock) {
             std::lock_guard guard(lock);
             std::atomic<long> sum{0};
             parallel_for_chunks(10000, 16, [&](std::size_t b, std::size_t e) {
-                for (std::size_t i = b; i < e; ++i) sum += static_cast<long>(i);
+                for (std::size_t i = b; i < e; ++i)
+                    sum += static_cast<long>(i);
             });
             tx.send(sum == 49995000 ? j : -1);
         });
@@ -59,13 +62,17 @@ TEST(ResultChannel, ManyProducersOneConsumer) {
     std::vector<std::thread> producers;
     for (int p = 0; p < 4; ++p) {
         producers.emplace_back([tx = tx, p] {
-            for (int i = 0; i < 1000; ++i) tx.send(p * 1000 + i);
+            for (int i = 0; i < 1000; ++i)
+                tx.send(p * 1000 + i);
         });
     }
-    for (auto& t : producers) t.join();
+    for (auto& t : producers)
+        t.join();
     std::vector<int> seen(4000, 0);
-    while (auto v = rx.try_receive()) ++seen[static_cast<std::size_t>(*v)];
-    for (int s : seen) ASSERT_EQ(s, 1);
+    while (auto v = rx.try_receive())
+        ++seen[static_cast<std::size_t>(*v)];
+    for (int s : seen)
+        ASSERT_EQ(s, 1);
     EXPECT_FALSE(rx.try_receive());
 }
 

@@ -24,7 +24,8 @@ TEST(CoreError, DisplayTexts) {
         {CoreError::serialization("bad"), "Serialization error: bad"},
         {CoreError::io_errno(ENOSPC), "I/O error: No space left on device"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.error.display(), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.error.display(), c.text);
 }
 
 TEST(DataDir, FollowsXdgThenHome) {

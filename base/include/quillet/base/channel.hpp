@@ -12,7 +12,7 @@ namespace quillet::base {
 
 template <class T>
 class Channel {
-public:
+  public:
     void send(T value) {
         std::lock_guard lock(lock_);
         queue_.push_back(std::move(value));
@@ -20,7 +20,8 @@ public:
 
     std::optional<T> try_receive() {
         std::lock_guard lock(lock_);
-        if (queue_.empty()) return std::nullopt;
+        if (queue_.empty())
+            return std::nullopt;
         T value = std::move(queue_.front());
         queue_.pop_front();
         return value;
@@ -31,7 +32,7 @@ public:
         return queue_.size();
     }
 
-private:
+  private:
     mutable std::mutex lock_;
     std::deque<T> queue_;
 };
@@ -40,22 +41,22 @@ private:
 // kept by the one consumer.
 template <class T>
 class Sender {
-public:
+  public:
     explicit Sender(std::shared_ptr<Channel<T>> channel) : channel_(std::move(channel)) {}
     void send(T value) const { channel_->send(std::move(value)); }
 
-private:
+  private:
     std::shared_ptr<Channel<T>> channel_;
 };
 
 template <class T>
 class Receiver {
-public:
+  public:
     explicit Receiver(std::shared_ptr<Channel<T>> channel) : channel_(std::move(channel)) {}
     std::optional<T> try_receive() { return channel_->try_receive(); }
     std::size_t pending() const { return channel_->pending(); }
 
-private:
+  private:
     std::shared_ptr<Channel<T>> channel_;
 };
 

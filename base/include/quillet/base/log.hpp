@@ -22,11 +22,11 @@ std::string_view log_level_name(LogLevel level);
 // One directive is either a bare level (the default) or "target=level". The
 // directive with the longest target that is a prefix of an event's target decides.
 class LogFilter {
-public:
+  public:
     static std::optional<LogFilter> parse(std::string_view spec);
     bool enabled(LogLevel level, std::string_view target) const;
 
-private:
+  private:
     struct Directive {
         std::string target;
         LogLevel level;
@@ -48,7 +48,8 @@ void log_write(LogLevel level, std::string_view target, std::string_view message
 template <class... Args>
 void log(LogLevel level, std::string_view target, fmt::format_string<Args...> format,
          Args&&... args) {
-    if (!log_enabled(level, target)) return;
+    if (!log_enabled(level, target))
+        return;
     log_write(level, target, fmt::format(format, std::forward<Args>(args)...));
 }
 

@@ -30,12 +30,14 @@ constexpr std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) noexcept {
 
 constexpr std::optional<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b) noexcept {
     const std::uint64_t s = a + b;
-    if (s < a) return std::nullopt;
+    if (s < a)
+        return std::nullopt;
     return s;
 }
 
 constexpr std::optional<std::uint64_t> checked_mul(std::uint64_t a, std::uint64_t b) noexcept {
-    if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::nullopt;
+    if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a)
+        return std::nullopt;
     return a * b;
 }
 
@@ -44,13 +46,16 @@ constexpr std::optional<std::uint64_t> checked_mul(std::uint64_t a, std::uint64_
 template <class Int, class Float>
 Int saturating_cast(Float value) noexcept {
     static_assert(std::is_integral_v<Int> && std::is_floating_point_v<Float>);
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     // The limits as long double are exact for every integer type up to 64 bits.
     const long double v = static_cast<long double>(value);
     constexpr long double lo = static_cast<long double>(std::numeric_limits<Int>::min());
     constexpr long double hi = static_cast<long double>(std::numeric_limits<Int>::max());
-    if (v <= lo) return std::numeric_limits<Int>::min();
-    if (v >= hi) return std::numeric_limits<Int>::max();
+    if (v <= lo)
+        return std::numeric_limits<Int>::min();
+    if (v >= hi)
+        return std::numeric_limits<Int>::max();
     return static_cast<Int>(v);
 }
 

@@ -25,7 +25,7 @@ class Asset;
 using AssetRef = std::shared_ptr<const Asset>;
 
 class Asset {
-public:
+  public:
     // Maps a finished sample file. The rate is stored as at least 8000 (the
     // samples are not converted); a channel count of 0 counts as 1. On failure
     // the file is deleted.
@@ -63,15 +63,15 @@ public:
     // A frame near `frame` where the signal crosses zero, within `window` frames.
     std::uint64_t nearest_zero_crossing(std::uint64_t frame, std::uint64_t window) const;
 
-private:
+  private:
     struct Token {};
 
-public:
+  public:
     Asset(Token, std::string name, std::optional<std::filesystem::path> source_path, TempFile file,
           void* map, std::size_t map_bytes, std::uint64_t frames, std::uint32_t sample_rate,
           std::uint16_t channels, PeakPyramid peaks);
 
-private:
+  private:
     std::string name_;
     PeakPyramid peaks_;
     std::optional<std::filesystem::path> source_path_;

@@ -12,7 +12,7 @@ namespace quillet::core {
 enum class CoreErrorKind { Io, Decode, Encode, NoFrames, InvalidEdit, Serialization };
 
 class CoreError {
-public:
+  public:
     // An operating-system error; displays as its message.
     static CoreError io(std::error_code code);
     static CoreError io_errno(int err);
@@ -33,8 +33,9 @@ public:
 
     bool operator==(const CoreError&) const = default;
 
-private:
-    CoreError(CoreErrorKind kind, std::string payload) : kind_(kind), payload_(std::move(payload)) {}
+  private:
+    CoreError(CoreErrorKind kind, std::string payload)
+        : kind_(kind), payload_(std::move(payload)) {}
     CoreErrorKind kind_;
     std::string payload_;
 };

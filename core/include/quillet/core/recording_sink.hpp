@@ -28,7 +28,7 @@ struct LivePeaks {
 };
 
 class RecordingSink {
-public:
+  public:
     static constexpr std::size_t kWriterCapacity = 64 * 1024;
 
     static CoreResult<RecordingSink> create(std::string name, std::uint32_t sample_rate,
@@ -63,7 +63,7 @@ public:
         fn(live_);
     }
 
-private:
+  private:
     RecordingSink(std::string name, TempFile file, BufferedWriter writer, std::uint32_t rate,
                   std::uint16_t channels);
     void update_live(std::span<const float> frames_data);

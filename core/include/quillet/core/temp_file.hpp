@@ -15,7 +15,7 @@
 namespace quillet::core {
 
 class TempFile {
-public:
+  public:
     static CoreResult<TempFile> create(const char* suffix = ".sf32");
 
     TempFile(TempFile&& other) noexcept;
@@ -32,7 +32,7 @@ public:
     // the path no longer names the file this object created. The caller owns it.
     CoreResult<int> reopen() const;
 
-private:
+  private:
     TempFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
     void release() noexcept;
     std::filesystem::path path_;
@@ -43,7 +43,7 @@ private:
 // After the first failed write it refuses everything (the error is latched) and
 // `bytes_written` tells how much really reached the file.
 class BufferedWriter {
-public:
+  public:
     static constexpr std::size_t kDefaultCapacity = 256 * 1024;
 
     BufferedWriter(int fd, std::size_t capacity = kDefaultCapacity);
@@ -63,7 +63,7 @@ public:
     std::uint64_t bytes_written() const { return written_; }
     int fd() const { return fd_; }
 
-private:
+  private:
     CoreResult<void> drain();
     int fd_;
     std::vector<std::byte> buffer_;
@@ -76,7 +76,7 @@ private:
 // over its second handle. `finish` flushes, closes the second handle and hands
 // the file over for an asset constructor.
 class SampleFileWriter {
-public:
+  public:
     static CoreResult<SampleFileWriter> create(
         std::size_t buffer_bytes = BufferedWriter::kDefaultCapacity);
 
@@ -84,7 +84,7 @@ public:
     CoreResult<TempFile> finish() &&;
     const TempFile& file() const { return file_; }
 
-private:
+  private:
     SampleFileWriter(TempFile file, BufferedWriter writer)
         : file_(std::move(file)), writer_(std::move(writer)) {}
     TempFile file_;

@@ -1,0 +1,136 @@
+#include "quillet/core/recording_sink.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace quillet::core {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+LivePeaks empty_live(std::uint16_t channels) {
+    LivePeaks live;
+    live.channels = channels;
+    live.bucket_min.assign(channels, kInf);
+    live.bucket_max.assign(channels, -kInf);
+    live.bucket_sum_sq.assign(channels, 0.0f);
+    live.entries.assign(channels, {});
+    return live;
+}
+
+}  // namespace
+
+RecordingSink::RecordingSink(std::string name, TempFile file, BufferedWriter writer,
+                             std::uint32_t rate, std::uint16_t channels)
+    : temp_file_(std::move(file)),
+      writer_(std::move(writer)),
+      name_(std::move(name)),
+      live_(empty_live(channels)),
+      sample_rate_(rate < 8000 ? 8000 : rate),
+      channels_(channels) {}
+
+RecordingSink::RecordingSink(RecordingSink&& other) noexcept
+    : temp_file_(std::move(other.temp_file_)),
+      writer_(std::move(other.writer_)),
+      name_(std::move(other.name_)),
+      frames_(other.frames_.load()),
+      live_(std::move(other.live_)),
+      sample_rate_(other.sample_rate_),
+      channels_(other.channels_),
+      write_error_(std::move(other.write_error_)) {}
+
+CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t sample_rate,
+                                                std::uint16_t channels) {
+    if (channels == 0)
+        channels = 1;
+    auto file = TempFile::create(".sf32");
+    if (!file)
+        return tl::unexpected(file.error());
+    auto fd = file->reopen();
+    if (!fd)
+        return tl::unexpected(fd.error());
+    return RecordingSink(std::move(name), std::move(*file), BufferedWriter(*fd, kWriterCapacity),
+                         sample_rate, channels);
+}
+
+CoreResult<void> RecordingSink::truncate_to_whole_frames() {
+    // Whatever was buffered when the disk failed is gone; keep the whole frames
+    // that did reach the file so the take's length matches its content.
+    const std::uint64_t frame_bytes = std::uint64_t{channels_} * 4;
+    const std::uint64_t whole = writer_.bytes_written() / frame_bytes;
+    frames_.store(whole, std::memory_order_seq_cst);
+    if (::ftruncate(writer_.fd(), static_cast<off_t>(whole * frame_bytes)) != 0) {
+        return tl::unexpected(CoreError::io_errno(errno));
+    }
+    return {};
+}
+
+CoreResult<void> RecordingSink::append(std::span<const float> samples) {
+    if (write_error_)
+        return tl::unexpected(*write_error_);
+    if (samples.size() < channels_)
+        return {};
+    const std::size_t whole_frames = samples.size() / channels_;
+    const auto data = samples.first(whole_frames * channels_);
+    if (auto r = writer_.write_floats(data); !r) {
+        write_error_ = r.error();
+        (void)truncate_to_whole_frames();
+        return tl::unexpected(*write_error_);
+    }
+    frames_.fetch_add(whole_frames, std::memory_order_seq_cst);
+    update_live(data);
+    return {};
+}
+
+void RecordingSink::update_live(std::span<const float> data) {
+    std::unique_lock lock(live_lock_);
+    const std::size_t ch = channels_;
+    const std::size_t frames = data.size() / ch;
+    for (std::size_t f = 0; f < frames; ++f) {
+        for (std::size_t c = 0; c < ch; ++c) {
+            const float x = data[f * ch + c];
+            if (x < live_.bucket_min[c])
+                live_.bucket_min[c] = x;
+            if (x > live_.bucket_max[c])
+                live_.bucket_max[c] = x;
+            // A non-finite sample must not poison the bucket's rms.
+            const float d = std::fabs(x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+            live_.bucket_sum_sq[c] += d * d;
+        }
+        if (++live_.bucket_fill == live_.frames_per_bucket) {
+            for (std::size_t c = 0; c < ch; ++c) {
+                const float lo = live_.bucket_min[c];
+                const float hi = live_.bucket_max[c];
+                live_.entries[c].push_back(
+                    {std::isfinite(lo) ? lo : 0.0f, std::isfinite(hi) ? hi : 0.0f,
+                     std::sqrt(live_.bucket_sum_sq[c] /
+                               static_cast<float>(live_.frames_per_bucket))});
+                live_.bucket_min[c] = kInf;
+                live_.bucket_max[c] = -kInf;
+                live_.bucket_sum_sq[c] = 0.0f;
+            }
+            live_.bucket_fill = 0;
+        }
+    }
+}
+
+RecordingSink::Finished RecordingSink::finish() && {
+    if (!write_error_) {
+        if (auto r = writer_.flush(); !r) {
+            write_error_ = r.error();
+            (void)truncate_to_whole_frames();
+        }
+    }
+    const std::uint64_t frames = frames_.load(std::memory_order_acquire);
+    { BufferedWriter closing(std::move(writer_)); }
+    Finished done{Asset::from_temp_file(std::move(name_), std::nullopt, sample_rate_, channels_,
+                                        frames, std::move(temp_file_)),
+                  write_error_};
+    return done;
+}
+
+}  // namespace quillet::core

@@ -1,0 +1,168 @@
+#include "quillet/core/temp_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace quillet::core {
+namespace {
+
+std::filesystem::path temp_directory() {
+    // TMPDIR first, as every Unix tool does; /tmp otherwise.
+    if (const char* dir = std::getenv("TMPDIR"); dir != nullptr && dir[0] != '\0')
+        return dir;
+    return "/tmp";
+}
+
+}  // namespace
+
+CoreResult<TempFile> TempFile::create(const char* suffix) {
+    const std::string suffix_text = suffix == nullptr ? "" : suffix;
+    std::string name = (temp_directory() / (".tmpXXXXXX" + suffix_text)).string();
+    // mkostemps picks the six characters and creates the file exclusively (0600),
+    // retrying on a collision.
+    const int fd = mkostemps(name.data(), static_cast<int>(suffix_text.size()), O_CLOEXEC);
+    if (fd < 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    return TempFile(std::filesystem::path(name), fd);
+}
+
+TempFile::TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
+    other.fd_ = -1;
+    other.path_.clear();
+}
+
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+    if (this != &other) {
+        release();
+        path_ = std::move(other.path_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+        other.path_.clear();
+    }
+    return *this;
+}
+
+TempFile::~TempFile() {
+    release();
+}
+
+void TempFile::release() noexcept {
+    if (!path_.empty())
+        ::unlink(path_.c_str());
+    if (fd_ >= 0)
+        ::close(fd_);
+    path_.clear();
+    fd_ = -1;
+}
+
+CoreResult<int> TempFile::reopen() const {
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    struct stat a {};
+    struct stat b {};
+    if (::fstat(fd_, &a) != 0 || ::fstat(fd, &b) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return tl::unexpected(CoreError::io_errno(err));
+    }
+    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
+        // Someone replaced the file under our name; never write into theirs.
+        ::close(fd);
+        return tl::unexpected(CoreError::io_text("temporary file was replaced"));
+    }
+    return fd;
+}
+
+BufferedWriter::BufferedWriter(int fd, std::size_t capacity) : fd_(fd), buffer_(capacity) {}
+
+BufferedWriter::BufferedWriter(BufferedWriter&& other) noexcept
+    : fd_(other.fd_),
+      buffer_(std::move(other.buffer_)),
+      used_(other.used_),
+      written_(other.written_),
+      error_(other.error_) {
+    other.fd_ = -1;
+    other.used_ = 0;
+}
+
+BufferedWriter::~BufferedWriter() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+CoreResult<void> BufferedWriter::drain() {
+    std::size_t done = 0;
+    while (done < used_) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error_ = errno;
+            break;
+        }
+        if (n == 0) {
+            error_ = EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
+    }
+    if (error_ != 0) {
+        used_ = 0;
+        return tl::unexpected(CoreError::io_errno(error_));
+    }
+    used_ = 0;
+    return {};
+}
+
+CoreResult<void> BufferedWriter::write(const void* data, std::size_t bytes) {
+    if (error_ != 0)
+        return tl::unexpected(CoreError::io_errno(error_));
+    const auto* src = static_cast<const std::byte*>(data);
+    while (bytes > 0) {
+        const std::size_t room = buffer_.size() - used_;
+        const std::size_t n = bytes < room ? bytes : room;
+        std::memcpy(buffer_.data() + used_, src, n);
+        used_ += n;
+        src += n;
+        bytes -= n;
+        if (used_ == buffer_.size()) {
+            if (auto r = drain(); !r)
+                return r;
+        }
+    }
+    return {};
+}
+
+CoreResult<void> BufferedWriter::flush() {
+    if (error_ != 0)
+        return tl::unexpected(CoreError::io_errno(error_));
+    return drain();
+}
+
+CoreResult<SampleFileWriter> SampleFileWriter::create(std::size_t buffer_bytes) {
+    auto file = TempFile::create(".sf32");
+    if (!file)
+        return tl::unexpected(file.error());
+    auto fd = file->reopen();
+    if (!fd)
+        return tl::unexpected(fd.error());
+    return SampleFileWriter(std::move(*file), BufferedWriter(*fd, buffer_bytes));
+}
+
+CoreResult<TempFile> SampleFileWriter::finish() && {
+    if (auto r = writer_.flush(); !r)
+        return tl::unexpected(r.error());
+    // Closing the second handle; the asset maps the first one.
+    { BufferedWriter closing(std::move(writer_)); }
+    return std::move(file_);
+}
+
+}  // namespace quillet::core
