@@ -1,0 +1,13 @@
+#pragma once
+
+#include "quillet/core/stereo_file_encoder.hpp"
+
+namespace quillet::core {
+
+// AAC in an M4A container, encoded in process with libavcodec's AAC encoder and
+// libavformat's MP4 muxer, writing through our own file handle.
+CoreResult<std::unique_ptr<StereoFileEncoder>> open_m4a_encoder(const std::filesystem::path& path,
+                                                                std::uint32_t sample_rate,
+                                                                std::uint32_t aac_kbps);
+
+}  // namespace quillet::core
