@@ -1,0 +1,184 @@
+#include "quillet/dsp/true_peak_limiter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "quillet/dsp/level.hpp"
+
+namespace quillet::dsp {
+namespace {
+
+constexpr float kMinRate = 8000.0f;
+constexpr std::size_t kWindowMask = TruePeakLimiter::kMaxLookahead - 1;
+static_assert((TruePeakLimiter::kMaxLookahead & kWindowMask) == 0);
+
+float floored_rate(float rate) {
+    return std::max(rate, kMinRate);
+}
+
+// 1.5 ms, rounded half away from zero in single precision, 16..256 frames.
+std::size_t lookahead_for(float rate) {
+    const long rounded = std::lround(rate * 0.0015f);
+    return static_cast<std::size_t>(
+        std::clamp<long>(rounded, static_cast<long>(TruePeakLimiter::kMinLookahead),
+                         static_cast<long>(TruePeakLimiter::kMaxLookahead)));
+}
+
+// Tiny states are flushed so a decaying value never reaches the slow subnormal
+// range; the gain floor of 0.0001 keeps this inaudible.
+float flush(float v) {
+    return std::fabs(v) < 1e-24f ? 0.0f : v;
+}
+
+}  // namespace
+
+TruePeakLimiter::TruePeakLimiter(float sample_rate) noexcept
+    : sample_rate_(floored_rate(sample_rate)) {}
+
+void TruePeakLimiter::update(const settings::TruePeakLimiterConfig& config,
+                             float sample_rate) noexcept {
+    const float rate = floored_rate(sample_rate);
+    if (std::fabs(rate - sample_rate_) < 0.1f && config == config_)
+        return;
+    config_ = config;
+    sample_rate_ = rate;
+    if (!config_.enabled) {
+        gain_reduction_db_ = 0.0f;
+        return;
+    }
+    if (lookahead_ == 0 || std::fabs(sample_rate_ - prepared_rate_) > 1.0f)
+        prepare();
+}
+
+void TruePeakLimiter::prepare() noexcept {
+    const std::size_t lookahead = lookahead_for(sample_rate_);
+    prepared_rate_ = sample_rate_;
+    if (lookahead == lookahead_)
+        return;
+    lookahead_ = lookahead;
+    clear_signal_buffers();
+}
+
+void TruePeakLimiter::clear_signal_buffers() noexcept {
+    delay_l_.fill(0.0f);
+    delay_r_.fill(0.0f);
+    delay_pos_ = 0;
+    window_head_ = 0;
+    window_size_ = 0;
+    window_count_ = 0;
+}
+
+void TruePeakLimiter::reset() noexcept {
+    clear_signal_buffers();
+    input_detector_.reset();
+    output_detector_.reset();
+    gain_ = 1.0f;
+    gain_avg_ = 1.0f;
+    gain_reduction_db_ = 0.0f;
+    output_true_peak_db_ = -120.0f;
+}
+
+std::uint32_t TruePeakLimiter::latency_frames() const noexcept {
+    if (!config_.enabled)
+        return 0;
+    // Before the first block the buffers may not exist yet; report what they
+    // will be.
+    const std::size_t lookahead = lookahead_ != 0 ? lookahead_ : lookahead_for(sample_rate_);
+    return static_cast<std::uint32_t>(lookahead + kExtraDelay);
+}
+
+float TruePeakLimiter::push_peak(float t) noexcept {
+    // Values at or below the new one can never be the maximum again.
+    while (window_size_ != 0) {
+        const std::size_t back = (window_head_ + window_size_ - 1) & kWindowMask;
+        if (window_value_[back] > t)
+            break;
+        --window_size_;
+    }
+    const std::size_t slot = (window_head_ + window_size_) & kWindowMask;
+    window_frame_[slot] = window_count_;
+    window_value_[slot] = t;
+    ++window_size_;
+    // The window holds frames count - lookahead + 1 .. count; one frame at most
+    // leaves it per push.
+    if (window_frame_[window_head_] + lookahead_ <= window_count_) {
+        window_head_ = (window_head_ + 1) & kWindowMask;
+        --window_size_;
+    }
+    ++window_count_;
+    return window_value_[window_head_];
+}
+
+void TruePeakLimiter::process(std::span<float> left, std::span<float> right) noexcept {
+    if (!config_.enabled) {
+        gain_reduction_db_ = 0.0f;
+        return;
+    }
+    if (lookahead_ == 0)
+        prepare();
+    const std::size_t n = std::min(left.size(), right.size());
+    if (n == 0)
+        return;
+
+    const float drive = std::pow(10.0f, std::clamp(config_.input_drive_db, 0.0f, 24.0f) * 0.05f);
+    // A fixed 0.05 dB margin below the set ceiling.
+    const float c = std::clamp(config_.ceiling_dbtp, -6.0f, -0.1f) - 0.05f;
+    const float ceiling = std::pow(10.0f, c * 0.05f);
+    const float attack = std::exp(-4.5f / static_cast<float>(std::max<std::size_t>(lookahead_, 1)));
+    const float r = std::clamp(config_.release_ms, 10.0f, 500.0f) * 0.001f;
+    const float release = std::exp(-1.0f / (r * sample_rate_));
+    const float fast = std::exp(-1.0f / (std::max(0.35f * r, 0.012f) * sample_rate_));
+    const float slow = std::exp(-1.0f / (std::max(2.2f * r, 0.08f) * sample_rate_));
+    const float avg = std::exp(-1.0f / (0.12f * sample_rate_));
+    const bool auto_release = config_.auto_release;
+    const std::size_t delay_len = lookahead_ + kExtraDelay;
+
+    float gain = gain_;
+    float gain_avg = gain_avg_;
+    float min_gain = 1.0f;
+    float max_peak = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float in_l = left[i] * drive;
+        const float in_r = right[i] * drive;
+        const float p = delay_l_[delay_pos_];
+        const float q = delay_r_[delay_pos_];
+        delay_l_[delay_pos_] = in_l;
+        delay_r_[delay_pos_] = in_r;
+        delay_pos_ = delay_pos_ + 1 == delay_len ? 0 : delay_pos_ + 1;
+
+        const float peak = push_peak(input_detector_.process(in_l, in_r));
+        const float target = peak > ceiling ? ceiling / peak : 1.0f;
+
+        if (target < gain) {
+            gain = target + attack * (gain - target);
+            // The frame leaving the delay must fit under the ceiling now.
+            const float m = std::max(std::fabs(p), std::fabs(q));
+            if (m > 1e-9f && m * gain > ceiling)
+                gain = ceiling / m;
+        } else if (auto_release) {
+            // Fast release while the average gain stays near 1, slow once it
+            // has sunk to 0.6 (sustained reduction), blended in between.
+            const float v = std::clamp((1.0f - gain_avg) * 2.5f, 0.0f, 1.0f);
+            gain = (1.0f - v) * (target + fast * (gain - target)) +
+                   v * (target + slow * (gain - target));
+        } else {
+            gain = target + release * (gain - target);
+        }
+        gain = flush(gain);
+        gain_avg = flush(gain + avg * (gain_avg - gain));
+
+        const float g = std::min(std::max(gain, 0.0001f), 1.0f);
+        min_gain = std::min(min_gain, g);
+        const float out_l = std::clamp(p * g, -ceiling, ceiling);
+        const float out_r = std::clamp(q * g, -ceiling, ceiling);
+        left[i] = out_l;
+        right[i] = out_r;
+        max_peak = std::max(max_peak, output_detector_.process(out_l, out_r));
+    }
+    gain_ = gain;
+    gain_avg_ = gain_avg;
+    gain_reduction_db_ = std::min(level_db(min_gain), 0.0f);
+    output_true_peak_db_ = level_db(max_peak);
+}
+
+}  // namespace quillet::dsp
