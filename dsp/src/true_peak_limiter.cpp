@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "quillet/dsp/level.hpp"
+#include "signal_guard.hpp"
 
 namespace quillet::dsp {
 namespace {
@@ -120,12 +121,14 @@ void TruePeakLimiter::process(std::span<float> left, std::span<float> right) noe
     if (n == 0)
         return;
 
-    const float drive = std::pow(10.0f, std::clamp(config_.input_drive_db, 0.0f, 24.0f) * 0.05f);
+    // clamp_setting also turns a NaN setting into its lower bound, so a bad
+    // value from a file cannot turn the whole mix into NaN.
+    const float drive = std::pow(10.0f, clamp_setting(config_.input_drive_db, 0.0f, 24.0f) * 0.05f);
     // A fixed 0.05 dB margin below the set ceiling.
-    const float c = std::clamp(config_.ceiling_dbtp, -6.0f, -0.1f) - 0.05f;
+    const float c = clamp_setting(config_.ceiling_dbtp, -6.0f, -0.1f) - 0.05f;
     const float ceiling = std::pow(10.0f, c * 0.05f);
     const float attack = std::exp(-4.5f / static_cast<float>(std::max<std::size_t>(lookahead_, 1)));
-    const float r = std::clamp(config_.release_ms, 10.0f, 500.0f) * 0.001f;
+    const float r = clamp_setting(config_.release_ms, 10.0f, 500.0f) * 0.001f;
     const float release = std::exp(-1.0f / (r * sample_rate_));
     const float fast = std::exp(-1.0f / (std::max(0.35f * r, 0.012f) * sample_rate_));
     const float slow = std::exp(-1.0f / (std::max(2.2f * r, 0.08f) * sample_rate_));
