@@ -330,7 +330,8 @@ TEST(ClipEdits, ZeroCrossingSnap) {
     const auto asset = make_asset(10'000, {2000});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz at " << c.position);
-        Project p(c.rate);
+        Project p;
+        p.sample_rate = c.rate;  // below 8000 only by hand: shows the 32-frame floor
         add_track(p, {make_clip(0, 5000, 0, asset)});
         EXPECT_EQ(p.snap_to_zero_crossing(c.position, std::nullopt), c.snapped);
     }

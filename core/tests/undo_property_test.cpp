@@ -172,15 +172,17 @@ void expect_invariants(const Project& p) {
         EXPECT_TRUE(ids.insert(t.id).second) << "track id " << t.id;
         for (std::size_t i = 0; i < t.clips.size(); ++i) {
             EXPECT_TRUE(ids.insert(t.clips[i].id).second) << "clip id " << t.clips[i].id;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(t.clips[i - 1].timeline_start, t.clips[i].timeline_start);
+            }
             EXPECT_TRUE(t.clips[i].asset);
         }
     }
     for (std::size_t i = 0; i < p.markers.size(); ++i) {
         EXPECT_TRUE(ids.insert(p.markers[i].id).second);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(p.markers[i - 1].frame, p.markers[i].frame);
+        }
     }
 }
 
