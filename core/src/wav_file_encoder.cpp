@@ -19,19 +19,23 @@ namespace {
 
 constexpr std::size_t kBlockFrames = 4096;
 
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xff));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void put_tag(std::vector<std::uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
-}
+// Builds a header in a fixed buffer (at most 58 bytes).
+struct HeaderBytes {
+    std::array<std::uint8_t, 64> bytes{};
+    std::size_t size = 0;
+    void u16(std::uint16_t v) {
+        bytes[size++] = static_cast<std::uint8_t>(v & 0xff);
+        bytes[size++] = static_cast<std::uint8_t>(v >> 8);
+    }
+    void u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[size++] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+    void tag(const char* t) {
+        for (int i = 0; i < 4; ++i)
+            bytes[size++] = static_cast<std::uint8_t>(t[i]);
+    }
+};
 
 }  // namespace
 
@@ -41,29 +45,31 @@ std::vector<std::uint8_t> wav_header(std::uint8_t wav_format, std::uint32_t samp
     const std::uint16_t bits = wav_format == ExportFormat::kWav16 ? 16 : (is_float ? 32 : 24);
     const std::uint16_t block_align = 2 * bits / 8;
     const std::uint32_t data_bytes = frames * block_align;
-    std::vector<std::uint8_t> h;
-    put_tag(h, "RIFF");
-    put_u32(h, 0);  // patched below
-    put_tag(h, "WAVE");
-    put_tag(h, "fmt ");
-    put_u32(h, is_float ? 18 : 16);
-    put_u16(h, is_float ? 3 : 1);  // IEEE float or integer PCM
-    put_u16(h, 2);
-    put_u32(h, sample_rate);
-    put_u32(h, sample_rate * block_align);
-    put_u16(h, block_align);
-    put_u16(h, bits);
+    HeaderBytes h;
+    h.tag("RIFF");
+    h.u32(0);  // patched below
+    h.tag("WAVE");
+    h.tag("fmt ");
+    h.u32(is_float ? 18 : 16);
+    h.u16(is_float ? 3 : 1);  // IEEE float or integer PCM
+    h.u16(2);
+    h.u32(sample_rate);
+    h.u32(sample_rate * block_align);
+    h.u16(block_align);
+    h.u16(bits);
     if (is_float) {
-        put_u16(h, 0);  // no extension
-        put_tag(h, "fact");
-        put_u32(h, 4);
-        put_u32(h, frames);
+        h.u16(0);  // no extension
+        h.tag("fact");
+        h.u32(4);
+        h.u32(frames);
     }
-    put_tag(h, "data");
-    put_u32(h, data_bytes);
-    const std::uint32_t riff_size = static_cast<std::uint32_t>(h.size() - 8) + data_bytes;
-    std::memcpy(h.data() + 4, &riff_size, 4);  // little-endian host
-    return h;
+    h.tag("data");
+    h.u32(data_bytes);
+    const std::size_t size = h.size;
+    h.size = 4;
+    h.u32(static_cast<std::uint32_t>(size - 8) + data_bytes);
+    return std::vector<std::uint8_t>(h.bytes.begin(),
+                                     h.bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
 std::uint64_t wav_file_bytes(std::uint8_t wav_format, std::uint64_t frames) {
