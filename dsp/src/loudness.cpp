@@ -24,8 +24,15 @@ struct KStage {
         const float y = c.b0 * x + s1;
         const float n1 = c.b1 * x - c.a1 * y + s2;
         const float n2 = c.b2 * x - c.a2 * y;
-        s1 = std::fabs(n1) < 1e-24f ? 0.0f : n1;
-        s2 = std::fabs(n2) < 1e-24f ? 0.0f : n2;
+        // A predicted branch, not a select: the flush stays off the
+        // recursion's critical path (a select adds its latency to every
+        // sample and costs about half the loop's speed).
+        s1 = n1;
+        s2 = n2;
+        if (std::fabs(n1) < 1e-24f) [[unlikely]]
+            s1 = 0.0f;
+        if (std::fabs(n2) < 1e-24f) [[unlikely]]
+            s2 = 0.0f;
         return y;
     }
 };
@@ -99,40 +106,65 @@ LoudnessReport analyze_loudness(std::span<const float> left, std::span<const flo
     // block ends at frame e, the sum at its start (e - block) is the oldest
     // entry, right after the one just written.
     float peak = 0.0f;
-    float short_sum = 0.0f;  // the ungated mean of a buffer shorter than a block
-    std::vector<double> ring(n >= block ? block + 1 : 0, 0.0);
-    std::size_t write = 0;
-    double running = 0.0;
-    std::size_t next_end = block;
-    std::vector<GatingBlock> passing;
     const float* l = left.data();
     const float* r = right.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const float al = std::fabs(l[i]);
-        const float ar = std::fabs(r[i]);
-        if (al > peak)
-            peak = al;  // NaN never compares greater
-        if (ar > peak)
-            peak = ar;
-        const float yl = hp_l.run(shelf_l.run(l[i]));
-        const float yr = hp_r.run(shelf_r.run(r[i]));
-        const float z = yl * yl + yr * yr;
-        if (ring.empty()) {
-            short_sum += z;
-            continue;
+    // Filters frames [from, to), folding the sample peak in; calls
+    // sink(z) with each frame's K-weighted power.
+    const auto filter_run = [&](std::size_t from, std::size_t to, auto&& sink) {
+        for (std::size_t i = from; i < to; ++i) {
+            const float al = std::fabs(l[i]);
+            const float ar = std::fabs(r[i]);
+            if (al > peak)
+                peak = al;  // NaN never compares greater
+            if (ar > peak)
+                peak = ar;
+            const float yl = hp_l.run(shelf_l.run(l[i]));
+            const float yr = hp_r.run(shelf_r.run(r[i]));
+            sink(yl * yl + yr * yr);
         }
-        running += static_cast<double>(z);
-        write = write + 1 == ring.size() ? 0 : write + 1;
-        ring[write] = running;
-        if (i + 1 == next_end) {
-            const std::size_t oldest = write + 1 == ring.size() ? 0 : write + 1;
-            const double m = (running - ring[oldest]) / static_cast<double>(block);
-            if (static_cast<float>(m) > 1e-12f) {
-                const float loudness = loudness_of(m);
-                if (loudness > -70.0f)
-                    passing.push_back({m, loudness});
+    };
+
+    float short_sum = 0.0f;  // the ungated mean of a buffer shorter than a block
+    std::vector<GatingBlock> passing;
+    if (n < block) {
+        filter_run(0, n, [&short_sum](float z) { short_sum += z; });
+    } else {
+        std::vector<double> ring(block + 1, 0.0);
+        double* const ring_data = ring.data();
+        const std::size_t ring_size = ring.size();
+        std::size_t write = 0;
+        double running = 0.0;
+        std::size_t next_end = block;
+        std::size_t i = 0;
+        while (i < n) {
+            if (write + 1 == ring_size) {
+                // The next prefix sum wraps to slot 0.
+                filter_run(i, i + 1, [&](float z) {
+                    running += static_cast<double>(z);
+                    write = 0;
+                    ring_data[0] = running;
+                });
+                ++i;
+            } else {
+                // Up to the next block end or the ring's end, whichever is
+                // nearer, so the inner loop needs neither test.
+                const std::size_t to = std::min({n, next_end, i + (ring_size - 1 - write)});
+                filter_run(i, to, [&](float z) {
+                    running += static_cast<double>(z);
+                    ring_data[++write] = running;
+                });
+                i = to;
             }
-            next_end += step;
+            if (i == next_end) {
+                const std::size_t oldest = write + 1 == ring_size ? 0 : write + 1;
+                const double m = (running - ring_data[oldest]) / static_cast<double>(block);
+                if (static_cast<float>(m) > 1e-12f) {
+                    const float loudness = loudness_of(m);
+                    if (loudness > -70.0f)
+                        passing.push_back({m, loudness});
+                }
+                next_end += step;
+            }
         }
     }
 

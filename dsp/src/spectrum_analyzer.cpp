@@ -29,6 +29,9 @@ SpectrumAnalyzer::SpectrumAnalyzer()
 }
 
 void SpectrumAnalyzer::set_sample_rate(float rate) noexcept {
+    // Below 8000 Hz counts as 8000 (a rate of 0 would put every band edge at
+    // an infinite bin).
+    rate = at_least(rate, 8000.0f);
     if (!(std::fabs(rate - sample_rate_) > 1.0f))
         return;
     sample_rate_ = rate;

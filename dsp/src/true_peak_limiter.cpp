@@ -10,8 +10,6 @@ namespace quillet::dsp {
 namespace {
 
 constexpr float kMinRate = 8000.0f;
-constexpr std::size_t kWindowMask = TruePeakLimiter::kMaxLookahead - 1;
-static_assert((TruePeakLimiter::kMaxLookahead & kWindowMask) == 0);
 
 float floored_rate(float rate) {
     return std::max(rate, kMinRate);
@@ -23,12 +21,6 @@ std::size_t lookahead_for(float rate) {
     return static_cast<std::size_t>(
         std::clamp<long>(rounded, static_cast<long>(TruePeakLimiter::kMinLookahead),
                          static_cast<long>(TruePeakLimiter::kMaxLookahead)));
-}
-
-// Tiny states are flushed so a decaying value never reaches the slow subnormal
-// range; the gain floor of 0.0001 keeps this inaudible.
-float flush(float v) {
-    return std::fabs(v) < 1e-24f ? 0.0f : v;
 }
 
 }  // namespace
@@ -64,9 +56,11 @@ void TruePeakLimiter::clear_signal_buffers() noexcept {
     delay_l_.fill(0.0f);
     delay_r_.fill(0.0f);
     delay_pos_ = 0;
-    window_head_ = 0;
-    window_size_ = 0;
-    window_count_ = 0;
+    // An all-zero window: the previous block's suffix maxima are all 0.
+    window_block_.fill(0.0f);
+    window_suffix_.fill(0.0f);
+    window_pos_ = 0;
+    window_prefix_ = 0.0f;
 }
 
 void TruePeakLimiter::reset() noexcept {
@@ -86,28 +80,6 @@ std::uint32_t TruePeakLimiter::latency_frames() const noexcept {
     // will be.
     const std::size_t lookahead = lookahead_ != 0 ? lookahead_ : lookahead_for(sample_rate_);
     return static_cast<std::uint32_t>(lookahead + kExtraDelay);
-}
-
-float TruePeakLimiter::push_peak(float t) noexcept {
-    // Values at or below the new one can never be the maximum again.
-    while (window_size_ != 0) {
-        const std::size_t back = (window_head_ + window_size_ - 1) & kWindowMask;
-        if (window_value_[back] > t)
-            break;
-        --window_size_;
-    }
-    const std::size_t slot = (window_head_ + window_size_) & kWindowMask;
-    window_frame_[slot] = window_count_;
-    window_value_[slot] = t;
-    ++window_size_;
-    // The window holds frames count - lookahead + 1 .. count; one frame at most
-    // leaves it per push.
-    if (window_frame_[window_head_] + lookahead_ <= window_count_) {
-        window_head_ = (window_head_ + 1) & kWindowMask;
-        --window_size_;
-    }
-    ++window_count_;
-    return window_value_[window_head_];
 }
 
 void TruePeakLimiter::process(std::span<float> left, std::span<float> right) noexcept {
@@ -136,6 +108,17 @@ void TruePeakLimiter::process(std::span<float> left, std::span<float> right) noe
     const bool auto_release = config_.auto_release;
     const std::size_t delay_len = lookahead_ + kExtraDelay;
 
+    // The loop works on local copies of the running state (written back
+    // below), so the compiler can keep them in registers.
+    float* const delay_l = delay_l_.data();
+    float* const delay_r = delay_r_.data();
+    std::size_t delay_pos = delay_pos_;
+    float* const window_block = window_block_.data();
+    float* const window_suffix = window_suffix_.data();
+    std::size_t block_pos = window_pos_;
+    float prefix = window_prefix_;
+    const std::size_t lookahead = lookahead_;
+
     float gain = gain_;
     float gain_avg = gain_avg_;
     float min_gain = 1.0f;
@@ -143,13 +126,30 @@ void TruePeakLimiter::process(std::span<float> left, std::span<float> right) noe
     for (std::size_t i = 0; i < n; ++i) {
         const float in_l = left[i] * drive;
         const float in_r = right[i] * drive;
-        const float p = delay_l_[delay_pos_];
-        const float q = delay_r_[delay_pos_];
-        delay_l_[delay_pos_] = in_l;
-        delay_r_[delay_pos_] = in_r;
-        delay_pos_ = delay_pos_ + 1 == delay_len ? 0 : delay_pos_ + 1;
+        const float p = delay_l[delay_pos];
+        const float q = delay_r[delay_pos];
+        delay_l[delay_pos] = in_l;
+        delay_r[delay_pos] = in_r;
+        delay_pos = delay_pos + 1 == delay_len ? 0 : delay_pos + 1;
 
-        const float peak = push_peak(input_detector_.process(in_l, in_r));
+        // The largest detector value of the last `lookahead` frames. The
+        // stream is cut into blocks of `lookahead` frames: the window is the
+        // tail of the previous block (its suffix maxima, computed once when it
+        // completed) plus the head of the current one (a running maximum).
+        // Three loads and two maxima per frame, no data-dependent branch, and
+        // exactly the maximum a scan of the window would find.
+        const float t = input_detector_.process(in_l, in_r);
+        window_block[block_pos] = t;
+        prefix = block_pos == 0 ? t : std::max(prefix, t);
+        const float peak = std::max(window_suffix[block_pos + 1], prefix);
+        if (++block_pos == lookahead) {
+            float m = 0.0f;
+            for (std::size_t k = lookahead; k-- > 0;) {
+                m = std::max(m, window_block[k]);
+                window_suffix[k] = m;
+            }
+            block_pos = 0;
+        }
         const float target = peak > ceiling ? ceiling / peak : 1.0f;
 
         if (target < gain) {
@@ -167,8 +167,12 @@ void TruePeakLimiter::process(std::span<float> left, std::span<float> right) noe
         } else {
             gain = target + release * (gain - target);
         }
-        gain = flush(gain);
-        gain_avg = flush(gain + avg * (gain_avg - gain));
+        gain_avg = gain + avg * (gain_avg - gain);
+        // Predicted branches rather than selects, off the gain's recursion.
+        if (std::fabs(gain) < 1e-24f) [[unlikely]]
+            gain = 0.0f;
+        if (std::fabs(gain_avg) < 1e-24f) [[unlikely]]
+            gain_avg = 0.0f;
 
         const float g = std::min(std::max(gain, 0.0001f), 1.0f);
         min_gain = std::min(min_gain, g);
@@ -178,6 +182,9 @@ void TruePeakLimiter::process(std::span<float> left, std::span<float> right) noe
         right[i] = out_r;
         max_peak = std::max(max_peak, output_detector_.process(out_l, out_r));
     }
+    delay_pos_ = delay_pos;
+    window_pos_ = block_pos;
+    window_prefix_ = prefix;
     gain_ = gain;
     gain_avg_ = gain_avg;
     gain_reduction_db_ = std::min(level_db(min_gain), 0.0f);

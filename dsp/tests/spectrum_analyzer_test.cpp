@@ -69,6 +69,9 @@ TEST(SpectrumAnalyzer, BandTableForTheRate) {
     EXPECT_EQ(an.sample_rate(), 48000.0f);
     an.set_sample_rate(8000.0f);  // the top edge is 0.49 of the rate: 3920 Hz
     EXPECT_EQ(an.bands()[63].hi, static_cast<std::size_t>(std::ceil(3920.0 / (8000.0 / 2048))));
+    const auto at_8k = an.bands();
+    an.set_sample_rate(0.0f);  // counts as 8000 Hz
+    EXPECT_EQ(an.bands()[63].hi, at_8k[63].hi);
     an.set_sample_rate(96000.0f);  // 20 kHz at 46.875 Hz per bin
     EXPECT_EQ(an.bands()[63].hi, 427u);
 }

@@ -28,7 +28,8 @@ class SpectrumAnalyzer {
     // build the analyser before real-time work starts.
     SpectrumAnalyzer();
 
-    // Rebuilds the band table when the rate moved by more than 1 Hz.
+    // Rebuilds the band table when the rate (at least 8000 Hz) moved by more
+    // than 1 Hz.
     void set_sample_rate(float rate) noexcept;
 
     // Pushes the mono mix of the block (the mixer's 512 frames; the common

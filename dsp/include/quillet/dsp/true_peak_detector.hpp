@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace quillet::dsp {
 
@@ -61,16 +62,16 @@ inline float TruePeakDetector::process(float l, float r) noexcept {
     const float* xl = history_l_.data() + pos_ + 1;
     const float* xr = history_r_.data() + pos_ + 1;
 
-    float acc_l[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    float acc_r[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Four lanes (phases 1, 2, 3 and an unused zero lane) per channel, each
+    // summed from tap 0 to tap 11 exactly as a plain dot product would be.
+    using Lanes = float __attribute__((vector_size(16)));
+    Lanes acc_l = {0.0f, 0.0f, 0.0f, 0.0f};
+    Lanes acc_r = {0.0f, 0.0f, 0.0f, 0.0f};
     for (std::size_t k = 0; k < kLen; ++k) {
-        const float* c = fir_->by_tap[k].data();
-        const float sl = xl[k];
-        const float sr = xr[k];
-        for (std::size_t lane = 0; lane < 4; ++lane) {
-            acc_l[lane] += c[lane] * sl;
-            acc_r[lane] += c[lane] * sr;
-        }
+        Lanes c;
+        std::memcpy(&c, fir_->by_tap[k].data(), sizeof c);
+        acc_l += c * xl[k];
+        acc_r += c * xr[k];
     }
 
     // A comparison with NaN is false, so NaN terms never win.

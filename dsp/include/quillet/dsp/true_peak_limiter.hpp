@@ -63,10 +63,6 @@ class TruePeakLimiter {
     float output_true_peak_db() const noexcept { return output_true_peak_db_; }
 
   private:
-    // Pushes a new detector value and returns the largest of the last
-    // `lookahead` values (a monotonic queue: amortised O(1) per frame instead
-    // of a scan of the whole window, same maximum).
-    float push_peak(float t) noexcept;
     void clear_signal_buffers() noexcept;
 
     settings::TruePeakLimiterConfig config_{};
@@ -78,12 +74,14 @@ class TruePeakLimiter {
     std::array<float, kMaxLookahead + kExtraDelay> delay_r_{};
     std::size_t delay_pos_ = 0;
 
-    // The peak window as a queue of (frame number, value) with falling values.
-    std::array<std::uint64_t, kMaxLookahead> window_frame_{};
-    std::array<float, kMaxLookahead> window_value_{};
-    std::size_t window_head_ = 0;
-    std::size_t window_size_ = 0;
-    std::uint64_t window_count_ = 0;
+    // The peak window (the detector values of the last `lookahead` frames),
+    // kept in blocks of `lookahead` values so that its maximum needs no scan:
+    // the current block so far, its running maximum, and the suffix maxima of
+    // the previous block (entry `lookahead` is 0).
+    std::array<float, kMaxLookahead> window_block_{};
+    std::array<float, kMaxLookahead + 1> window_suffix_{};
+    std::size_t window_pos_ = 0;
+    float window_prefix_ = 0.0f;
 
     TruePeakDetector input_detector_;
     TruePeakDetector output_detector_;
