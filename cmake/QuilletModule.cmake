@@ -34,6 +34,9 @@ function(quillet_module name)
       target_compile_definitions(quillet_${name}_tests PRIVATE
         QUILLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QUILLET_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      # GoogleTest's headers dominate the compile time of small test files.
+      target_precompile_headers(quillet_${name}_tests PRIVATE
+        <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <cmath> <filesystem>)
       gtest_discover_tests(quillet_${name}_tests
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS ${name})
