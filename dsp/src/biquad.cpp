@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "biquad_lanes.hpp"
 #include "signal_guard.hpp"
 
 namespace quillet::dsp {
@@ -19,29 +20,70 @@ void Biquad::clear_state() noexcept {
 }
 
 void Biquad::process(std::span<float> left, std::span<float> right) noexcept {
+    Biquad* const self[1] = {this};
+    process_cascade(self, left, right);
+}
+
+namespace {
+
+// Lanes 0 and 1 carry left and right; 2 and 3 stay at zero.
+template <std::size_t K>
+void cascade(Biquad* const* sections, float* l, float* r, std::size_t n) noexcept {
+    BiquadLanes<K> lanes{};
+    for (std::size_t k = 0; k < K; ++k) {
+        const Biquad& s = *sections[k];
+        for (int lane = 0; lane < 4; ++lane)
+            lanes.load(k, lane, s, 0.0f, 0.0f);
+        lanes.z1[k][0] = s.z1_left;
+        lanes.z2[k][0] = s.z2_left;
+        lanes.z1[k][1] = s.z1_right;
+        lanes.z2[k][1] = s.z2_right;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const f32x4 y = lanes.step(f32x4{l[i], r[i], 0.0f, 0.0f});
+        l[i] = y[0];
+        r[i] = y[1];
+    }
+    lanes.finish();
+    for (std::size_t k = 0; k < K; ++k) {
+        Biquad& s = *sections[k];
+        s.z1_left = lanes.z1[k][0];
+        s.z2_left = lanes.z2[k][0];
+        s.z1_right = lanes.z1[k][1];
+        s.z2_right = lanes.z2[k][1];
+    }
+}
+
+}  // namespace
+
+void process_cascade(std::span<Biquad* const> sections, std::span<float> left,
+                     std::span<float> right) noexcept {
     const std::size_t n = std::min(left.size(), right.size());
-    // Local copies let the compiler keep everything in registers; both
-    // channels in one loop give two independent dependency chains.
-    const float cb0 = b0, cb1 = b1, cb2 = b2, ca1 = a1, ca2 = a2;
-    float zl1 = z1_left, zl2 = z2_left, zr1 = z1_right, zr2 = z2_right;
     float* l = left.data();
     float* r = right.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const float xl = l[i];
-        const float xr = r[i];
-        const float yl = cb0 * xl + zl1;
-        const float yr = cb0 * xr + zr1;
-        zl1 = flush_state(cb1 * xl - ca1 * yl + zl2);
-        zr1 = flush_state(cb1 * xr - ca1 * yr + zr2);
-        zl2 = flush_state(cb2 * xl - ca2 * yl);
-        zr2 = flush_state(cb2 * xr - ca2 * yr);
-        l[i] = yl;
-        r[i] = yr;
+    // Groups of up to five, so any count works.
+    for (std::size_t done = 0; done < sections.size();) {
+        const std::size_t take = std::min<std::size_t>(5, sections.size() - done);
+        Biquad* const* group = sections.data() + done;
+        switch (take) {
+            case 1:
+                cascade<1>(group, l, r, n);
+                break;
+            case 2:
+                cascade<2>(group, l, r, n);
+                break;
+            case 3:
+                cascade<3>(group, l, r, n);
+                break;
+            case 4:
+                cascade<4>(group, l, r, n);
+                break;
+            default:
+                cascade<5>(group, l, r, n);
+                break;
+        }
+        done += take;
     }
-    z1_left = zl1;
-    z2_left = zl2;
-    z1_right = zr1;
-    z2_right = zr2;
 }
 
 void design_biquad(Biquad& s, BiquadType type, float rate, float freq_hz, float q,

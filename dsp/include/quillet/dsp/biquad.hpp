@@ -29,9 +29,18 @@ struct Biquad {
 
     // Filters both channels in place over the shorter length, whether or not
     // the section is enabled (callers skip disabled sections). State words
-    // below 1e-24, and non-finite ones, are set to 0 after every sample.
+    // below 1e-24, and NaN ones, are set to 0 after every sample; infinite
+    // ones at the latest at the end of the call.
     void process(std::span<float> left, std::span<float> right) noexcept;
 };
+
+// Runs the sections in series (the first's output feeds the second, and so
+// on) on both channels in place over the shorter length, whether or not each
+// is enabled. The result equals running them one after another over the whole
+// block; going frame by frame lets the sections' recursions overlap in the
+// processor, which is about twice as fast.
+void process_cascade(std::span<Biquad* const> sections, std::span<float> left,
+                     std::span<float> right) noexcept;
 
 // Writes the section's coefficients and `enabled` from the Audio EQ Cookbook
 // formulas (shelves in their Q form); the state words are left alone. A rate
