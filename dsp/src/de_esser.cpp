@@ -44,7 +44,9 @@ void DeEsser::reset_signal_state() noexcept {
 
 void DeEsser::process(std::span<float> left, std::span<float> right) noexcept {
     const std::size_t n = std::min(left.size(), right.size());
-    const float max_reduction = std::fmin(config_.max_reduction_db, kMaxReductionDb);
+    // NaN takes the cap too.
+    const float max_reduction =
+        config_.max_reduction_db < kMaxReductionDb ? config_.max_reduction_db : kMaxReductionDb;
     const float threshold = config_.threshold_db;
     const float attack = attack_coef_, release = release_coef_;
     float env = envelope_db_;
@@ -83,7 +85,9 @@ void DeEsser::process(std::span<float> left, std::span<float> right) noexcept {
             const float c = level > env ? attack : release;
             env = env * c + level * (1.0f - c);
             const float over = env - threshold;
-            levels[i] = over > 0.0f ? -std::fmin(kRatioSlope * over, max_reduction) : 0.0f;
+            const float reduction = kRatioSlope * over;
+            levels[i] =
+                over > 0.0f ? -(reduction < max_reduction ? reduction : max_reduction) : 0.0f;
         }
         db_to_gain(std::span<const float>(levels, m), std::span<float>(levels, m));
         for (std::size_t i = 0; i < m; ++i) {

@@ -45,7 +45,9 @@ inline double at_least(double v, double lo) noexcept {
 // the detector's envelope stays finite and decays again once the bad samples
 // have passed. NaN stays NaN (level_db maps it to -120).
 inline float detector_peak(float left, float right) noexcept {
-    const float p = std::fmax(std::fabs(left), std::fabs(right));
+    // Not std::fmax: without -ffast-math that is a library call per sample.
+    const float a = std::fabs(left), b = std::fabs(right);
+    const float p = a > b ? a : b;
     return p > FLT_MAX ? FLT_MAX : p;
 }
 
