@@ -26,31 +26,72 @@ void Biquad::process(std::span<float> left, std::span<float> right) noexcept {
 
 namespace {
 
-// Lanes 0 and 1 carry left and right; 2 and 3 stay at zero.
-template <std::size_t K>
+// S sections in series, two to a vector: stage j holds section 2j in lanes 0
+// and 1 (left, right) and section 2j + 1 in lanes 2 and 3, one sample behind
+// (a pass-through when S is odd and j is the last stage). Section s works on
+// sample t - s at step t, so every input a stage needs was produced at the step
+// before and the stages of one step are independent. Each section still sees
+// its samples in order with the same arithmetic, so the result equals running
+// the sections one after another. The first and last S - 1 steps, where some
+// sections have no sample, leave those sections' state alone.
+template <std::size_t S>
 void cascade(Biquad* const* sections, float* l, float* r, std::size_t n) noexcept {
-    BiquadLanes<K> lanes{};
-    for (std::size_t k = 0; k < K; ++k) {
-        const Biquad& s = *sections[k];
-        for (int lane = 0; lane < 4; ++lane)
-            lanes.load(k, lane, s, 0.0f, 0.0f);
-        lanes.z1[k][0] = s.z1_left;
-        lanes.z2[k][0] = s.z2_left;
-        lanes.z1[k][1] = s.z1_right;
-        lanes.z2[k][1] = s.z2_right;
+    constexpr std::size_t P = (S + 1) / 2;
+    constexpr std::size_t D = S - 1;
+    BiquadLanes<P> st{};
+    const Biquad pass;
+    for (std::size_t j = 0; j < P; ++j) {
+        const Biquad& a = *sections[2 * j];
+        st.load(j, 0, a, a.z1_left, a.z2_left);
+        st.load(j, 1, a, a.z1_right, a.z2_right);
+        if (2 * j + 1 < S) {
+            const Biquad& b = *sections[2 * j + 1];
+            st.load(j, 2, b, b.z1_left, b.z2_left);
+            st.load(j, 3, b, b.z1_right, b.z2_right);
+        } else {
+            st.load(j, 2, pass, 0.0f, 0.0f);
+            st.load(j, 3, pass, 0.0f, 0.0f);
+        }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const f32x4 y = lanes.step(f32x4{l[i], r[i], 0.0f, 0.0f});
-        l[i] = y[0];
-        r[i] = y[1];
+    f32x4 out[P] = {};  // each stage's output at the previous step
+    const auto active = [n](std::size_t t, std::size_t s) -> std::int32_t {
+        return t >= s && t - s < n ? -1 : 0;
+    };
+    for (std::size_t t = 0; t < n + D; ++t) {
+        f32x4 in[P];
+        in[0] = t < n ? f32x4{l[t], r[t], out[0][0], out[0][1]}
+                      : f32x4{0.0f, 0.0f, out[0][0], out[0][1]};
+        for (std::size_t j = 1; j < P; ++j)
+            in[j] = f32x4{out[j - 1][2], out[j - 1][3], out[j][0], out[j][1]};
+        if (t >= D && t < n) {
+            for (std::size_t j = 0; j < P; ++j)
+                out[j] = st.stage(j, in[j]);
+        } else {
+            for (std::size_t j = 0; j < P; ++j) {
+                const std::int32_t a0 = active(t, 2 * j), a1 = active(t, 2 * j + 1);
+                out[j] = st.stage_masked(j, in[j], i32x4{a0, a0, a1, a1});
+            }
+        }
+        if (t >= D) {
+            const f32x4 y = out[P - 1];
+            l[t - D] = S % 2 == 1 ? y[0] : y[2];
+            r[t - D] = S % 2 == 1 ? y[1] : y[3];
+        }
     }
-    lanes.finish();
-    for (std::size_t k = 0; k < K; ++k) {
-        Biquad& s = *sections[k];
-        s.z1_left = lanes.z1[k][0];
-        s.z2_left = lanes.z2[k][0];
-        s.z1_right = lanes.z1[k][1];
-        s.z2_right = lanes.z2[k][1];
+    st.finish();
+    for (std::size_t j = 0; j < P; ++j) {
+        Biquad& a = *sections[2 * j];
+        a.z1_left = st.z1[j][0];
+        a.z2_left = st.z2[j][0];
+        a.z1_right = st.z1[j][1];
+        a.z2_right = st.z2[j][1];
+        if (2 * j + 1 < S) {
+            Biquad& b = *sections[2 * j + 1];
+            b.z1_left = st.z1[j][2];
+            b.z2_left = st.z2[j][2];
+            b.z1_right = st.z1[j][3];
+            b.z2_right = st.z2[j][3];
+        }
     }
 }
 
@@ -61,9 +102,9 @@ void process_cascade(std::span<Biquad* const> sections, std::span<float> left,
     const std::size_t n = std::min(left.size(), right.size());
     float* l = left.data();
     float* r = right.data();
-    // Groups of up to five, so any count works.
+    // Groups of up to six, so any count works.
     for (std::size_t done = 0; done < sections.size();) {
-        const std::size_t take = std::min<std::size_t>(5, sections.size() - done);
+        const std::size_t take = std::min<std::size_t>(6, sections.size() - done);
         Biquad* const* group = sections.data() + done;
         switch (take) {
             case 1:
@@ -78,8 +119,11 @@ void process_cascade(std::span<Biquad* const> sections, std::span<float> left,
             case 4:
                 cascade<4>(group, l, r, n);
                 break;
-            default:
+            case 5:
                 cascade<5>(group, l, r, n);
+                break;
+            default:
+                cascade<6>(group, l, r, n);
                 break;
         }
         done += take;

@@ -60,6 +60,26 @@ struct BiquadLanes {
         }
     }
 
+    // Stage k alone: returns its output for input x.
+    f32x4 stage(std::size_t k, f32x4 x) noexcept {
+        const f32x4 y = b0[k] * x + z1[k];
+        z1[k] = flush_state4(b1[k] * x - a1[k] * y + z2[k]);
+        z2[k] = flush_state4(b2[k] * x - a2[k] * y);
+        return y;
+    }
+
+    // The same, but lanes whose `keep` is 0 leave their state words alone.
+    f32x4 stage_masked(std::size_t k, f32x4 x, i32x4 keep) noexcept {
+        const f32x4 y = b0[k] * x + z1[k];
+        const f32x4 n1 = flush_state4(b1[k] * x - a1[k] * y + z2[k]);
+        const f32x4 n2 = flush_state4(b2[k] * x - a2[k] * y);
+        z1[k] = reinterpret_cast<f32x4>((reinterpret_cast<i32x4>(n1) & keep) |
+                                        (reinterpret_cast<i32x4>(z1[k]) & ~keep));
+        z2[k] = reinterpret_cast<f32x4>((reinterpret_cast<i32x4>(n2) & keep) |
+                                        (reinterpret_cast<i32x4>(z2[k]) & ~keep));
+        return y;
+    }
+
     f32x4 step(f32x4 x) noexcept {
         for (std::size_t k = 0; k < K; ++k) {
             const f32x4 y = b0[k] * x + z1[k];

@@ -85,23 +85,14 @@ void StereoDelay::process(std::span<float> left, std::span<float> right) noexcep
     const bool ping_pong = config_.ping_pong;
     float* line_l = line_left_.data();
     float* line_r = line_right_.data();
+    float* out_l = left.data();
+    float* out_r = right.data();
     float cur = current_delay_, tone_l = tone_left_, tone_r = tone_right_;
     std::size_t w = write_index_;
 
-    for (std::size_t i = 0; i < n; ++i) {
-        const float xl = left[i], xr = right[i];
-        cur += (target - cur) * kGlide;
-        const float d = clamp_setting(cur, 1.0f, length_f - 2.0f);
-        // The read position trails the write position by d (1 .. L-2), so one
-        // conditional wrap is the whole remainder; double keeps the fraction
-        // exact at any line length.
-        double p = static_cast<double>(w) - static_cast<double>(d);
-        if (p < 0.0)
-            p += length_d;
-        const double fp = std::floor(p);
-        const std::size_t i0 = line_index(fp, length_d);
-        const std::size_t i1 = i0 + 1 == length ? 0 : i0 + 1;
-        const auto frac = static_cast<float>(p - fp);
+    // One frame: read at i0/i1 with `frac`, filter, write at w, mix.
+    const auto frame = [&](std::size_t i, std::size_t i0, std::size_t i1, float frac) {
+        const float xl = out_l[i], xr = out_r[i];
         const float yl = line_l[i0] + frac * (line_l[i1] - line_l[i0]);
         const float yr = line_r[i0] + frac * (line_r[i1] - line_r[i0]);
         tone_l = flush_state(tone_l + coef * (yl - tone_l));
@@ -115,10 +106,47 @@ void StereoDelay::process(std::span<float> left, std::span<float> right) noexcep
             line_l[w] = finite_or_zero(xl + fb * tone_l);
             line_r[w] = finite_or_zero(xr + fb * tone_r);
         }
-        left[i] = mix * yl + dry * xl;
-        right[i] = mix * yr + dry * xr;
+        out_l[i] = mix * yl + dry * xl;
+        out_r[i] = mix * yr + dry * xr;
+    };
+    // The read position of the current write position: it trails by d
+    // (1 .. L-2), so one conditional wrap is the whole remainder; double keeps
+    // the fraction exact at any line length.
+    const auto read_position = [&](float delay, std::size_t& i0, float& frac) {
+        const float d = clamp_setting(delay, 1.0f, length_f - 2.0f);
+        double p = static_cast<double>(w) - static_cast<double>(d);
+        if (p < 0.0)
+            p += length_d;
+        i0 = line_index(p, length_d);
+        frac = static_cast<float>(p - static_cast<double>(i0));
+    };
+
+    for (std::size_t i = 0; i < n;) {
+        const float next = cur + (target - cur) * kGlide;
+        if (next == cur) {
+            // The glide has stopped moving: the read position keeps a fixed
+            // distance and fraction, so frames run in stretches up to the
+            // next wrap of either position. Same arithmetic as below.
+            std::size_t i0;
+            float frac;
+            read_position(cur, i0, frac);
+            const std::size_t run = std::min({n - i, length - w, length - 1 - i0});
+            for (std::size_t j = 0; j < run; ++j, ++w)
+                frame(i + j, i0 + j, i0 + j + 1, frac);
+            if (w == length)
+                w = 0;
+            i += run;
+            if (run > 0)
+                continue;
+        }
+        cur = next;
+        std::size_t i0;
+        float frac;
+        read_position(cur, i0, frac);
+        frame(i, i0, i0 + 1 == length ? 0 : i0 + 1, frac);
         if (++w == length)
             w = 0;
+        ++i;
     }
     current_delay_ = cur;
     tone_left_ = tone_l;

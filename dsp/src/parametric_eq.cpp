@@ -38,12 +38,13 @@ void ParametricEq::update(const settings::ParametricEqConfig& config, float rate
 void ParametricEq::process(std::span<float> left, std::span<float> right) noexcept {
     if (!config_.enabled)
         return;
-    // Band by band over the whole block: each section only sees the output of
-    // the one before, so this equals running the chain frame by frame.
+    Biquad* active[5];
+    std::size_t count = 0;
     for (auto& b : bands_) {
         if (b.enabled)
-            b.process(left, right);
+            active[count++] = &b;
     }
+    process_cascade(std::span<Biquad* const>(active, count), left, right);
 }
 
 void ParametricEq::reset_signal_state() noexcept {

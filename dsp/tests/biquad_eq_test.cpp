@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "quillet/dsp/biquad.hpp"
@@ -283,5 +284,72 @@ TEST(ParametricEq, RecoversFromNonFiniteInput) {
             ASSERT_NEAR(l[i], ref_l[i], 1e-3f) << i;
         }
         EXPECT_EQ(r, ref_r);
+    }
+}
+
+// Sections in series give exactly what the transposed direct form computes
+// section after section, sample by sample, for any number of sections and any
+// block length (the cascade works on several sections at once internally).
+TEST(Biquad, CascadeEqualsSectionsOneAfterAnother) {
+    const auto reference = [](std::vector<Biquad>& secs, std::vector<float>& l,
+                              std::vector<float>& r) {
+        const auto flush = [](float z) {
+            return std::fabs(z) >= 1e-24f && std::isfinite(z) ? z : 0.0f;
+        };
+        for (auto& s : secs) {
+            for (std::size_t i = 0; i < l.size(); ++i) {
+                for (auto [x, z1, z2] :
+                     {std::tuple<float*, float*, float*>{&l[i], &s.z1_left, &s.z2_left},
+                      std::tuple<float*, float*, float*>{&r[i], &s.z1_right, &s.z2_right}}) {
+                    const float in = *x;
+                    const float y = s.b0 * in + *z1;
+                    *z1 = flush(s.b1 * in - s.a1 * y + *z2);
+                    *z2 = flush(s.b2 * in - s.a2 * y);
+                    *x = y;
+                }
+            }
+        }
+    };
+    const BiquadType types[] = {BiquadType::HighPass,  BiquadType::LowShelf, BiquadType::Peak,
+                                BiquadType::HighShelf, BiquadType::LowPass,  BiquadType::Peak,
+                                BiquadType::LowPass};
+    for (std::size_t count = 1; count <= 7; ++count) {
+        for (std::size_t block : {0u, 1u, 3u, 64u, 509u}) {
+            std::vector<Biquad> a(count);
+            for (std::size_t k = 0; k < count; ++k) {
+                design_biquad(a[k], types[k], 48000, 100.0f * static_cast<float>(k + 1) * (k + 1),
+                              0.8f, k % 2 ? 5.0f : -7.0f);
+            }
+            auto b = a;
+            std::vector<Biquad*> ptrs;
+            for (auto& s : a)
+                ptrs.push_back(&s);
+            auto l = quillet::testing::white_noise(1500, 0.7f, static_cast<unsigned>(count)),
+                 r = quillet::testing::white_noise(1500, 0.7f, 99);
+            l[700] = NAN;  // a bad sample on the way, in one channel
+            auto rl = l, rr = r;
+            if (block == 0) {
+                process_cascade(ptrs, std::span<float>(l.data(), 0), std::span<float>(r.data(), 0));
+                rl = l;
+                rr = r;
+            } else {
+                for (std::size_t pos = 0; pos < l.size(); pos += block) {
+                    const std::size_t m = std::min(block, l.size() - pos);
+                    process_cascade(ptrs, std::span(l).subspan(pos, m),
+                                    std::span(r).subspan(pos, m));
+                }
+                reference(b, rl, rr);
+            }
+            for (std::size_t i = 0; i < l.size(); ++i) {
+                ASSERT_TRUE(l[i] == rl[i] || (std::isnan(l[i]) && std::isnan(rl[i])))
+                    << count << " sections, blocks of " << block << ", sample " << i;
+                ASSERT_EQ(r[i], rr[i])
+                    << count << " sections, blocks of " << block << ", sample " << i;
+            }
+            for (std::size_t k = 0; k < count; ++k) {
+                EXPECT_EQ(a[k].z1_left, b[k].z1_left);
+                EXPECT_EQ(a[k].z2_right, b[k].z2_right);
+            }
+        }
     }
 }
