@@ -4,6 +4,28 @@
 # sink (q_mic_feed -> q_mic) and a four-channel source (q_quad_feed -> q_quad),
 # and exports PULSE_SERVER. stop_pulse_server stops it by its process id.
 
+# pulse_daemon_exec DIR [EXIT_IDLE_SECONDS] replaces the calling shell with a
+# PulseAudio daemon that keeps its runtime files in DIR and listens on
+# DIR/pulse.sock, with the test devices below. start_pulse_server runs it in the
+# background; a test that needs a server of its own (because it changes the
+# default device) runs it directly, so the daemon is its child and can be stopped
+# and reaped by its process id, and gives an idle time after which the daemon
+# leaves by itself should the test die without stopping it.
+pulse_daemon_exec() {
+  local rt=$1 exit_idle=${2:--1}
+  # The daemon wants HOME and XDG_RUNTIME_DIR of its own; tests keep theirs.
+  export XDG_RUNTIME_DIR=$rt HOME=$rt
+  exec pulseaudio --daemonize=no --exit-idle-time=$exit_idle -n --use-pid-file=no --disable-shm=yes \
+    --system=false --log-target=file:$rt/pa.log \
+    --load="module-native-protocol-unix socket=$rt/pulse.sock auth-anonymous=1" \
+    --load="module-null-sink sink_name=q_out48 format=float32le rate=48000 channels=2 sink_properties=device.description=Quillet_Test_Out_48k" \
+    --load="module-null-sink sink_name=q_out44 format=float32le rate=44100 channels=2 sink_properties=device.description=Quillet_Test_Out_44k" \
+    --load="module-null-sink sink_name=q_mic_feed format=float32le rate=48000 channels=2" \
+    --load="module-remap-source master=q_mic_feed.monitor source_name=q_mic source_properties=device.description=Quillet_Test_Mic" \
+    --load="module-null-sink sink_name=q_quad_feed format=float32le rate=48000 channels=4 channel_map=front-left,front-right,rear-left,rear-right" \
+    --load="module-remap-source master=q_quad_feed.monitor source_name=q_quad channels=4 channel_map=front-left,front-right,rear-left,rear-right source_properties=device.description=Quillet_Test_Quad"
+}
+
 start_pulse_server() {
   if ! command -v pulseaudio >/dev/null; then
     echo "pulse: pulseaudio not installed" >&2
@@ -11,19 +33,7 @@ start_pulse_server() {
   fi
   QUILLET_PULSE_DIR=$(mktemp -d)
   local rt=$QUILLET_PULSE_DIR
-  # The daemon wants HOME and XDG_RUNTIME_DIR of its own; tests keep theirs.
-  (
-    export XDG_RUNTIME_DIR=$rt HOME=$rt
-    exec pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
-      --system=false --log-target=file:$rt/pa.log \
-      --load="module-native-protocol-unix socket=$rt/pulse.sock auth-anonymous=1" \
-      --load="module-null-sink sink_name=q_out48 format=float32le rate=48000 channels=2 sink_properties=device.description=Quillet_Test_Out_48k" \
-      --load="module-null-sink sink_name=q_out44 format=float32le rate=44100 channels=2 sink_properties=device.description=Quillet_Test_Out_44k" \
-      --load="module-null-sink sink_name=q_mic_feed format=float32le rate=48000 channels=2" \
-      --load="module-remap-source master=q_mic_feed.monitor source_name=q_mic source_properties=device.description=Quillet_Test_Mic" \
-      --load="module-null-sink sink_name=q_quad_feed format=float32le rate=48000 channels=4 channel_map=front-left,front-right,rear-left,rear-right" \
-      --load="module-remap-source master=q_quad_feed.monitor source_name=q_quad channels=4 channel_map=front-left,front-right,rear-left,rear-right source_properties=device.description=Quillet_Test_Quad"
-  ) >/dev/null 2>&1 &
+  pulse_daemon_exec "$rt" >/dev/null 2>&1 &
   QUILLET_PULSE_PID=$!
   export PULSE_SERVER=unix:$rt/pulse.sock
   local i

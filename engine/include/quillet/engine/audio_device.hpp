@@ -1,0 +1,158 @@
+// The engine's view of the sound system: device lists, the server's current
+// default devices, and output and input streams of 32-bit float samples with a
+// real-time data callback and an error callback.
+//
+// `AudioHost` is a small abstract interface so that a unit test may put a fake in
+// its place; the real one talks to the sound server (pulse_audio_host.hpp).
+//
+// Threads:
+// - Every `AudioHost` call and every stream destructor is ordinary, blocking,
+//   non-real-time code (it talks to the server and waits for its answer). Call
+//   them from the interface thread (or another ordinary thread), never from the
+//   stream callbacks.
+// - `render` and `capture` run on the device layer's audio thread, once per
+//   device buffer. They must never lock, allocate, log, wait or throw.
+// - `stream_error` runs on that same thread, at most once per stream, when the
+//   stream fails or its device goes away. It may log and set flags, but must not
+//   drop the stream or call the host: the interface thread reopens the device.
+#pragma once
+
+#include <tl/expected.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillet::engine {
+
+// The sound system the device layer drives, for texts that name it.
+inline constexpr std::string_view kAudioSystemName = "PulseAudio";
+
+// One entry of a device list.
+struct AudioDeviceInfo {
+    // What the user sees and what the preferences remember: the server's
+    // description of the device.
+    std::string name;
+    // Rate and channel count of the device's own (default) configuration.
+    std::uint32_t sample_rate = 0;
+    std::uint16_t channels = 0;
+    // The name equals the name of the server's current default device of the
+    // same direction.
+    bool is_default = false;
+    // The server's stable name of the sink or source; reopens exactly this device
+    // even when two devices share a description.
+    std::string id;
+
+    friend bool operator==(const AudioDeviceInfo&, const AudioDeviceInfo&) = default;
+};
+
+enum class DeviceDirection { Output, Input };
+
+// A failure of the device layer, with a text for the user.
+struct DeviceError {
+    std::string text;
+};
+
+template <class T>
+using DeviceResult = tl::expected<T, DeviceError>;
+
+struct StreamRequest {
+    // The device's `id`; none opens the server's current default device, pinned
+    // by its name like any other (a stream never moves to another device).
+    std::optional<std::string> device_id;
+    // 0 takes the device's own rate / channel count (and its channel layout).
+    std::uint32_t sample_rate = 0;
+    std::uint16_t channels = 0;
+};
+
+// What an output stream calls. The stream owns it and destroys it only after the
+// last call has returned.
+class OutputStreamCallbacks {
+  public:
+    virtual ~OutputStreamCallbacks() = default;
+    // Real-time: fill every sample of `interleaved` (frames x `channels`).
+    virtual void render(std::span<float> interleaved, std::uint16_t channels) noexcept = 0;
+    // Once, when the stream fails or its device disappears.
+    virtual void stream_error(std::string_view text) noexcept = 0;
+};
+
+// What an input stream calls; owned like `OutputStreamCallbacks`.
+class InputStreamCallbacks {
+  public:
+    virtual ~InputStreamCallbacks() = default;
+    // Real-time: the captured frames, interleaved, `channels` samples each.
+    virtual void capture(std::span<const float> interleaved, std::uint16_t channels) noexcept = 0;
+    // Once, when the stream fails or its device disappears.
+    virtual void stream_error(std::string_view text) noexcept = 0;
+};
+
+// A running stream. Dropping it stops and disconnects it; when the destructor
+// returns, no callback of this stream runs any more and its callbacks object is
+// destroyed.
+class AudioStream {
+  public:
+    virtual ~AudioStream() = default;
+    // The device the stream is pinned to (as listed when it was opened).
+    virtual const AudioDeviceInfo& device() const = 0;
+    virtual std::uint32_t sample_rate() const = 0;
+    virtual std::uint16_t channels() const = 0;
+};
+
+class AudioHost {
+  public:
+    virtual ~AudioHost() = default;
+
+    // The devices of one direction in the server's order, with `is_default` set
+    // from the server's current default. Inputs leave out the monitors of outputs.
+    virtual DeviceResult<std::vector<AudioDeviceInfo>> list_devices(DeviceDirection direction) = 0;
+
+    // The server's current default device of one direction, read afresh on every
+    // call (`is_default` set). An error when there is none (for input also when
+    // the default is the monitor of an output).
+    virtual DeviceResult<AudioDeviceInfo> default_device(DeviceDirection direction) = 0;
+
+    // Opens and starts a stream of 32-bit float samples. On failure the callbacks
+    // object is destroyed without having been called.
+    virtual DeviceResult<std::unique_ptr<AudioStream>> open_output_stream(
+        const StreamRequest& request, std::unique_ptr<OutputStreamCallbacks> callbacks) = 0;
+    virtual DeviceResult<std::unique_ptr<AudioStream>> open_input_stream(
+        const StreamRequest& request, std::unique_ptr<InputStreamCallbacks> callbacks) = 0;
+};
+
+// Callbacks objects made of two callables: a data function (real-time rules
+// apply) and an error function taking std::string_view. Either may hold
+// move-only state (a ring half, say); it lives as long as the stream.
+template <class Render, class Error>
+std::unique_ptr<OutputStreamCallbacks> make_output_callbacks(Render render, Error error) {
+    struct Impl final : OutputStreamCallbacks {
+        Impl(Render r, Error e) : render_fn(std::move(r)), error_fn(std::move(e)) {}
+        void render(std::span<float> out, std::uint16_t channels) noexcept override {
+            render_fn(out, channels);
+        }
+        void stream_error(std::string_view text) noexcept override { error_fn(text); }
+        Render render_fn;
+        Error error_fn;
+    };
+    return std::make_unique<Impl>(std::move(render), std::move(error));
+}
+
+template <class Capture, class Error>
+std::unique_ptr<InputStreamCallbacks> make_input_callbacks(Capture capture, Error error) {
+    struct Impl final : InputStreamCallbacks {
+        Impl(Capture c, Error e) : capture_fn(std::move(c)), error_fn(std::move(e)) {}
+        void capture(std::span<const float> in, std::uint16_t channels) noexcept override {
+            capture_fn(in, channels);
+        }
+        void stream_error(std::string_view text) noexcept override { error_fn(text); }
+        Capture capture_fn;
+        Error error_fn;
+    };
+    return std::make_unique<Impl>(std::move(capture), std::move(error));
+}
+
+}  // namespace quillet::engine

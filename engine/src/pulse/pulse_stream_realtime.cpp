@@ -1,0 +1,67 @@
+// The real-time data path of the streams. These functions run on the main loop
+// thread for every request of the server, with the loop's lock held by libpulse
+// itself (so they never take it). They never lock, allocate, log or wait: the
+// output side renders straight into the server's own buffer, obtained with
+// pa_stream_begin_write from libpulse's preallocated pool, and the input side
+// hands the server's fragments to the callbacks in place.
+#include <algorithm>
+#include <span>
+
+#include "pulse/pulse_stream.hpp"
+
+namespace quillet::engine::pulse {
+
+void PulseStream::on_write(pa_stream* stream, std::size_t bytes, void* userdata) noexcept {
+    auto* self = static_cast<PulseStream*>(userdata);
+    const std::size_t frame_bytes = self->frame_bytes_;
+    while (bytes >= frame_bytes) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
+            return;
+        const std::size_t frames = std::min(size, bytes) / frame_bytes;
+        if (frames == 0) {
+            pa_stream_cancel_write(stream);
+            return;
+        }
+        const std::size_t samples = frames * self->channels_;
+        self->output_->render(std::span<float>(static_cast<float*>(data), samples),
+                              self->channels_);
+        if (pa_stream_write(stream, data, frames * frame_bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return;
+        bytes -= frames * frame_bytes;
+    }
+}
+
+// The server hands captured audio in whole frames (its record queue realigns
+// what arrives), so a fragment never splits a frame.
+void PulseStream::on_read(pa_stream* stream, std::size_t, void* userdata) noexcept {
+    auto* self = static_cast<PulseStream*>(userdata);
+    for (;;) {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        if (pa_stream_peek(stream, &data, &size) < 0 || size == 0)
+            return;
+        const std::size_t frames = size / self->frame_bytes_;
+        if (data == nullptr) {
+            // A gap the server could not fill: keep the timing with silence.
+            self->deliver_silence(frames);
+        } else if (frames > 0) {
+            self->input_->capture(
+                std::span<const float>(static_cast<const float*>(data), frames * self->channels_),
+                self->channels_);
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+void PulseStream::deliver_silence(std::size_t frames) noexcept {
+    const std::size_t chunk = silence_.size() / channels_;
+    while (frames > 0) {
+        const std::size_t n = std::min(frames, chunk);
+        input_->capture(std::span<const float>(silence_.data(), n * channels_), channels_);
+        frames -= n;
+    }
+}
+
+}  // namespace quillet::engine::pulse
