@@ -10,29 +10,21 @@
 #include <cstdint>
 
 #include "quillet/dsp/biquad.hpp"
+#include "simd4.hpp"
 
 namespace quillet::dsp {
-
-using f32x4 = float __attribute__((vector_size(16)));
-using i32x4 = std::int32_t __attribute__((vector_size(16)));
-
-inline f32x4 splat(float v) noexcept {
-    return f32x4{v, v, v, v};
-}
 
 // Per sample, lanes below 1e-24 in magnitude or NaN become 0 (one compare;
 // NaN fails it). An infinite state turns into NaN within a sample or two and
 // is caught then; `finish` clears whatever is left at the end of a block.
 inline f32x4 flush_state4(f32x4 x) noexcept {
-    const f32x4 a = reinterpret_cast<f32x4>(reinterpret_cast<i32x4>(x) & 0x7fffffff);
-    const i32x4 keep = a >= 1e-24f;
+    const i32x4 keep = abs4(x) >= 1e-24f;
     return reinterpret_cast<f32x4>(reinterpret_cast<i32x4>(x) & keep);
 }
 
 // Zero for infinite lanes, the rest unchanged.
 inline f32x4 drop_infinite4(f32x4 x) noexcept {
-    const f32x4 a = reinterpret_cast<f32x4>(reinterpret_cast<i32x4>(x) & 0x7fffffff);
-    const i32x4 keep = a <= FLT_MAX;
+    const i32x4 keep = abs4(x) <= FLT_MAX;
     return reinterpret_cast<f32x4>(reinterpret_cast<i32x4>(x) & keep);
 }
 
@@ -73,10 +65,8 @@ struct BiquadLanes {
         const f32x4 y = b0[k] * x + z1[k];
         const f32x4 n1 = flush_state4(b1[k] * x - a1[k] * y + z2[k]);
         const f32x4 n2 = flush_state4(b2[k] * x - a2[k] * y);
-        z1[k] = reinterpret_cast<f32x4>((reinterpret_cast<i32x4>(n1) & keep) |
-                                        (reinterpret_cast<i32x4>(z1[k]) & ~keep));
-        z2[k] = reinterpret_cast<f32x4>((reinterpret_cast<i32x4>(n2) & keep) |
-                                        (reinterpret_cast<i32x4>(z2[k]) & ~keep));
+        z1[k] = select(keep, n1, z1[k]);
+        z2[k] = select(keep, n2, z2[k]);
         return y;
     }
 

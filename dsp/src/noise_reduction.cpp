@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "signal_guard.hpp"
+#include "simd4.hpp"
 
 namespace quillet::dsp {
 
@@ -149,30 +150,39 @@ void NoiseReducer::run_frame() noexcept {
         mag[k] = 0.5f * std::sqrt(louder);
     }
 
-    // Target gains, then smoothing over time. Written without branches: the
-    // bins of noise fall on either side of their thresholds at random.
+    // Target gains, then smoothing over time. Four bins at a time and
+    // without branches: the bins of noise fall on either side of their
+    // thresholds at random. The last bin (N/2 is a multiple of 4) goes alone
+    // through the same lane arithmetic.
     float* scratch = gain_scratch_.data();
     float* smoothed = smoothed_gains_.data();
-    const float open_share = 1.0f - floor;
-#pragma omp simd
-    for (std::size_t k = 0; k <= half; ++k) {
-        const float m = mag[k];
-        float threshold = bin_floor[k] * sensitivity;
-        threshold = threshold == threshold ? threshold : 0.0f;  // a NaN floor lets the bin pass
-        const bool silent = m <= kSilentMagnitude || threshold <= kSilentMagnitude;
-        const float r_raw = m / threshold - 1.0f;
-        const float r = r_raw > 0.0f ? r_raw : 0.0f;
-        const float q = r * r;
+    const f32x4 floor4 = splat(floor), open_share = splat(1.0f - floor), one = splat(1.0f);
+    const f32x4 zero = splat(0.0f), silent_mag = splat(kSilentMagnitude);
+    const auto gains4 = [&](f32x4 m, f32x4 bin_floor4, f32x4 p) {
+        f32x4 threshold = bin_floor4 * sensitivity;
+        threshold =
+            select(threshold == threshold, threshold, zero);  // a NaN floor lets the bin pass
+        const i32x4 silent = (m <= silent_mag) | (threshold <= silent_mag);
+        const f32x4 r_raw = m / threshold - 1.0f;
+        const f32x4 r = select(r_raw > 0.0f, r_raw, zero);
+        const f32x4 q = r * r;
         // q/(1+q) tends to 1; an overflowing q must not turn into inf/inf.
-        const float share = q < 1e30f ? q / (1.0f + q) : 1.0f;
-        const float loud = m <= threshold ? floor : floor + open_share * share;
-        const float quiet = m > threshold ? 1.0f : floor;
-        const float g = silent ? quiet : loud;
-        const float p = smoothed[k];
-        const float c = g > p ? kOpenKeep : kCloseKeep;
-        const float v = p * c + g * (1.0f - c);
-        smoothed[k] = v;
-        scratch[k] = v;
+        const f32x4 share = select(q < 1e30f, q / (1.0f + q), one);
+        const f32x4 loud = select(m <= threshold, floor4, floor4 + open_share * share);
+        const f32x4 quiet = select(m > threshold, one, floor4);
+        const f32x4 g = select(silent, quiet, loud);
+        const f32x4 c = select(g > p, splat(kOpenKeep), splat(kCloseKeep));
+        return p * c + g * (1.0f - c);
+    };
+    for (std::size_t k = 0; k < half; k += 4) {
+        const f32x4 v = gains4(load4(mag + k), load4(bin_floor + k), load4(smoothed + k));
+        store4(smoothed + k, v);
+        store4(scratch + k, v);
+    }
+    {
+        const f32x4 v = gains4(splat(mag[half]), splat(bin_floor[half]), splat(smoothed[half]));
+        smoothed[half] = v[0];
+        scratch[half] = v[0];
     }
 
     // Smoothing over neighbouring bins: the mean of up to `radius` bins on
