@@ -97,7 +97,8 @@ __attribute__((target_clones("avx2", "default"))) void summarise_run(
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(kPeakBaseFrames, frames - from));
         if (channels == 2) {
-            PeakEntry both[2];
+            // Spelled out: clang emits no default constructor inside a cloned function.
+            PeakEntry both[2] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
             summarise_interleaved<2>(data + from * 2, n, both);
             entries[0][i] = both[0];
             entries[1][i] = both[1];
