@@ -1,0 +1,72 @@
+// The points where the output engine meets the interface. The bodies here are
+// those of a machine without an output device (no engine ever starts); the
+// engine's interface-side code replaces them with the real operations, and the
+// callers do not change.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quillet/ui/audio_system.hpp"
+
+namespace quillet::ui {
+
+struct App;
+
+// Starts the engine on `requested` (none: the system default) and fills the
+// audio slot: on success the engine, its device name and rate and the default
+// input; on failure no engine and the failure text in `last_error`.
+void start_audio(App& app, const std::optional<std::string>& requested);
+
+// Whether an output device of exactly this name exists, with its rate.
+std::optional<std::uint32_t> find_output_device(const std::string& name);
+std::vector<AudioDeviceInfo> list_output_devices();
+std::vector<AudioDeviceInfo> list_input_devices();
+
+// Publishes the project to the mixer when its revision changed since the last
+// publication; without an engine it publishes nothing.
+void publish_snapshot(App& app);
+
+// Follows the output device (every 1.5 s): reopens after a stream error,
+// follows the system default, or starts an engine when a device appeared.
+void watch_output_device(App& app);
+
+// Stops playback and rewinds to the start in one step, resetting the meters.
+void stop_and_rewind(App& app);
+// Moves the playhead; a stopped mixer renders from there.
+void seek_engine(App& app, std::uint64_t frame);
+// The track the meters watch (0: none) and whether the spectrum shows the master.
+void set_metering_target(App& app, std::uint64_t track_id, bool spectrum_from_master);
+// Ends a running recording and throws its result away.
+void discard_recording(App& app);
+
+// What the status bar and the repaint rule read from the engine.
+struct EngineReadout {
+    bool playing = false;
+    bool recording = false;
+    float output_peak = 0.0f;
+    float latency_ms = 0.0f;
+    std::uint64_t underrun_frames = 0;
+};
+EngineReadout read_engine(const App& app);
+
+// The meter values the FX side panel shows, read once per frame.
+struct FxMeterReadings {
+    std::array<float, 64> spectrum{};
+    std::array<std::array<float, 2>, 96> scope{};
+    float track_gain_reduction_db = 0.0f;
+    float master_comp_gain_reduction_db = 0.0f;
+    float limiter_gain_reduction_db = 0.0f;
+    float short_term_lufs = -70.0f;
+    float integrated_lufs = -70.0f;
+    float true_peak_dbtp = -70.0f;
+    float true_peak_max_dbtp = -70.0f;
+    float correlation = 0.0f;
+    float latency_ms = 0.0f;
+};
+FxMeterReadings read_fx_meters(const App& app);
+
+}  // namespace quillet::ui

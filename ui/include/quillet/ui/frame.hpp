@@ -1,0 +1,57 @@
+// One frame of the interface: the steps `update` runs in order, and the plain
+// rules it applies.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "quillet/ui/app.hpp"
+#include "quillet/ui/command.hpp"
+#include "quillet/ui/gui/gui.hpp"
+
+namespace quillet::ui {
+
+// The one action the timeline panel hands back instead of carrying it out
+// while it draws.
+struct TimelineRequest {
+    enum class Kind : std::uint8_t {
+        Seek,
+        SelectTrack,
+        NewTrack,
+        ImportAudio,
+        LoadDemoSession,
+        StartRecording,
+        EditMarker,
+    };
+    Kind kind;
+    std::uint64_t value = 0;
+};
+
+// The frame: menu commands, background results, dropped files, shortcuts,
+// engine bookkeeping, the panels and dialogs, the menus, the next repaint.
+void update(App& app, gui::Gui& gui);
+
+// Steps of the frame, exposed for the tests.
+void run_menu_commands(App& app, gui::Gui& gui);
+void poll_background_messages(App& app);
+void import_audio_files(App& app, gui::Gui& gui, const std::vector<std::string>& paths);
+void handle_shortcuts(App& app, gui::Gui& gui);
+void engine_bookkeeping(App& app, Clock::time_point now);
+void carry_out_timeline_request(App& app, gui::Gui& gui, const TimelineRequest& request);
+void show_modal_layer(App& app, gui::Gui& gui);
+void draw_quick_tour(App& app, gui::Gui& gui);
+NativeMenuState native_menu_state_of(const App& app, const gui::Gui& gui);
+
+// 8 ms while recording, playing, a job is pending or an output peak is above
+// 1e-4; otherwise 1.5 s.
+std::chrono::milliseconds next_frame_delay(bool recording, bool playing, float output_peak,
+                                           std::uint64_t pending_jobs);
+
+// The quick tour's rectangles of the track header column and the canvas, from
+// the timeline panel's rectangle.
+gui::Rect tour_header_column_rect(gui::Rect area);
+gui::Rect tour_canvas_rect(gui::Rect area);
+
+}  // namespace quillet::ui

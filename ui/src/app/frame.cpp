@@ -1,0 +1,245 @@
+// One frame, in order:
+//  1. menu commands   2. palette and language copies   3. background results
+//  4. dropped files   5. keyboard shortcuts   6. engine bookkeeping
+//  7. menu row and top chrome   8. status bar   9. FX side panel
+//  10. timeline area   11. the timeline's request   12. modal layer
+//  13. quick tour   14. menus   15. next repaint
+#include "quillet/ui/frame.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "quillet/ui/chrome.hpp"
+#include "quillet/ui/engine_hooks.hpp"
+
+namespace quillet::ui {
+namespace {
+
+constexpr auto kMemoryPeriod = std::chrono::milliseconds(1500);
+constexpr auto kDevicePeriod = std::chrono::milliseconds(1500);
+constexpr auto kAudioUnitPeriod = std::chrono::milliseconds(350);
+
+bool any_plugin_slot(const core::Project& project) {
+    if (!project.master_fx.au_plugins.empty())
+        return true;
+    return std::any_of(project.tracks.begin(), project.tracks.end(),
+                       [](const core::Track& t) { return !t.fx.au_plugins.empty(); });
+}
+
+}  // namespace
+
+std::chrono::milliseconds next_frame_delay(bool recording, bool playing, float output_peak,
+                                           std::uint64_t pending_jobs) {
+    if (recording || playing || output_peak > 1e-4f || pending_jobs > 0) {
+        return std::chrono::milliseconds(8);
+    }
+    return std::chrono::milliseconds(1500);
+}
+
+gui::Rect tour_header_column_rect(gui::Rect a) {
+    const float w = a.width();
+    const float h = a.height();
+    return gui::Rect::from_min_size({a.min.x, a.min.y + 34.0f},
+                                    {std::min(w, 242.0f), std::clamp(h - 34.0f, 80.0f, 380.0f)});
+}
+
+gui::Rect tour_canvas_rect(gui::Rect a) {
+    return gui::Rect::from_min_size(
+        {a.min.x + 242.0f, a.min.y},
+        {std::max(a.width() - 242.0f, 120.0f), std::min(a.height(), 370.0f)});
+}
+
+void run_menu_commands(App& app, gui::Gui& gui) {
+    std::vector<Command> commands;
+    for (std::uint32_t id : take_menu_actions()) {
+        if (auto c = command_for_menu_id(id))
+            commands.push_back(*c);
+    }
+    for (const Command& c : commands)
+        run_command(app, gui, c);
+}
+
+// Collects changed plug-in states into their slots; true when any changed.
+bool sync_au_states(App& app, bool forced);
+
+void engine_bookkeeping(App& app, Clock::time_point now) {
+    const EngineReadout engine = read_engine(app);
+    // 1. The play range follows the selection, except during playback with the
+    //    loop off, when it stays as playback started.
+    if (!(app.audio.engine && engine.playing && !app.project.loop_enabled)) {
+        app.project.update_play_range();
+    }
+    // 2. Every change so far reaches the mixer in this frame.
+    publish_snapshot(app);
+    // 3. The meters watch the selected track.
+    if (app.audio.engine) {
+        set_metering_target(app, app.timeline_view.selected_track.value_or(0), app.master_tab);
+    }
+    // 4. Memory read-out; the first one also starts the automatic update check.
+    if (now - app.frame_timers.memory >= kMemoryPeriod) {
+        app.ram_mib = read_resident_mib();
+        app.frame_timers.memory = now;
+        if (!app.update_check_started) {
+            app.update_check_started = true;
+            start_update_check(app, false);
+        }
+    }
+    // 5. Plug-in states, only while a slot exists.
+    if (any_plugin_slot(app.project) && now - app.frame_timers.audio_units >= kAudioUnitPeriod) {
+        app.frame_timers.audio_units = now;
+        if (sync_au_states(app, false))
+            app.project.dirty = true;
+    }
+    // 6. The output device.
+    if (now - app.frame_timers.device >= kDevicePeriod) {
+        app.frame_timers.device = now;
+        watch_output_device(app);
+    }
+}
+
+void carry_out_timeline_request(App& app, gui::Gui& gui, const TimelineRequest& request) {
+    using Kind = TimelineRequest::Kind;
+    switch (request.kind) {
+        case Kind::Seek:
+            if (app.audio.engine)
+                seek_engine(app, request.value);
+            break;
+        case Kind::SelectTrack:
+            app.timeline_view.selected_track = request.value;
+            app.inspector_shown = true;
+            app.master_tab = false;
+            break;
+        case Kind::NewTrack: {
+            const std::uint64_t id =
+                add_track(app, fmt::format("Audio {}", app.project.tracks.size() + 1));
+            app.timeline_view.selected_track = id;
+            break;
+        }
+        case Kind::ImportAudio:
+            run_command(app, gui, Command{CommandKind::ImportAudio, 0});
+            break;
+        case Kind::LoadDemoSession:
+            load_demo_session(app);
+            break;
+        case Kind::StartRecording:
+            // Recording starts through the engine's own operation.
+            break;
+        case Kind::EditMarker: {
+            const auto& markers = app.project.markers;
+            const auto it =
+                std::find_if(markers.begin(), markers.end(),
+                             [&](const core::Marker& m) { return m.id == request.value; });
+            if (it != markers.end())
+                app.pending_modal = EditMarkerModal{it->name, it->id, it->frame};
+            break;
+        }
+    }
+}
+
+NativeMenuState native_menu_state_of(const App& app, const gui::Gui& gui) {
+    NativeMenuState s;
+    s.language = app.language;
+    s.keymap = app.keymap;
+    s.can_undo = !app.project.undo_stack.empty();
+    s.can_redo = !app.project.redo_stack.empty();
+    s.selection_valid =
+        app.project.selection && app.project.selection->start < app.project.selection->end;
+    s.has_tracks = !app.project.tracks.empty();
+    s.has_noise_profile = app.project.noise_profile != nullptr;
+    s.marker_count = app.project.markers.size();
+    s.theme = app.theme;
+    s.text_focus = gui.text_focus();
+    s.inspector_shown = app.inspector_shown;
+    s.auto_scroll = app.timeline_view.auto_scroll;
+    s.magnetic_snap = app.timeline_view.magnetic_snap;
+    s.auto_crossfade = app.project.auto_crossfade;
+    s.zero_crossing_snap = app.project.snap_zero_crossing;
+    s.follows_default_output = app.audio.follows_default_output;
+    s.output_device = app.audio.output_device_name.value_or(std::string());
+    s.input_device = app.audio.input_device_name.value_or(std::string());
+    for (const auto& d : app.output_devices)
+        s.output_devices.push_back(d.name);
+    for (const auto& d : app.input_devices)
+        s.input_devices.push_back(d.name);
+    s.mono_monitor = app.project.master_fx.mono_monitor;
+    return s;
+}
+
+void update(App& app, gui::Gui& gui) {
+    const Clock::time_point now = Clock::now();
+
+    // 1-2. Menu commands run before anything else; the frame then draws with
+    //      the palette and language they left.
+    run_menu_commands(app, gui);
+    const ThemePalette palette = app.palette;
+    const Language language = app.language;
+
+    // 3-6.
+    poll_background_messages(app);
+    if (!gui.input().dropped_files.empty()) {
+        const std::vector<std::string> dropped = gui.input().dropped_files;
+        import_audio_files(app, gui, dropped);
+    }
+    handle_shortcuts(app, gui);
+    engine_bookkeeping(app, now);
+
+    // 7. The menu row, then the top chrome below it.
+    show_menu_row(app, gui, palette, language);
+    gui::PanelFrame top;
+    top.fill = palette.surface_alt;
+    top.stroke = palette.border;
+    top.inner_margin = {6.0f, 6.0f, 5.0f, 6.0f};
+    gui.top_panel("top_studio_chrome", top, 20.0f,
+                  [&](gui::Ui& ui) { show_top_chrome(app, gui, ui, palette, language); });
+
+    // 8. The status bar.
+    gui::PanelFrame bottom;
+    bottom.fill = palette.surface_alt;
+    bottom.stroke = palette.border;
+    bottom.inner_margin = {12.0f, 12.0f, 4.0f, 4.0f};
+    gui.bottom_panel("status_bar", bottom, 20.0f,
+                     [&](gui::Ui& ui) { status_bar_closure(app, gui, ui, palette, language); });
+
+    // 9. The FX side panel.
+    if (app.inspector_shown) {
+        const FxMeterReadings meters = read_fx_meters(app);
+        (void)meters;
+        gui::PanelFrame side;
+        side.fill = palette.surface;
+        side.stroke = palette.border;
+        side.inner_margin = {10.0f, 10.0f, 8.0f, 8.0f};
+        const gui::Rect r =
+            gui.right_panel("fx_side_panel", side, 310.0f, 272.0f, 430.0f, [](gui::Ui&) {});
+        app.tour_highlight_rects.rects[4] =
+            gui::Rect{r.min, {r.max.x, r.min.y + std::min(r.height(), 560.0f)}};
+    }
+
+    // 10-11. The timeline area and the one request it hands back.
+    std::optional<TimelineRequest> request;
+    const gui::Rect area = gui.central_panel("timeline_panel", [](gui::Ui&) {});
+    app.tour_highlight_rects.rects[2] = tour_header_column_rect(area);
+    app.tour_highlight_rects.rects[3] = tour_canvas_rect(area);
+    if (request)
+        carry_out_timeline_request(app, gui, *request);
+
+    // 12-13.
+    show_modal_layer(app, gui);
+    if (app.tour)
+        draw_quick_tour(app, gui);
+
+    // 14. The menus are rebuilt only when what they show changed.
+    NativeMenuState menu = native_menu_state_of(app, gui);
+    if (!app.native_menu_state || *app.native_menu_state != menu) {
+        build_native_menu(menu);
+        app.native_menu_state = std::move(menu);
+    }
+
+    // 15. The next frame.
+    const EngineReadout engine = read_engine(app);
+    const auto delay =
+        next_frame_delay(engine.recording, engine.playing, engine.output_peak, app.pending_jobs);
+    gui.request_repaint_after(std::chrono::duration<double>(delay).count());
+}
+
+}  // namespace quillet::ui

@@ -1,0 +1,66 @@
+#include "quillet/ui/program.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "quillet/base/log.hpp"
+#include "quillet/ui/frame.hpp"
+
+namespace quillet::ui {
+
+void remove_update_leftover(const std::filesystem::path& executable) {
+    if (executable.empty())
+        return;
+    std::string leftover = executable.string();
+    leftover += ".old";
+    // unlink refuses folders, which is what we want: only the old program file goes.
+    ::unlink(leftover.c_str());
+}
+
+gui::WindowOptions main_window_options() {
+    gui::WindowOptions o;
+    o.title = "Quillet";
+    o.inner_size = {1400.0f, 860.0f};
+    o.min_inner_size = {960.0f, 580.0f};
+    o.decorated = false;
+    o.accept_file_drops = true;
+    return o;
+}
+
+namespace {
+
+class AppHandler final : public gui::FrameHandler {
+  public:
+    explicit AppHandler(std::unique_ptr<App> app) : app_(std::move(app)) {}
+    void update(gui::Gui& gui) override { quillet::ui::update(*app_, gui); }
+
+  private:
+    std::unique_ptr<App> app_;
+};
+
+}  // namespace
+
+int run_program(const std::vector<std::string>& args, Clock::time_point started_at,
+                const gui::LoopHooks& hooks) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        remove_update_leftover(exe);
+
+    base::install_logger();
+
+    const auto result = gui::run_event_loop(
+        main_window_options(),
+        [&](gui::Gui& gui) -> std::unique_ptr<gui::FrameHandler> {
+            return std::make_unique<AppHandler>(App::create(gui, started_at, args));
+        },
+        hooks);
+    if (!result) {
+        std::fprintf(stderr, "Error: %s\n", result.error().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace quillet::ui

@@ -1,0 +1,387 @@
+#include "quillet/ui/gui/window.hpp"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+
+#include "gui/gui_impl.hpp"
+#include "quillet/base/log.hpp"
+
+namespace quillet::ui::gui {
+namespace {
+
+constexpr std::string_view kLog = "quillet_ui::window";
+// Width of the window edge that resizes it (the window has no system frame).
+constexpr int kResizeBorder = 5;
+
+SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* p, void*) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0)
+        return SDL_HITTEST_NORMAL;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const bool left = p->x < kResizeBorder;
+    const bool right = p->x >= w - kResizeBorder;
+    const bool top = p->y < kResizeBorder;
+    const bool bottom = p->y >= h - kResizeBorder;
+    // Only the edges: the drag strips are moved by the program itself, so that
+    // a double-click on them still reaches the application.
+    if (top && left)
+        return SDL_HITTEST_RESIZE_TOPLEFT;
+    if (top && right)
+        return SDL_HITTEST_RESIZE_TOPRIGHT;
+    if (bottom && left)
+        return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    if (bottom && right)
+        return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    if (top)
+        return SDL_HITTEST_RESIZE_TOP;
+    if (bottom)
+        return SDL_HITTEST_RESIZE_BOTTOM;
+    if (left)
+        return SDL_HITTEST_RESIZE_LEFT;
+    if (right)
+        return SDL_HITTEST_RESIZE_RIGHT;
+    return SDL_HITTEST_NORMAL;
+}
+
+class SystemCursors {
+  public:
+    SystemCursors() {
+        cursors_[static_cast<int>(CursorShape::Default)] =
+            SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        cursors_[static_cast<int>(CursorShape::PointingHand)] =
+            SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        cursors_[static_cast<int>(CursorShape::Grab)] =
+            SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        cursors_[static_cast<int>(CursorShape::Grabbing)] =
+            SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+        cursors_[static_cast<int>(CursorShape::Text)] =
+            SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+        cursors_[static_cast<int>(CursorShape::Crosshair)] =
+            SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+        cursors_[static_cast<int>(CursorShape::ResizeHorizontal)] =
+            SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE);
+        cursors_[static_cast<int>(CursorShape::ResizeVertical)] =
+            SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENS);
+    }
+    ~SystemCursors() {
+        for (SDL_Cursor* c : cursors_) {
+            if (c != nullptr)
+                SDL_FreeCursor(c);
+        }
+    }
+    void show(CursorShape shape) {
+        if (shape == shown_)
+            return;
+        shown_ = shape;
+        if (SDL_Cursor* c = cursors_[static_cast<int>(shape)]; c != nullptr)
+            SDL_SetCursor(c);
+    }
+
+  private:
+    std::array<SDL_Cursor*, 8> cursors_{};
+    CursorShape shown_ = CursorShape::Default;
+};
+
+// The toolkit's own cursor wish (text fields, its scroll bars) when no panel set one.
+CursorShape cursor_from_toolkit() {
+    switch (ImGui::GetMouseCursor()) {
+        case ImGuiMouseCursor_TextInput:
+            return CursorShape::Text;
+        case ImGuiMouseCursor_ResizeEW:
+            return CursorShape::ResizeHorizontal;
+        case ImGuiMouseCursor_ResizeNS:
+            return CursorShape::ResizeVertical;
+        case ImGuiMouseCursor_Hand:
+            return CursorShape::PointingHand;
+        case ImGuiMouseCursor_ResizeAll:
+            return CursorShape::Grabbing;
+        default:
+            return CursorShape::Default;
+    }
+}
+
+Modifiers current_modifiers() {
+    const SDL_Keymod m = SDL_GetModState();
+    Modifiers out;
+    out.ctrl = (m & KMOD_CTRL) != 0;
+    out.shift = (m & KMOD_SHIFT) != 0;
+    // AltGr reports as KMOD_MODE and is no modifier of ours.
+    out.alt = (m & KMOD_ALT) != 0;
+    out.super = (m & KMOD_GUI) != 0;
+    return out;
+}
+
+// Moves the window with the pointer while the primary button stays down. The
+// drag strips are not system hit areas (that would swallow their double-clicks),
+// so the program follows the pointer itself.
+struct WindowDrag {
+    bool active = false;
+    int start_mouse_x = 0;
+    int start_mouse_y = 0;
+    int start_window_x = 0;
+    int start_window_y = 0;
+
+    void start(SDL_Window* window) {
+        const Uint32 buttons = SDL_GetGlobalMouseState(&start_mouse_x, &start_mouse_y);
+        if ((buttons & SDL_BUTTON_LMASK) == 0)
+            return;
+        SDL_GetWindowPosition(window, &start_window_x, &start_window_y);
+        active = true;
+        SDL_CaptureMouse(SDL_TRUE);
+    }
+    void follow(SDL_Window* window) {
+        if (!active)
+            return;
+        int x = 0;
+        int y = 0;
+        const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+        if ((buttons & SDL_BUTTON_LMASK) == 0) {
+            active = false;
+            SDL_CaptureMouse(SDL_FALSE);
+            return;
+        }
+        SDL_SetWindowPosition(window, start_window_x + x - start_mouse_x,
+                              start_window_y + y - start_mouse_y);
+    }
+};
+
+}  // namespace
+
+tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
+                                               const HandlerCreator& create,
+                                               const LoopHooks& hooks) {
+    // Keep a desktop compositor running for our window.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL turns SIGINT and SIGTERM into a quit event: the loop then ends
+    // normally and the application is torn down in order.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return tl::unexpected(fmt::format("SDL video initialisation failed: {}", SDL_GetError()));
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (!options.decorated)
+        flags |= SDL_WINDOW_BORDERLESS;
+    SDL_Window* window = SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        static_cast<int>(options.inner_size.x), static_cast<int>(options.inner_size.y), flags);
+    if (window == nullptr) {
+        std::string error = fmt::format("window creation failed: {}", SDL_GetError());
+        SDL_Quit();
+        return tl::unexpected(std::move(error));
+    }
+    SDL_SetWindowMinimumSize(window, static_cast<int>(options.min_inner_size.x),
+                             static_cast<int>(options.min_inner_size.y));
+    if (!options.decorated)
+        SDL_SetWindowHitTest(window, hit_test, nullptr);
+    SDL_EventState(SDL_DROPFILE, options.accept_file_drops ? SDL_ENABLE : SDL_DISABLE);
+
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (gl == nullptr) {
+        std::string error = fmt::format("OpenGL 3.3 context creation failed: {}", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return tl::unexpected(std::move(error));
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    SDL_GL_SetSwapInterval(1);
+
+    const Uint32 repaint_event = SDL_RegisterEvents(1);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    auto gui = std::make_unique<Gui>(Vec2{static_cast<float>(w), static_cast<float>(h)}, false);
+    if (repaint_event != static_cast<Uint32>(-1))
+        gui->set_repaint_event(repaint_event);
+    ImGui_ImplSDL2_InitForOpenGL(window, gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    std::unique_ptr<FrameHandler> handler = create(*gui);
+    SystemCursors cursors;
+    WindowDrag drag;
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point next_frame = Clock::now();
+    Clock::time_point last_frame = Clock::now();
+    FrameInput pending;
+    bool quit = false;
+    // Frames still owed after input: the toolkit settles hover and pop-up
+    // states one frame after the event that changed them.
+    int follow_up_frames = 0;
+    std::uint64_t frame_index = 0;
+
+    while (!quit) {
+        // Sleep until the next frame is due or something happens.
+        const auto now = Clock::now();
+        SDL_Event event;
+        bool have_event = false;
+        if (next_frame > now && !drag.active) {
+            const auto wait_ms =
+                std::chrono::ceil<std::chrono::milliseconds>(next_frame - now).count();
+            have_event = SDL_WaitEventTimeout(
+                             &event, static_cast<int>(std::min<long long>(wait_ms, 1 << 30))) != 0;
+        } else {
+            have_event = SDL_PollEvent(&event) != 0;
+        }
+        bool input_seen = false;
+        while (have_event) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            switch (event.type) {
+                case SDL_QUIT:
+                    quit = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                        quit = true;
+                    input_seen = true;
+                    break;
+                case SDL_MOUSEWHEEL: {
+                    float dx = event.wheel.preciseX;
+                    float dy = event.wheel.preciseY;
+                    if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                        dx = -dx;
+                        dy = -dy;
+                    }
+                    // Wheel lines become points; positive y scrolls the content down.
+                    pending.scroll_delta.x += dx * kPointsPerWheelLine;
+                    pending.scroll_delta.y += dy * kPointsPerWheelLine;
+                    input_seen = true;
+                    break;
+                }
+                case SDL_DROPFILE:
+                    if (event.drop.file != nullptr) {
+                        pending.dropped_files.emplace_back(event.drop.file);
+                        SDL_free(event.drop.file);
+                    }
+                    input_seen = true;
+                    break;
+                default:
+                    if (event.type == repaint_event) {
+                        next_frame = Clock::now();
+                    } else {
+                        input_seen = true;
+                    }
+                    break;
+            }
+            have_event = SDL_PollEvent(&event) != 0;
+        }
+        if (quit)
+            break;
+        if (input_seen) {
+            next_frame = Clock::now();
+            follow_up_frames = 2;
+        }
+        drag.follow(window);
+        if (drag.active)
+            next_frame = Clock::now();
+        if (Clock::now() < next_frame)
+            continue;
+
+        // ---- one frame ----
+        ImGui_ImplOpenGL3_NewFrame();
+        if (gui->apply_pending_fonts()) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+            gui->release_atlas_pixels();
+        } else if (frame_index == 0) {
+            // The first frame uploaded the atlas baked at start-up.
+            gui->release_atlas_pixels();
+        }
+        ImGui_ImplSDL2_NewFrame();
+        SDL_GetWindowSize(window, &w, &h);
+        const auto frame_start = Clock::now();
+        pending.frame_seconds = std::chrono::duration<float>(frame_start - last_frame).count();
+        last_frame = frame_start;
+        int mx = 0;
+        int my = 0;
+        const Uint32 buttons = SDL_GetMouseState(&mx, &my);
+        pending.pointer =
+            (SDL_GetMouseFocus() == window)
+                ? std::optional<Vec2>(Vec2{static_cast<float>(mx), static_cast<float>(my)})
+                : std::nullopt;
+        pending.button_down[0] = (buttons & SDL_BUTTON_LMASK) != 0;
+        pending.button_down[1] = (buttons & SDL_BUTTON_RMASK) != 0;
+        pending.button_down[2] = (buttons & SDL_BUTTON_MMASK) != 0;
+        pending.modifiers = current_modifiers();
+        const bool maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+        gui->begin_frame(pending, {static_cast<float>(w), static_cast<float>(h)}, maximized);
+        pending = FrameInput{};
+        handler->update(*gui);
+        CursorShape cursor = gui->cursor();
+        gui->end_frame();
+        if (cursor == CursorShape::Default)
+            cursor = cursor_from_toolkit();
+        cursors.show(cursor);
+
+        int dw = 0;
+        int dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        glViewport(0, 0, dw, dh);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(window);
+
+        for (WindowRequest request : gui->take_window_requests()) {
+            switch (request) {
+                case WindowRequest::Minimize:
+                    SDL_MinimizeWindow(window);
+                    break;
+                case WindowRequest::ToggleMaximize:
+                    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
+                        SDL_RestoreWindow(window);
+                    } else {
+                        SDL_MaximizeWindow(window);
+                    }
+                    break;
+                case WindowRequest::Close:
+                    quit = true;
+                    break;
+                case WindowRequest::StartDrag:
+                    drag.start(window);
+                    break;
+            }
+        }
+        if (hooks.after_present && !hooks.after_present(frame_index))
+            quit = true;
+        ++frame_index;
+
+        double delay = gui->repaint_delay();
+        if (follow_up_frames > 0) {
+            --follow_up_frames;
+            delay = std::min(delay, 0.0);
+        }
+        if (!std::isfinite(delay))
+            delay = 3600.0;
+        next_frame = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(delay));
+    }
+
+    base::log_info(kLog, "window closed after {} frames", frame_index);
+    handler.reset();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    gui.reset();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return {};
+}
+
+}  // namespace quillet::ui::gui

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <fmt/args.h>
+
+#include "quillet/ui/key_text.hpp"
+#include "quillet/ui/texts.hpp"
+
+using namespace quillet::ui;
+
+TEST(Texts, TemplatesFillTheirArgumentsInEveryLanguage) {
+    for (const TemplateEntry& entry : localized_template_catalogue()) {
+        for (Language l : kAllLanguages) {
+            const std::string_view form = (*entry.text)(l);
+            fmt::dynamic_format_arg_store<fmt::format_context> args;
+            std::vector<std::string> markers;
+            for (std::size_t i = 0; i < entry.argument_kinds.size(); ++i) {
+                switch (entry.argument_kinds[i]) {
+                    case 's':
+                        markers.push_back(fmt::format("<arg{}>", i));
+                        args.push_back(markers.back());
+                        break;
+                    case 'f':
+                        args.push_back(12.345);
+                        break;
+                    case 'u':
+                        args.push_back(std::uint64_t{7});
+                        break;
+                }
+            }
+            std::string out;
+            ASSERT_NO_THROW(out = fmt::vformat(form, args)) << form;
+            for (const auto& m : markers)
+                EXPECT_NE(out.find(m), std::string::npos) << form;
+            // Exactly as many placeholders as arguments.
+            std::size_t placeholders = 0;
+            for (std::size_t i = 0; i + 1 < form.size(); ++i) {
+                if (form[i] == '{' && form[i + 1] != '{')
+                    ++placeholders;
+            }
+            EXPECT_EQ(placeholders, entry.argument_kinds.size()) << form;
+        }
+    }
+}
+
+TEST(Texts, EveryFormFitsItsLengthRow) {
+    for (const LocalizedText* t : localized_text_catalogue()) {
+        for (Language l : kAllLanguages) {
+            EXPECT_FALSE((*t)(l).empty());
+            EXPECT_LE((*t)(l).size(), 255u);
+        }
+    }
+}
+
+TEST(Texts, KeymapAndTargetTemplates) {
+    EXPECT_EQ(keymap_switched_text(Language::Japanese, "Logic Pro"),
+              "ショートカット設定を変更しました: Logic Pro");
+    EXPECT_EQ(keymap_switched_text(Language::English, "Logic Pro"),
+              "Switched keymap preset: Logic Pro.");
+    // Names are inserted unchanged, whatever they hold.
+    EXPECT_EQ(target_track_text(Language::English, "My \"Vox\" {1}"),
+              "Target: Track \"My \"Vox\" {1}\"");
+    EXPECT_EQ(target_track_text(Language::Japanese, "「A」"), "追加先: トラック「「A」」");
+    // A language value outside the five takes the Korean form.
+    EXPECT_EQ(texts::kTourButton(static_cast<Language>(9)), texts::kTourButton(Language::Korean));
+    EXPECT_EQ(keymap_description(KeymapPreset::Audacity, Language::English),
+              "Audacity layout (⌘I split · ⇧⌘I import · ⌘B label · ⌘L silence · ⌘E zoom selection "
+              "· ⌘F fit)");
+    // Each language confirms a switch in itself.
+    EXPECT_EQ(texts::kLanguageSwitched(Language::Korean), "언어가 한국어로 변경되었습니다.");
+}
+
+TEST(Texts, KeyGlyphsInLinuxForm) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"⇧⌘Z", "Ctrl+Shift+Z"},
+        {"Undo (⌘Z)", "Undo (Ctrl+Z)"},
+        {"⌘/ Shortcuts", "Ctrl+/ Shortcuts"},
+        {"⌥L", "Alt+L"},
+        {"⌘+ / −", "Ctrl++ / −"},
+        {"⇧Space", "Shift+Space"},
+        {"⇧Enter", "Shift+Enter"},
+        {"⇧⌫", "Shift+Backspace"},
+        {"⌘←", "Ctrl+Left"},
+        {"⌃⌥⌘Z", "Ctrl+Alt+Super+Z"},
+        {"⌘\\", "Ctrl+\\"},
+        {"⌘,", "Ctrl+,"},
+        {"Hold ⌥ to snap", "Hold Alt to snap"},
+        {"⌘I split · ⇧⌘I import", "Ctrl+I split · Ctrl+Shift+I import"},
+        {"press ? or ⌘/ to switch", "press ? or Ctrl+/ to switch"},
+        {"no keys here", "no keys here"},
+        {"⌘", "Ctrl"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linux_key_text(c.in), c.out) << c.in;
+}
