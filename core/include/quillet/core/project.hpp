@@ -37,8 +37,11 @@
 #include "quillet/core/export_segment.hpp"
 #include "quillet/core/marker.hpp"
 #include "quillet/core/selection.hpp"
+#include "quillet/core/silence.hpp"
+#include "quillet/core/time_pitch_mode.hpp"
 #include "quillet/core/track_list.hpp"
 #include "quillet/core/undo_snapshot.hpp"
+#include "quillet/dsp/loudness.hpp"
 #include "quillet/settings/master_bus_config.hpp"
 #include "quillet/settings/noise_profile.hpp"
 
@@ -174,6 +177,40 @@ class Project {
     // The stretches between markers up to the project end, for an export by
     // markers; with include_intro also [0, first marker).
     std::vector<ExportSegment> marker_segments(bool include_intro) const;
+
+    // [Selection operations]
+    // They work on the valid selection with its track scope, otherwise on
+    // [0, project end) over every track. The destructive ones write every new
+    // sample file before they change anything: a failure leaves the project,
+    // its undo and its redo stacks as they were. A success makes one undo
+    // entry.
+    //
+    // The plain sum of the clip renders of the unmuted tracks in scope over the
+    // stretch. None when there is no stretch.
+    std::optional<AnalysisMix> render_analysis_mix() const;
+    // How many pauses truncate_silence would shorten and how much time it would
+    // save. Zeros when there is no stretch. Changes nothing.
+    SilenceReport preview_silence(const SilenceSettings& settings) const;
+    // Shortens every long pause of the analysis mix to the kept margin: each
+    // track in scope with clips in the stretch becomes one new clip of its kept
+    // ranges joined by 8 ms crossfades; later clips move left; the selection
+    // shrinks to the kept length. Nothing removed leaves the project alone.
+    // NoFrames without a stretch.
+    CoreResult<SilenceReport> truncate_silence(const SilenceSettings& settings);
+    // Integrated loudness and sample peak of the first ten minutes of the
+    // stretch as a listener hears the tracks' levels (solo, mute, automation,
+    // gain, balance; no strips, inserts or master bus). None without a stretch.
+    std::optional<dsp::LoudnessReport> measure_loudness() const;
+    // Learns the noise spectrum of the first 15 s of the valid selection into
+    // noise_profile (no undo entry). Fails without a valid selection or when it
+    // is shorter than 1024 frames, leaving the old profile.
+    CoreResult<settings::SharedNoiseProfile> capture_noise_profile();
+    // Changes the tempo (factor), pitch (semitones) or speed (factor) of the
+    // stretch on every track in scope that has clips in it; later clips of
+    // those tracks move by the change in length, and the selection covers the
+    // new audio. Returns the new length in seconds. NoFrames without a stretch
+    // or when no track in scope has clips in it.
+    CoreResult<double> apply_time_pitch(TimePitchMode mode, float value);
 
   private:
     void restore(UndoSnapshot&& state);

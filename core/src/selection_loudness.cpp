@@ -1,0 +1,97 @@
+// Loudness of a stretch as a listener hears the tracks' levels.
+//
+// The mix of the measured frames is needed whole (the gated measurement looks
+// at all of it), but each track is rendered block by block into small scratch
+// buffers and added in place, in parallel over blocks: every frame still sums
+// the tracks in project order, so the mix is the same as a track-by-track pass.
+#include <algorithm>
+#include <memory>
+
+#include "clip_render_interim.hpp"
+#include "operation_stretch.hpp"
+#include "quillet/base/worker_pool.hpp"
+#include "quillet/core/project.hpp"
+#include "quillet/core/track_levels.hpp"
+
+namespace quillet::core {
+namespace {
+
+// At most this much of the stretch is measured.
+constexpr std::uint64_t kMaxMeasuredSeconds = 600;
+constexpr std::size_t kBlockFrames = std::size_t{1} << 16;
+
+struct HeardTrack {
+    const Track* track = nullptr;
+    float gain = 1.0f;
+    BalanceFactors balance;
+};
+
+// With any solo, exactly the soloed tracks (mute ignored); otherwise every
+// unmuted one. Of these, only those in scope.
+std::vector<HeardTrack> heard_tracks(const TrackList& tracks, TrackScope scope) {
+    const bool any_solo =
+        std::any_of(tracks.begin(), tracks.end(), [](const Track& t) { return t.solo; });
+    std::vector<HeardTrack> out;
+    for (const Track& t : tracks) {
+        const bool sounds = any_solo ? t.solo : !t.muted;
+        if (!sounds || (scope && t.id != *scope))
+            continue;
+        out.push_back({&t, track_gain_factor(t.gain_db), balance_factors(t.pan)});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<dsp::LoudnessReport> Project::measure_loudness() const {
+    const auto stretch = operation_stretch(*this);
+    if (!stretch)
+        return std::nullopt;
+    const std::uint64_t limit = kMaxMeasuredSeconds * sample_rate;
+    const std::size_t n = static_cast<std::size_t>(std::min(stretch->length(), limit));
+    if (n == 0)
+        return std::nullopt;
+    const std::vector<HeardTrack> heard = heard_tracks(tracks, stretch->scope);
+    if (heard.empty())
+        return dsp::analyze_loudness({}, {}, sample_rate);
+
+    // Every block writes all of its frames, so the mix needs no zeroing.
+    const auto mix_left = std::make_unique_for_overwrite<float[]>(n);
+    const auto mix_right = std::make_unique_for_overwrite<float[]>(n);
+    const std::size_t blocks = (n + kBlockFrames - 1) / kBlockFrames;
+    base::parallel_for_chunks(blocks, 1, [&](std::size_t b0, std::size_t b1) {
+        thread_local std::vector<float> scratch;
+        if (scratch.size() < 2 * kBlockFrames)
+            scratch.assign(2 * kBlockFrames, 0.0f);
+        for (std::size_t blk = b0; blk < b1; ++blk) {
+            const std::size_t p0 = blk * kBlockFrames;
+            const std::size_t count = std::min(kBlockFrames, n - p0);
+            const std::uint64_t frame = stretch->start + p0;
+            float* ml = mix_left.get() + p0;
+            float* mr = mix_right.get() + p0;
+            std::fill(ml, ml + count, 0.0f);
+            std::fill(mr, mr + count, 0.0f);
+            const std::span<float> sl = std::span(scratch).first(count);
+            const std::span<float> sr = std::span(scratch).subspan(kBlockFrames, count);
+            for (const HeardTrack& h : heard) {
+                const Track& t = *h.track;
+                render_clips(t.clips, frame, sl, sr);
+                if (!t.volume_automation.empty())
+                    apply_volume_automation(t.volume_automation, frame, sl, sr);
+                // (sample x gain) x balance, in the mix's order of operations.
+                const float g = h.gain;
+                const float lf = h.balance.left;
+                const float rf = h.balance.right;
+#pragma omp simd
+                for (std::size_t i = 0; i < count; ++i) {
+                    ml[i] += sl[i] * g * lf;
+                    mr[i] += sr[i] * g * rf;
+                }
+            }
+        }
+    });
+    return dsp::analyze_loudness(std::span<const float>(mix_left.get(), n),
+                                 std::span<const float>(mix_right.get(), n), sample_rate);
+}
+
+}  // namespace quillet::core
