@@ -7,6 +7,7 @@
 #include "clip_render_interim.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/dsp/loudness.hpp"
+#include "quillet/dsp/noise_reduction.hpp"
 #include "quillet/testing/signals.hpp"
 #include "selection_fixtures.hpp"
 #include "timeline_fixtures.hpp"
@@ -261,4 +262,49 @@ TEST(NoiseProfileCapture, NeedsAValidSelectionOfAtLeast1024Frames) {
             EXPECT_EQ(p.revision, revision + 1);
         }
     }
+}
+
+namespace {
+
+double rms_db(const std::vector<float>& x, std::size_t from) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < x.size(); ++i)
+        sum += static_cast<double>(x[i]) * x[i];
+    return 10.0 * std::log10(sum / static_cast<double>(x.size() - from));
+}
+
+// Output level minus input level (dB) of two seconds of fresh noise of the
+// same kind through a noise reducer that uses `profile`.
+double reduction_db(const quillet::settings::SharedNoiseProfile& profile) {
+    quillet::dsp::NoiseReducer reducer(2048);
+    reducer.set_profile(profile);
+    quillet::settings::NoiseReductionConfig config;
+    config.enabled = true;
+    reducer.update(config, 48000.0f);
+    EXPECT_TRUE(reducer.active());
+    std::vector<float> l = white_noise(96000, 0.05f, 21), r = white_noise(96000, 0.05f, 22);
+    const double before = rms_db(l, 0) + rms_db(r, 0);
+    for (std::size_t off = 0; off < l.size(); off += 500)
+        reducer.process(std::span(l).subspan(off, 500), std::span(r).subspan(off, 500));
+    // Past the latency and the gains' settling.
+    return (rms_db(l, 12000) + rms_db(r, 12000) - before) / 2.0;
+}
+
+}  // namespace
+
+TEST(NoiseProfileCapture, ProfileLetsTheReducerLowerThatNoise) {
+    Project p;
+    add_named_track(p, "Room",
+                    {clip_of(stereo_asset(white_noise(96000, 0.05f, 1), white_noise(96000, 0.05f, 2)), 0)});
+    p.selection = Selection{std::nullopt, 0, 96000};
+    auto learned = p.capture_noise_profile();
+    ASSERT_TRUE(learned);
+    // The default 12 dB of reduction nearly all applies to noise that stays
+    // at its learned floor...
+    EXPECT_LT(reduction_db(*learned), -9.0);
+    // ...while a floor learned from silence leaves it alone.
+    p.selection = Selection{std::nullopt, 200000, 296000};
+    auto silence = p.capture_noise_profile();
+    ASSERT_TRUE(silence);
+    EXPECT_GT(reduction_db(*silence), -1.0);
 }
