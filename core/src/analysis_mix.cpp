@@ -8,6 +8,7 @@
 #include "quillet/base/worker_pool.hpp"
 
 namespace quillet::core {
+using interim::render_clips;
 namespace {
 
 // Frames per parallel task, about 5 s at 48 kHz: big enough that scheduling

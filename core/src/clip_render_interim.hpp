@@ -1,4 +1,5 @@
-// Stand-in for the shared clip renderer until it lands on main; same contract.
+// A stand-in for the shared clip renderer until it lands, with its contract,
+// kept in its own namespace so the two never meet.
 #pragma once
 
 #include <cmath>
@@ -9,7 +10,7 @@
 
 #include "quillet/core/clip.hpp"
 
-namespace quillet::core {
+namespace quillet::core::interim {
 
 inline void render_clips(const std::vector<Clip>& clips, std::uint64_t start, std::span<float> left,
                          std::span<float> right) noexcept {
@@ -69,4 +70,4 @@ inline void render_clips(const std::vector<Clip>& clips, std::uint64_t start, st
     }
 }
 
-}  // namespace quillet::core
+}  // namespace quillet::core::interim

@@ -8,12 +8,17 @@
 #include <memory>
 
 #include "clip_render_interim.hpp"
+#include "interim_mix_rules.hpp"
 #include "operation_stretch.hpp"
 #include "quillet/base/worker_pool.hpp"
 #include "quillet/core/project.hpp"
-#include "quillet/core/track_levels.hpp"
 
 namespace quillet::core {
+using interim::apply_volume_automation;
+using interim::balance_factors;
+using interim::BalanceFactors;
+using interim::render_clips;
+using interim::track_gain_factor;
 namespace {
 
 // At most this much of the stretch is measured.

@@ -22,6 +22,7 @@
 #include "stretch_replacement.hpp"
 
 namespace quillet::core {
+using interim::render_clips;
 namespace {
 
 struct KeepPlan {

@@ -21,6 +21,7 @@
 #include "stretch_replacement.hpp"
 
 namespace quillet::core {
+using interim::render_clips;
 namespace {
 
 std::string change_label(TimePitchMode mode, float value) {

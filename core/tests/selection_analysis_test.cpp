@@ -14,6 +14,7 @@
 
 using namespace quillet::core;
 using namespace quillet::core::test;
+using quillet::core::interim::render_clips;
 using quillet::testing::sine;
 using quillet::testing::white_noise;
 
@@ -77,14 +78,16 @@ struct LoudnessScene {
     std::uint64_t sine_track, noise_track, muted_track, fading_track;
 
     LoudnessScene() {
-        sine_track = add_named_track(project, "Sine", {clip_of(stereo_asset(sine(96000, 1000, 48000, 0.5)), 0)});
+        sine_track = add_named_track(project, "Sine",
+                                     {clip_of(stereo_asset(sine(96000, 1000, 48000, 0.5)), 0)});
         noise_track = add_named_track(
             project, "Noise",
-            {clip_of(stereo_asset(white_noise(90000, 0.2f, 3), white_noise(90000, 0.2f, 4)), 6000)});
-        muted_track =
-            add_named_track(project, "Muted", {clip_of(stereo_asset(sine(96000, 300, 48000, 0.9)), 0)});
-        fading_track = add_named_track(project, "Fading",
-                                       {clip_of(stereo_asset(sine(80000, 150, 48000, 0.7)), 10000)});
+            {clip_of(stereo_asset(white_noise(90000, 0.2f, 3), white_noise(90000, 0.2f, 4)),
+                     6000)});
+        muted_track = add_named_track(project, "Muted",
+                                      {clip_of(stereo_asset(sine(96000, 300, 48000, 0.9)), 0)});
+        fading_track = add_named_track(
+            project, "Fading", {clip_of(stereo_asset(sine(80000, 150, 48000, 0.7)), 10000)});
         Track& s = project.tracks.edit(0);
         s.pan = 0.5f;
         s.gain_db = -6.0f;
@@ -117,12 +120,22 @@ TEST(SelectionLoudness, EqualsTheMeasurementOfTheHeardMix) {
     };
     const Case cases[] = {
         {"whole project", std::nullopt, {}, false, 0, 96000, false},
-        {"an invalid selection counts as none", Selection{std::nullopt, 500, 500}, {}, false, 0, 96000,
+        {"an invalid selection counts as none",
+         Selection{std::nullopt, 500, 500},
+         {},
+         false,
+         0,
+         96000,
          false},
         {"a selection", Selection{std::nullopt, 12000, 60000}, {}, false, 12000, 48000, false},
         {"a soloed muted track is heard alone", std::nullopt, {2}, false, 0, 96000, false},
-        {"one track while another is soloed: silence", Selection{std::nullopt, 0, 48000}, {1}, true, 0,
-         48000, true},
+        {"one track while another is soloed: silence",
+         Selection{std::nullopt, 0, 48000},
+         {1},
+         true,
+         0,
+         48000,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +186,8 @@ double frame_magnitude(const std::vector<float>& mono, std::size_t off, std::siz
     for (std::size_t j = 0; j < 2048; ++j) {
         const double w = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * j / 2048.0));
         const double x = off + j < mono.size() ? mono[off + j] : 0.0;
-        sum += w * x * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(bin * j) / 2048.0);
+        sum += w * x *
+               std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(bin * j) / 2048.0);
     }
     return std::abs(sum);
 }
@@ -236,7 +250,8 @@ TEST(NoiseProfileCapture, NeedsAValidSelectionOfAtLeast1024Frames) {
     };
     const Case cases[] = {
         {std::nullopt, "Invalid edit operation: Hãy bôi đen một vùng nhiễu trước!"},
-        {Selection{std::nullopt, 900, 900}, "Invalid edit operation: Hãy bôi đen một vùng nhiễu trước!"},
+        {Selection{std::nullopt, 900, 900},
+         "Invalid edit operation: Hãy bôi đen một vùng nhiễu trước!"},
         {Selection{std::nullopt, 0, 480},
          "Invalid edit operation: Vùng chọn quá ngắn (cần tối thiểu ~25ms)"},
         {Selection{std::nullopt, 0, 1023},
@@ -294,8 +309,9 @@ double reduction_db(const quillet::settings::SharedNoiseProfile& profile) {
 
 TEST(NoiseProfileCapture, ProfileLetsTheReducerLowerThatNoise) {
     Project p;
-    add_named_track(p, "Room",
-                    {clip_of(stereo_asset(white_noise(96000, 0.05f, 1), white_noise(96000, 0.05f, 2)), 0)});
+    add_named_track(
+        p, "Room",
+        {clip_of(stereo_asset(white_noise(96000, 0.05f, 1), white_noise(96000, 0.05f, 2)), 0)});
     p.selection = Selection{std::nullopt, 0, 96000};
     auto learned = p.capture_noise_profile();
     ASSERT_TRUE(learned);

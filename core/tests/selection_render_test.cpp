@@ -10,6 +10,7 @@
 
 using namespace quillet::core;
 using namespace quillet::core::test;
+using quillet::core::interim::render_clips;
 using quillet::testing::sine;
 
 namespace {
@@ -22,7 +23,8 @@ struct TimePitchScene {
     static constexpr std::uint64_t a = 48000, b = 144000, h = b - a;
 
     TimePitchScene() {
-        voice = add_named_track(project, "Voice", {clip_of(stereo_asset(sine(192000, 440, 48000)), 0)});
+        voice =
+            add_named_track(project, "Voice", {clip_of(stereo_asset(sine(192000, 440, 48000)), 0)});
         const AssetRef hit = stereo_asset(sine(20000, 90, 48000));
         drums = add_named_track(project, "Drums", {clip_of(hit, 100000), clip_of(hit, 150000)});
         other = add_named_track(project, "Other", {clip_of(hit, 200000)});
@@ -144,7 +146,8 @@ TEST(TimePitch, ScopeAndNothingToChange) {
     {
         SCOPED_TRACE("empty project");
         Project p;
-        EXPECT_EQ(p.apply_time_pitch(TimePitchMode::Tempo, 2.0f).error().kind(), CoreErrorKind::NoFrames);
+        EXPECT_EQ(p.apply_time_pitch(TimePitchMode::Tempo, 2.0f).error().kind(),
+                  CoreErrorKind::NoFrames);
     }
 }
 

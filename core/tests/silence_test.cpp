@@ -11,6 +11,7 @@
 
 using namespace quillet::core;
 using namespace quillet::core::test;
+using quillet::core::interim::render_clips;
 
 namespace {
 

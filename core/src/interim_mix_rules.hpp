@@ -1,6 +1,6 @@
 // How a track's level settings scale its audio: volume automation, track gain
-// and balance. The same rules hold wherever a track is heard (playback, export,
-// loudness measurement).
+// and balance. A stand-in for the mix's shared rules until they land, kept in
+// its own namespace so the two never meet.
 #pragma once
 
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "quillet/core/track.hpp"
 
-namespace quillet::core {
+namespace quillet::core::interim {
 
 // At or below this the automation curve silences the track.
 inline constexpr float kAutomationSilenceDb = -59.5f;
@@ -24,7 +24,7 @@ float automation_gain_db_at(std::span<const AutomationPoint> points, std::uint64
 inline float automation_factor(float gain_db) noexcept {
     if (gain_db <= kAutomationSilenceDb)
         return 0.0f;
-    const float g = gain_db < kAutomationMaxDb ? gain_db : kAutomationMaxDb;
+    const float g = gain_db < core::kAutomationMaxDb ? gain_db : core::kAutomationMaxDb;
     return std::pow(10.0f, g / 20.0f);
 }
 
@@ -58,4 +58,4 @@ inline BalanceFactors balance_factors(float pan) noexcept {
 void apply_volume_automation(std::span<const AutomationPoint> points, std::uint64_t first_frame,
                              std::span<float> left, std::span<float> right) noexcept;
 
-}  // namespace quillet::core
+}  // namespace quillet::core::interim

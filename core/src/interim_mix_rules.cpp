@@ -1,8 +1,8 @@
-#include "quillet/core/track_levels.hpp"
+#include "interim_mix_rules.hpp"
 
 #include <algorithm>
 
-namespace quillet::core {
+namespace quillet::core::interim {
 namespace {
 
 float interpolate(const AutomationPoint& prev, const AutomationPoint& next, std::uint64_t frame) {
@@ -64,4 +64,4 @@ void apply_volume_automation(std::span<const AutomationPoint> points, std::uint6
         scale(n, automation_factor(points.back().gain_db));
 }
 
-}  // namespace quillet::core
+}  // namespace quillet::core::interim
