@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
-#include "clip_render_interim.hpp"
 #include "quillet/base/worker_pool.hpp"
+#include "quillet/core/clip_render.hpp"
 
 namespace quillet::core {
-using interim::render_clips;
 namespace {
 
 // Frames per parallel task, about 5 s at 48 kHz: big enough that scheduling

@@ -7,18 +7,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "clip_render_interim.hpp"
-#include "interim_mix_rules.hpp"
 #include "operation_stretch.hpp"
 #include "quillet/base/worker_pool.hpp"
+#include "quillet/core/clip_render.hpp"
+#include "quillet/core/mix_rules.hpp"
 #include "quillet/core/project.hpp"
 
 namespace quillet::core {
-using interim::apply_volume_automation;
-using interim::balance_factors;
-using interim::BalanceFactors;
-using interim::render_clips;
-using interim::track_gain_factor;
 namespace {
 
 // At most this much of the stretch is measured.
@@ -27,8 +22,7 @@ constexpr std::size_t kBlockFrames = std::size_t{1} << 16;
 
 struct HeardTrack {
     const Track* track = nullptr;
-    float gain = 1.0f;
-    BalanceFactors balance;
+    StereoGains gains;
 };
 
 // With any solo, exactly the soloed tracks (mute ignored); otherwise every
@@ -41,7 +35,7 @@ std::vector<HeardTrack> heard_tracks(const TrackList& tracks, TrackScope scope) 
         const bool sounds = any_solo ? t.solo : !t.muted;
         if (!sounds || (scope && t.id != *scope))
             continue;
-        out.push_back({&t, track_gain_factor(t.gain_db), balance_factors(t.pan)});
+        out.push_back({&t, track_gains(t.gain_db, t.pan)});
     }
     return out;
 }
@@ -81,16 +75,13 @@ std::optional<dsp::LoudnessReport> Project::measure_loudness() const {
             for (const HeardTrack& h : heard) {
                 const Track& t = *h.track;
                 render_clips(t.clips, frame, sl, sr);
-                if (!t.volume_automation.empty())
-                    apply_volume_automation(t.volume_automation, frame, sl, sr);
-                // (sample x gain) x balance, in the mix's order of operations.
-                const float g = h.gain;
-                const float lf = h.balance.left;
-                const float rf = h.balance.right;
+                apply_volume_automation(t.volume_automation, frame, sl.data(), sr.data(), count);
+                const float lg = h.gains.left;
+                const float rg = h.gains.right;
 #pragma omp simd
                 for (std::size_t i = 0; i < count; ++i) {
-                    ml[i] += sl[i] * g * lf;
-                    mr[i] += sr[i] * g * rf;
+                    ml[i] += sl[i] * lg;
+                    mr[i] += sr[i] * rg;
                 }
             }
         }

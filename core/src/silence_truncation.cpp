@@ -13,16 +13,15 @@
 #include <new>
 
 #include "analysis_mix.hpp"
-#include "clip_render_interim.hpp"
 #include "operation_stretch.hpp"
 #include "quillet/base/worker_pool.hpp"
+#include "quillet/core/clip_render.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/core/temp_file.hpp"
 #include "silence_windows.hpp"
 #include "stretch_replacement.hpp"
 
 namespace quillet::core {
-using interim::render_clips;
 namespace {
 
 struct KeepPlan {

@@ -13,15 +13,14 @@
 #include <memory>
 #include <new>
 
-#include "clip_render_interim.hpp"
 #include "operation_stretch.hpp"
+#include "quillet/core/clip_render.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/dsp/time_pitch.hpp"
 #include "stretch_jobs.hpp"
 #include "stretch_replacement.hpp"
 
 namespace quillet::core {
-using interim::render_clips;
 namespace {
 
 std::string change_label(TimePitchMode mode, float value) {

@@ -4,7 +4,7 @@
 #include <complex>
 #include <numbers>
 
-#include "clip_render_interim.hpp"
+#include "quillet/core/clip_render.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/dsp/loudness.hpp"
 #include "quillet/dsp/noise_reduction.hpp"
@@ -14,7 +14,6 @@
 
 using namespace quillet::core;
 using namespace quillet::core::test;
-using quillet::core::interim::render_clips;
 using quillet::testing::sine;
 using quillet::testing::white_noise;
 

@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "clip_render_interim.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/testing/signals.hpp"
 #include "quillet/testing/temp_dir.hpp"
@@ -10,7 +9,6 @@
 
 using namespace quillet::core;
 using namespace quillet::core::test;
-using quillet::core::interim::render_clips;
 using quillet::testing::sine;
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "clip_render_interim.hpp"
+#include "quillet/core/clip_render.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/core/silence.hpp"
 #include "quillet/testing/temp_dir.hpp"
@@ -11,7 +11,6 @@
 
 using namespace quillet::core;
 using namespace quillet::core::test;
-using quillet::core::interim::render_clips;
 
 namespace {
 
