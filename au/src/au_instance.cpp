@@ -1,0 +1,186 @@
+#include "quillet/au/au_instance.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "quillet/au/au_state_codec.hpp"
+#include "quillet/base/log.hpp"
+
+namespace quillet::au {
+namespace {
+
+constexpr const char* kLogTarget = "quillet_au";
+constexpr std::size_t kErrorBufferSize = 512;
+
+// The host's text up to its first NUL, with every invalid UTF-8 sequence
+// replaced by U+FFFD.
+std::string lossy_utf8(const char* text, std::size_t max) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t n = strnlen(text, max);
+    std::string out;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        std::size_t len = c < 0x80             ? 1
+                          : (c & 0xE0) == 0xC0 ? 2
+                          : (c & 0xF0) == 0xE0 ? 3
+                          : (c & 0xF8) == 0xF0 ? 4
+                                               : 0;
+        bool ok = len != 0 && i + len <= n;
+        std::uint32_t cp = len == 1   ? c
+                           : len == 2 ? (c & 0x1F)
+                           : len == 3 ? (c & 0x0F)
+                                      : (c & 0x07);
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            ok = (p[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        ok = ok && !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) &&
+             !(len == 4 && cp < 0x10000) && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+        if (ok) {
+            out.append(text + i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+void on_listed_preset(void* context, std::int32_t number, const char* name) {
+    auto* presets = static_cast<std::vector<AuPreset>*>(context);
+    std::string text = name != nullptr ? lossy_utf8(name, 4096) : std::string();
+    if (text.empty())
+        text = fmt::format("Preset {}", number);
+    presets->push_back(AuPreset{std::move(text), number});
+}
+
+std::uint32_t at_least_min_rate(std::uint32_t rate) {
+    return std::max(rate, kAuMinSampleRate);
+}
+
+}  // namespace
+
+tl::expected<std::unique_ptr<AuInstance>, AuError> AuInstance::create(
+    const settings::AuPluginSlot& slot, std::uint32_t sample_rate) {
+    const std::uint32_t rate = at_least_min_rate(sample_rate);
+    char error[kErrorBufferSize] = {};
+    QuilletAuInstance* handle =
+        quillet_au_create(slot.component_type, slot.component_subtype, slot.component_manufacturer,
+                          kAuMaxFramesPerRender, error, sizeof error, static_cast<double>(rate));
+    if (handle == nullptr) {
+        return tl::make_unexpected(AuError::create_failed(lossy_utf8(error, sizeof error)));
+    }
+    std::unique_ptr<AuInstance> instance(new AuInstance());
+    instance->handle = handle;
+    instance->type_ = slot.component_type;
+    instance->subtype_ = slot.component_subtype;
+    instance->manufacturer_ = slot.component_manufacturer;
+    quillet_au_list_presets(handle, on_listed_preset, &instance->presets);
+    instance->latency_secs.store(quillet_au_latency_secs(handle));
+    if (slot.state_plist_b64) {
+        const auto bytes = decode_state_b64(*slot.state_plist_b64);
+        if (bytes && !bytes->empty()) {
+            std::lock_guard lock(instance->lock);
+            // Refused state is ignored: the plug-in keeps its defaults.
+            (void)quillet_au_set_state(handle, bytes->data(), bytes->size());
+        }
+    }
+    instance->applied_revision = slot.state_revision;
+    instance->sample_rate = rate;
+    return instance;
+}
+
+AuInstance::~AuInstance() {
+    destroy();
+    report_render_failures();
+}
+
+void AuInstance::destroy() {
+    std::lock_guard guard(lock);
+    if (handle != nullptr) {
+        quillet_au_destroy(handle);
+        handle = nullptr;
+    }
+}
+
+void AuInstance::sync_state(const settings::AuPluginSlot& slot) {
+    std::lock_guard guard(lock);
+    if (applied_revision == slot.state_revision)
+        return;
+    if (handle != nullptr && slot.state_plist_b64) {
+        const auto bytes = decode_state_b64(*slot.state_plist_b64);
+        if (bytes && !bytes->empty()) {
+            (void)quillet_au_set_state(handle, bytes->data(), bytes->size());
+        }
+    }
+    // Recorded also when nothing could be applied, so a bad text is not retried.
+    applied_revision = slot.state_revision;
+}
+
+bool AuInstance::apply_sample_rate(std::uint32_t rate) {
+    rate = at_least_min_rate(rate);
+    std::lock_guard guard(lock);
+    if (handle == nullptr)
+        return false;
+    if (rate == sample_rate && !needs_reconfiguration_.load())
+        return true;
+    if (quillet_au_set_sample_rate(handle, static_cast<double>(rate)) != 0) {
+        needs_reconfiguration_.store(true);
+        return false;
+    }
+    sample_rate = rate;
+    needs_reconfiguration_.store(false);
+    latency_secs.store(quillet_au_latency_secs(handle));
+    return true;
+}
+
+void AuInstance::reset() {
+    std::lock_guard guard(lock);
+    if (handle != nullptr)
+        quillet_au_reset(handle);
+}
+
+bool AuInstance::select_preset(std::int32_t number) {
+    std::lock_guard guard(lock);
+    return handle != nullptr && quillet_au_select_preset(handle, number) == 0;
+}
+
+void AuInstance::open_window(std::string_view title) {
+    std::string text(title);
+    if (text.find('\0') != std::string::npos)
+        text = std::string(native::kPluginFormatName);
+    quillet_au_open_window(handle, text.c_str());
+}
+
+bool AuInstance::matches(const settings::AuPluginSlot& slot) const noexcept {
+    return slot.component_type == type_ && slot.component_subtype == subtype_ &&
+           slot.component_manufacturer == manufacturer_;
+}
+
+std::uint64_t AuInstance::latency_frames(std::uint32_t rate) const noexcept {
+    const double frames = static_cast<double>(rate) * latency_secs.load(std::memory_order_relaxed);
+    if (!(frames > 0.0) || !std::isfinite(frames))
+        return 0;
+    if (frames >= 9.0e18)
+        return UINT64_MAX;
+    return static_cast<std::uint64_t>(std::llround(frames));
+}
+
+bool AuInstance::needs_reconfiguration() const noexcept {
+    return needs_reconfiguration_.load(std::memory_order_relaxed);
+}
+
+void AuInstance::report_render_failures() {
+    std::lock_guard guard(report_lock_);
+    const std::uint64_t runs = failure_runs_.load(std::memory_order_acquire);
+    if (runs == reported_failure_runs_)
+        return;
+    reported_failure_runs_ = runs;
+    base::log_warn(kLogTarget, "{} render returned status {}", native::kPluginFormatName,
+                   last_failure_status_.load(std::memory_order_relaxed));
+}
+
+}  // namespace quillet::au
