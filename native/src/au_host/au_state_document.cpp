@@ -6,12 +6,16 @@
 #include <cstring>
 #include <memory>
 
+#include "au_host/error_text.hpp"
+#include "au_host/plist_shape.hpp"
+
 namespace quillet::native {
 namespace {
 
 constexpr const char* kKeyPlugin = "plugin";
 constexpr const char* kKeyControls = "controls";
 constexpr const char* kKeyProperties = "properties";
+constexpr const char* kKeySymbol = "symbol";
 constexpr const char* kKeyKey = "key";
 constexpr const char* kKeyType = "type";
 constexpr const char* kKeyFlags = "flags";
@@ -29,11 +33,12 @@ std::optional<std::string> string_of(plist_t node) {
     const char* p = plist_get_string_ptr(node, &length);
     if (p == nullptr)
         return std::nullopt;
-    // URIs and port symbols never hold a NUL; one here would cut the text short
-    // wherever it is used as a C string.
-    if (std::memchr(p, '\0', static_cast<std::size_t>(length)) != nullptr)
+    // URIs and port symbols are UTF-8 without NUL; anything else cannot be
+    // written back, and a NUL would cut the text short as a C string.
+    const std::string_view text(p, static_cast<std::size_t>(length));
+    if (text.find('\0') != std::string_view::npos || !is_valid_utf8(text))
         return std::nullopt;
-    return std::string(p, static_cast<std::size_t>(length));
+    return std::string(text);
 }
 
 std::optional<double> number_of(plist_t node) {
@@ -56,34 +61,24 @@ std::optional<double> number_of(plist_t node) {
     }
 }
 
-bool read_controls(plist_t dict, std::vector<AuStateControl>& out) {
-    if (plist_get_node_type(dict) != PLIST_DICT)
+// Controls are an array of {symbol, value} rather than a dictionary keyed by
+// symbol: libplist aborts when it iterates a dictionary whose key holds a NUL
+// byte, so untrusted dictionaries are only ever read by known keys.
+bool read_controls(plist_t array, std::vector<AuStateControl>& out) {
+    if (plist_get_node_type(array) != PLIST_ARRAY)
         return false;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(dict, &iter);
-    if (iter == nullptr)
-        return plist_dict_get_size(dict) == 0;
-    bool ok = true;
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(dict, iter, &key, &value);
-        if (value == nullptr) {
-            std::free(key);
-            break;
-        }
-        const auto number = number_of(value);
-        if (key == nullptr || !number) {
-            ok = false;
-        } else {
-            out.push_back(AuStateControl{key, *number});
-        }
-        std::free(key);
-        if (!ok)
-            break;
+    const std::uint32_t n = plist_array_get_size(array);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        plist_t item = plist_array_get_item(array, i);
+        if (item == nullptr || plist_get_node_type(item) != PLIST_DICT)
+            return false;
+        auto symbol = string_of(plist_dict_get_item(item, kKeySymbol));
+        const auto value = number_of(plist_dict_get_item(item, kKeyValue));
+        if (!symbol || symbol->empty() || !value)
+            return false;
+        out.push_back(AuStateControl{std::move(*symbol), *value});
     }
-    std::free(iter);
-    return ok;
+    return true;
 }
 
 bool read_properties(plist_t array, std::vector<AuStateProperty>& out) {
@@ -130,9 +125,12 @@ std::optional<std::vector<std::uint8_t>> encode_au_state_document(const AuStateD
     if (!root)
         return std::nullopt;
     plist_dict_set_item(root.get(), kKeyPlugin, plist_new_string(doc.plugin_uri.c_str()));
-    plist_t controls = plist_new_dict();
+    plist_t controls = plist_new_array();
     for (const auto& c : doc.controls) {
-        plist_dict_set_item(controls, c.symbol.c_str(), plist_new_real(c.value));
+        plist_t item = plist_new_dict();
+        plist_dict_set_item(item, kKeySymbol, plist_new_string(c.symbol.c_str()));
+        plist_dict_set_item(item, kKeyValue, plist_new_real(c.value));
+        plist_array_append_item(controls, item);
     }
     plist_dict_set_item(root.get(), kKeyControls, controls);
     plist_t properties = plist_new_array();
@@ -166,6 +164,8 @@ std::optional<std::vector<std::uint8_t>> encode_au_state_document(const AuStateD
 
 std::optional<AuStateDocument> decode_au_state_document(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > kMaxAuStateBytes)
+        return std::nullopt;
+    if (!plist_shape_is_safe(bytes))
         return std::nullopt;
     plist_t parsed = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()),

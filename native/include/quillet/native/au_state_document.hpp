@@ -44,9 +44,10 @@ struct AuStateDocument {
 std::optional<std::vector<std::uint8_t>> encode_au_state_document(const AuStateDocument& doc);
 
 // Accepts a property list in any format libplist reads whose root is a
-// dictionary with a string "plugin", an optional dictionary "controls" of numbers
-// and an optional array "properties" of dictionaries {key: string, type: string,
-// flags: integer, value: data}. Anything else, or more than kMaxAuStateBytes,
+// dictionary with a string "plugin", an optional array "controls" of
+// dictionaries {symbol: string, value: number} and an optional array
+// "properties" of dictionaries {key: string, type: string, flags: integer,
+// value: data}. Texts must be UTF-8 without NUL. Anything else, or more than kMaxAuStateBytes,
 // gives nullopt. Values are not range-checked here (that needs the plug-in).
 std::optional<AuStateDocument> decode_au_state_document(std::span<const std::uint8_t> bytes);
 

@@ -1,0 +1,1 @@
+quillet_fuzz_target(fuzz_au_state LINK quillet::au)
