@@ -192,7 +192,9 @@ void AuRegistry::release_unreferenced() {
             }
         }
     }
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Dropping our reference is an acquire-release decrement of the count the
+    // other holders decremented before: their last uses happen before the
+    // destruction.
     unreferenced.clear();
 }
 
