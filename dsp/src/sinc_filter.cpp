@@ -19,8 +19,11 @@ double sinc_kernel(double t, std::size_t taps, float cutoff) noexcept {
         return 0.0;
     constexpr double pi = std::numbers::pi;
     const double x = 0.5 + t / static_cast<double>(taps);
-    const double bh = 0.35875 - 0.48829 * std::cos(2.0 * pi * x) +
-                      0.14128 * std::cos(4.0 * pi * x) - 0.01168 * std::cos(6.0 * pi * x);
+    // cos(2θ) and cos(3θ) from cos(θ): one call instead of three.
+    const double c1 = std::cos(2.0 * pi * x);
+    const double c2 = 2.0 * c1 * c1 - 1.0;
+    const double c3 = (4.0 * c1 * c1 - 3.0) * c1;
+    const double bh = 0.35875 - 0.48829 * c1 + 0.14128 * c2 - 0.01168 * c3;
     const double a = static_cast<double>(cutoff) * t;
     const double sinc = a == 0.0 ? 1.0 : std::sin(pi * a) / (pi * a);
     return bh * bh * sinc;

@@ -1,0 +1,1 @@
+quillet_fuzz_target(fuzz_import LINK quillet::core)
