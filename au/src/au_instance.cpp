@@ -107,8 +107,11 @@ void AuInstance::destroy() {
 }
 
 void AuInstance::sync_state(const settings::AuPluginSlot& slot) {
+    // Checked first without the lock: this runs after every publish.
+    if (applied_revision.load() == slot.state_revision)
+        return;
     std::lock_guard guard(lock);
-    if (applied_revision == slot.state_revision)
+    if (applied_revision.load() == slot.state_revision)
         return;
     if (handle != nullptr && slot.state_plist_b64) {
         const auto bytes = decode_state_b64(*slot.state_plist_b64);
@@ -122,10 +125,12 @@ void AuInstance::sync_state(const settings::AuPluginSlot& slot) {
 
 bool AuInstance::apply_sample_rate(std::uint32_t rate) {
     rate = at_least_min_rate(rate);
+    if (rate == sample_rate.load() && !needs_reconfiguration_.load())
+        return true;
     std::lock_guard guard(lock);
     if (handle == nullptr)
         return false;
-    if (rate == sample_rate && !needs_reconfiguration_.load())
+    if (rate == sample_rate.load() && !needs_reconfiguration_.load())
         return true;
     if (quillet_au_set_sample_rate(handle, static_cast<double>(rate)) != 0) {
         needs_reconfiguration_.store(true);

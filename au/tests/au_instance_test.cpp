@@ -1,6 +1,8 @@
 // Instances as offline renders own them, against real LV2 plug-ins.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "au_fixtures.hpp"
@@ -161,7 +163,17 @@ TEST(au, instance_preset_selection_takes_effect) {
             doubled = p.number;
     }
     ASSERT_GE(doubled, 0);
-    EXPECT_TRUE(probe->select_preset(doubled));
+    // Selection waits for the instance's lock, so it never overlaps a render.
+    std::atomic<bool> selected{false};
+    std::thread selector;
+    {
+        std::unique_lock held(probe->lock);
+        selector = std::thread([&] { selected = probe->select_preset(doubled); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(selected.load());
+    }
+    selector.join();
+    EXPECT_TRUE(selected.load());
     EXPECT_FALSE(probe->select_preset(4242));
     std::vector<float> l(64, 0.1f), r(64, 0.1f);
     ASSERT_EQ(probe->process(l, r, 48000), 0);

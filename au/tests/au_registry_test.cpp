@@ -199,6 +199,32 @@ TEST(au, registry_preload_creates_applies_states_and_follows_the_rate) {
     EXPECT_FLOAT_EQ(l[10], 0.3f);
 }
 
+TEST(au, registry_publishes_with_nothing_new_never_take_an_instance_lock) {
+    // Every edit republishes and preloads. When neither the state nor the rate
+    // changed, the loader must not take an instance's lock: the mixer only
+    // try-locks, and a block it cannot lock goes out unprocessed.
+    auto registry = AuRegistry::create();
+    std::vector<settings::AuPluginSlot> slots = {slot_for(kProbe, 75)};
+    registry->preload(slots, 48000);
+    registry->wait_until_idle();
+    auto probe = registry->get_live(slots[0]);
+    ASSERT_TRUE(probe);
+
+    std::atomic<bool> idle{false};
+    std::thread waiter;
+    {
+        // As if the mixer were inside process() for the whole publish.
+        std::unique_lock held(probe->lock);
+        registry->preload(slots, 48000);
+        waiter = std::thread([&] {
+            registry->wait_until_idle();
+            idle.store(true);
+        });
+        EXPECT_TRUE(eventually([&] { return idle.load(); }));
+    }
+    waiter.join();
+}
+
 TEST(au, registry_unit_without_render_resources_reports_and_recovers) {
     auto registry = AuRegistry::create();
     std::vector<settings::AuPluginSlot> slots = {slot_for(kProbe, 80)};

@@ -94,10 +94,13 @@ class AuInstance {
     // rate changes, state restoration, reset and destruction.
     QuilletAuInstance* handle = nullptr;
     std::mutex lock;
-    // The slot revision last applied (guarded by `lock`).
-    std::uint64_t applied_revision = 0;
-    // The rate the plug-in runs at, at least 8000 Hz (guarded by `lock`).
-    std::uint32_t sample_rate = 0;
+    // The slot revision last applied. Written under `lock`; atomic so that the
+    // common "nothing new" check takes no lock (a held lock makes the mixer
+    // pass a block through).
+    std::atomic<std::uint64_t> applied_revision{0};
+    // The rate the plug-in runs at, at least 8000 Hz. Written under `lock`;
+    // atomic for the same reason.
+    std::atomic<std::uint32_t> sample_rate{0};
     // The plug-in's latency, read at creation and after every rate change; read
     // without the lock.
     std::atomic<double> latency_secs{0.0};
