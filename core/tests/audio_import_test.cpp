@@ -125,6 +125,12 @@ class FixtureSet {
             reference_job(f);
     }
 
+    // Starts making the files only.
+    void prepare_files(const std::vector<std::string>& files) {
+        for (const std::string& f : files)
+            made(f);
+    }
+
   private:
     struct Source {
         const char* rate;
@@ -254,33 +260,47 @@ std::string read_bytes(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
-
-// Every listed format and layout imports at its own rate exactly as ffmpeg
-// decodes it: same samples, same length, mono kept, wider audio cut to its
-// first two channels.
-TEST(AudioImport, EveryFormatMatchesTheReferenceDecode) {
+// Imports each file at its own rate and compares with ffmpeg's decode: same
+// samples, same length, mono kept, wider audio cut to its first two channels.
+void expect_imports_as_reference(const std::vector<std::string>& files) {
     FixtureSet& set = FixtureSet::get();
-    std::vector<std::string> names;
-    for (const Fixture& f : all_fixtures())
-        names.push_back(f.file);
-    set.prepare(names);
-    for (const Fixture& f : all_fixtures()) {
-        SCOPED_TRACE(f.file);
-        const fs::path file = set.path(f.file);
+    set.prepare(files);
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        const Fixture& f = fixture(name);
+        const fs::path file = set.path(name);
         auto asset = decode_audio_file(file, f.rate);
         ASSERT_TRUE(asset) << asset.error().display();
         const AssetRef a = *asset;
         EXPECT_EQ(a->channels(), f.channels == 1 ? 1 : 2);
         EXPECT_EQ(a->sample_rate(), f.rate);
-        EXPECT_EQ(a->name(), fs::path(f.file).stem().string());
+        EXPECT_EQ(a->name(), fs::path(name).stem().string());
         EXPECT_EQ(a->source_path(), file);
         // Priming and padding included: never shorter than the 1 s signal.
         EXPECT_GE(a->frames(), f.rate);
-        const std::vector<float>& want = set.reference(f.file);
+        const std::vector<float>& want = set.reference(name);
         EXPECT_EQ(a->frames() * a->channels(), want.size());
         EXPECT_LE(max_difference(asset_samples(a), want), 1e-6);
     }
+}
+
+}  // namespace
+
+// Every listed format and layout, in three groups so that each test program
+// run makes only its own fixtures.
+TEST(AudioImport, PcmContainersMatchTheReferenceDecode) {
+    expect_imports_as_reference({"u8.wav", "s16.wav", "s24.wav", "f32.wav", "f64.wav", "s24.aiff",
+                                 "s16.caf", "s16_51.wav"});
+}
+
+TEST(AudioImport, LosslessCodecsMatchTheReferenceDecode) {
+    // FLAC and ALAC decode on frame threads: the tail only comes with the drain.
+    expect_imports_as_reference({"s24.flac", "s16.flac", "alac.m4a", "flac.mkv"});
+}
+
+TEST(AudioImport, LossyAndAdpcmCodecsMatchTheReferenceDecode) {
+    expect_imports_as_reference(
+        {"lame.mp3", "mono.mp3", "vorbis.ogg", "aac.m4a", "aac_51.m4a", "ima.wav", "ms.wav"});
 }
 
 // Into a project of another rate the decoded audio goes through the offline
@@ -455,6 +475,7 @@ TEST(AudioImport, BrokenFilesFailCleanly) {
 // ffmpeg decodes it, or the import fails with a decode error.
 TEST(AudioImport, DamagedCompressedFiles) {
     FixtureSet& set = FixtureSet::get();
+    set.prepare_files({"lame.mp3", "s24.flac", "vorbis.ogg", "aac.m4a", "flac.mkv", "ms.wav"});
     TempDir dir;
     for (const char* file :
          {"lame.mp3", "s24.flac", "vorbis.ogg", "aac.m4a", "flac.mkv", "ms.wav"}) {
@@ -511,6 +532,7 @@ TEST(AudioImport, FirstAudioStreamOfAContainer) {
 
 TEST(AudioImport, SeveralImportsAtOnce) {
     FixtureSet& set = FixtureSet::get();
+    set.prepare_files({"s24.flac", "alac.m4a", "vorbis.ogg", "lame.mp3"});
     std::vector<std::future<CoreResult<AssetRef>>> jobs;
     for (const char* file : {"s24.flac", "alac.m4a", "vorbis.ogg", "lame.mp3"}) {
         jobs.push_back(std::async(std::launch::async,
