@@ -110,11 +110,11 @@ void Resampler::process(std::span<const float> input, std::vector<float>& out) {
         return;
     }
     frames_in_ += n;
-    const double ratio = static_cast<double>(to_rate_) / static_cast<double>(from_rate_);
-    const std::size_t expected =
-        static_cast<std::size_t>(static_cast<double>(n + pending_frames_) * ratio) + 2 +
-        converter_->max_output_frames();
-    out.reserve(expected * channels_);
+    // At most this many conversions, each writing at most max_out frames: a
+    // bound that stays the same for the same block size, so a caller's vector
+    // stops growing after its first block.
+    const std::size_t conversions = (pending_frames_ + n) / chunk_;
+    out.reserve(conversions * converter_->max_output_frames() * channels_);
     constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
     if (pending_frames_ > 0) {

@@ -24,7 +24,7 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 
 SincConverter::SincConverter(std::size_t channels, std::uint32_t from_rate, std::uint32_t to_rate,
                              std::size_t chunk_frames, std::size_t taps, float cutoff)
-    : channels_(channels), chunk_(chunk_frames), taps_(taps) {
+    : kernels_(vector_kernels()), channels_(channels), chunk_(chunk_frames), taps_(taps) {
     if (channels == 0 || from_rate == 0 || to_rate == 0 || chunk_frames == 0 || taps < 2 ||
         taps % 2 != 0 || !(cutoff > 0.0f)) {
         invariant_failed("valid sample rates and sinc parameters");
@@ -115,14 +115,14 @@ const float* SincConverter::table_coefficients(std::uint64_t phase) noexcept {
     const float w[4] = {static_cast<float>(wd[0]), static_cast<float>(wd[1]),
                         static_cast<float>(wd[2]), static_cast<float>(wd[3])};
     // Row i0 - 1 is stored at index i0.
-    vector_kernels().blend4(table_.data() + i0 * taps_, taps_, w, coefficients_.data(), taps_);
+    kernels_.blend4(table_.data() + i0 * taps_, taps_, w, coefficients_.data(), taps_);
     return coefficients_.data();
 }
 
 std::size_t SincConverter::convert(const float* input, std::size_t valid_frames, float* out,
                                    std::size_t out_capacity_frames) noexcept {
     load_chunk(input, valid_frames);
-    const VectorKernels& k = vector_kernels();
+    const VectorKernels& k = kernels_;
     const std::int64_t half = static_cast<std::int64_t>(taps_ / 2);
     // An output needs input up to its frame + taps/2; the chunk holds frames
     // 0 .. chunk - 1.

@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vector_kernels.hpp"
+
 namespace quillet::dsp::detail {
 
 class SincConverter {
@@ -59,6 +61,9 @@ class SincConverter {
         return bank_.data() + phase * taps_;
     }
 
+    // Chosen once here, so the first conversion on a real-time thread does not
+    // run the one-time processor check.
+    const VectorKernels& kernels_;
     std::size_t channels_;
     std::size_t chunk_;
     std::size_t taps_;

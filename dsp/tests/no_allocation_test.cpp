@@ -8,6 +8,7 @@
 #include <new>
 
 #include "quillet/dsp/channel_strip.hpp"
+#include "quillet/dsp/resampler.hpp"
 #include "quillet/testing/signals.hpp"
 #include "signal_measures.hpp"
 
@@ -86,4 +87,26 @@ TEST(ChannelStrip, ProcessNeverAllocates) {
     strip.process(l, r);
     counting = false;
     EXPECT_EQ(allocations, 0);
+}
+
+// The mixer converts every block to the device rate on its thread: once the
+// output vector has grown to a block's worth, converting allocates nothing,
+// whatever the block sizes and across resets (every seek).
+TEST(Resampler, SteadyStateProcessNeverAllocates) {
+    const auto block = quillet::testing::white_noise(2 * 512, 0.5f, 3);
+    for (auto [from, to] : {std::pair{44100u, 48000u}, std::pair{48000u, 47999u}}) {
+        quillet::dsp::Resampler r(2, from, to, 512, quillet::dsp::ResamplerMode::Realtime);
+        std::vector<float> out;
+        for (int i = 0; i < 4; ++i)
+            r.process(block, out);
+        counting = true;
+        allocations = 0;
+        for (int i = 0; i < 200; ++i) {
+            r.process(std::span(block).first(2 * (100 + (i * 37) % 412)), out);
+            if (i % 50 == 0)
+                r.reset();
+        }
+        counting = false;
+        EXPECT_EQ(allocations, 0) << from << " -> " << to;
+    }
 }
