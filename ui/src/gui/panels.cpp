@@ -70,7 +70,9 @@ Rect Gui::bottom_panel(std::string_view id_text, const PanelFrame& frame, float 
     const Margin m = frame.inner_margin;
     // The content's height is known only after it is laid out; the panel is
     // placed with last frame's height and asks for another frame when it changed.
-    float& height = store<float>(id, min_height);
+    // The first guess is one row of widgets.
+    const float guess = std::max(min_height, m.top + impl_->style.interact_height + m.bottom);
+    float& height = store<float>(id, guess);
     const float h = std::min(std::max(height, min_height), avail.height());
     const Rect panel{{avail.min.x, avail.max.y - h}, avail.max};
     const Rect inner = shrink_by(panel, m);

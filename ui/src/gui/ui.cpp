@@ -389,11 +389,15 @@ Response Ui::menu_button(std::string_view text, const ButtonLook& look, std::str
     // closes it; the button is not hovered then, so it does not reopen it.
     if (r.clicked && !open)
         ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
-    // Menus open towards the larger free side of the window.
-    const bool upwards = rect.center().y > gui_->screen_rect().center().y;
-    ImGui::SetNextWindowPos(
-        upwards ? ImVec2(rect.min.x, rect.min.y - 2) : ImVec2(rect.min.x, rect.max.y + 2),
-        ImGuiCond_Always, upwards ? ImVec2(0, 1) : ImVec2(0, 0));
+    // Menus open towards the larger free side of the window, and align with
+    // the button's outer edge so they stay inside the window.
+    const Rect screen = gui_->screen_rect();
+    const bool upwards = rect.center().y > screen.center().y;
+    const bool leftwards = rect.center().x > screen.center().x;
+    const ImVec2 anchor(leftwards ? rect.max.x : rect.min.x,
+                        upwards ? rect.min.y - 2 : rect.max.y + 2);
+    ImGui::SetNextWindowPos(anchor, ImGuiCond_Always,
+                            ImVec2(leftwards ? 1.0f : 0.0f, upwards ? 1.0f : 0.0f));
     const Style& style = gui_->style();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
                         {style.menu_margin.left, style.menu_margin.top});

@@ -154,11 +154,35 @@ struct WindowDrag {
     }
 };
 
+// SDL's own messages go to the program's log under the target "sdl".
+void forward_sdl_log(void*, int, SDL_LogPriority priority, const char* message) {
+    base::LogLevel level = base::LogLevel::Info;
+    switch (priority) {
+        case SDL_LOG_PRIORITY_VERBOSE:
+            level = base::LogLevel::Trace;
+            break;
+        case SDL_LOG_PRIORITY_DEBUG:
+            level = base::LogLevel::Debug;
+            break;
+        case SDL_LOG_PRIORITY_INFO:
+            level = base::LogLevel::Info;
+            break;
+        case SDL_LOG_PRIORITY_WARN:
+            level = base::LogLevel::Warn;
+            break;
+        default:
+            level = base::LogLevel::Error;
+            break;
+    }
+    base::log(level, "sdl", "{}", message != nullptr ? message : "");
+}
+
 }  // namespace
 
 tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
                                                const HandlerCreator& create,
                                                const LoopHooks& hooks) {
+    SDL_LogSetOutputFunction(forward_sdl_log, nullptr);
     // Keep a desktop compositor running for our window.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

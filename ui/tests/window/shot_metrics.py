@@ -2,6 +2,7 @@
 """Colour statistics of a screenshot of the Quillet window, for the window test.
 
 Usage: shot_metrics.py SHOT.png X Y W H
+       shot_metrics.py --popup SHOT.png X Y W H
 Prints one "name value" line per figure. (X, Y, W, H) is the window's rectangle
 on the screen. Only the menu row and the status bar band (the bottom 26 points)
 are inspected, by colour statistics; no exact pixel is compared.
@@ -25,7 +26,31 @@ def crop(path, x, y, w, h):
     return cw, ch, lambda r: px[r * cw * 3:(r + 1) * cw * 3]
 
 
+def popup_top(path, x0, y0, ww, wh):
+    """The top edge of a pop-up menu opened above the status bar's right end:
+    the highest row of the white menu fill in a column near the window's edge,
+    looking upwards until the panel colour behind the menu shows again."""
+    column = x0 + ww - 40
+    w, h, row = crop(path, column, y0, 1, wh - 27)
+    panel = (242, 242, 239)
+    top = None
+    outside = 0
+    for y in range(h - 1, -1, -1):
+        rgb = tuple(row(y)[0:3])
+        if min(rgb) >= 250:
+            top = y
+            outside = 0
+        elif top is not None and all(abs(a - b) <= 2 for a, b in zip(rgb, panel)):
+            outside += 1
+            if outside >= 3:
+                break
+    print("popup_top", (y0 + top) if top is not None else -1)
+
+
 def main():
+    if sys.argv[1] == "--popup":
+        popup_top(sys.argv[2], *(int(v) for v in sys.argv[3:7]))
+        return
     path = sys.argv[1]
     x0, y0, ww, wh = (int(v) for v in sys.argv[2:6])
     w, band_h, band_row = crop(path, x0, y0 + wh - 26, ww, 26)

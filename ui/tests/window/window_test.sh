@@ -72,6 +72,8 @@ run_language() {
   done
   [ "$drawn" = 1 ] || fail "$lang" "the status bar was not drawn: $(tr '\n' ' ' <"$work/$lang.metrics")"
 
+  [ "$lang" = en ] && switch_to_japanese_from_the_chip "$x" "$y" "$w" "$h"
+
   kill -TERM "$app_pid"
   local status=0
   wait "$app_pid" || status=$?
@@ -81,6 +83,46 @@ run_language() {
 }
 
 metric() { awk -v k="$2" '$1==k {print $2}' "$work/$1.metrics"; }
+
+# The language chip at the status bar's right end opens the language menu; its
+# third entry switches to Japanese, which the preference file and the status
+# bar's texts then show.
+switch_to_japanese_from_the_chip() {
+  local x=$1 y=$2 w=$3 h=$4
+  xdotool mousemove $((x + w - 24)) $((y + h - 13))
+  sleep 0.5
+  xdotool click 1
+  local top=-1
+  for _ in $(seq 40); do
+    sleep 0.25
+    import -window root "$work/menu.png"
+    top=$(python3 "$here/shot_metrics.py" --popup "$work/menu.png" "$x" "$y" "$w" "$h" | awk '{print $2}')
+    [ "$top" -gt 0 ] && break
+  done
+  [ "$top" -gt 0 ] || fail en "the language menu did not open"
+  # Menu margin 5, entries 20 high and 2 apart: the third entry's middle.
+  xdotool mousemove $((x + w - 60)) $((top + 5 + 2 * 22 + 10))
+  sleep 0.5
+  xdotool click 1
+  for _ in $(seq 80); do
+    [ "$(cat "$work/en/quillet/language.txt")" = ja ] && break
+    sleep 0.25
+  done
+  [ "$(cat "$work/en/quillet/language.txt")" = ja ] || fail en "choosing Japanese in the language menu did not switch"
+  local switched=0
+  for _ in $(seq 40); do
+    import -window root "$work/switched.png"
+    python3 "$here/shot_metrics.py" "$work/switched.png" "$x" "$y" "$w" "$h" >"$work/switched.metrics"
+    if [ "$(awk '$1=="right_group_width" {print $2}' "$work/switched.metrics")" -gt \
+         $(( $(awk '$1=="right_group_width" {print $2}' "$work/en.metrics") + 15 )) ]; then
+      switched=1
+      break
+    fi
+    sleep 0.25
+  done
+  [ "$switched" = 1 ] || fail en "the status bar did not turn Japanese: $(tr '\n' ' ' <"$work/switched.metrics")"
+  echo "en: switched to Japanese from the language chip"
+}
 
 run_language en
 run_language vi
