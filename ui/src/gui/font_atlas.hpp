@@ -55,6 +55,11 @@ struct BakedFonts {
 
 // Bakes the setup, including the RGBA pixels the renderer uploads. A family
 // whose faces all fail to load falls back to the toolkit's built-in font.
+//
+// Runs on the interface thread or on a worker. The atlas it builds is its own;
+// the only state shared with the interface thread is the toolkit's allocation
+// statistics counter, which the toolkit updates without a lock (a count for its
+// metrics window, read by nothing here).
 std::unique_ptr<BakedFonts> bake_fonts(const FontSetup& setup, FontFileCache& files);
 
 }  // namespace quillet::ui::gui

@@ -85,6 +85,9 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = to_im(screen_size);
     if (impl_->headless) {
+        // No renderer uploads the atlas: fonts asked for are swapped in here.
+        apply_pending_fonts();
+        ImGui::SetCurrentContext(impl_->context);
         // Without a window back end the pointer comes from the frame's input.
         io.DeltaTime = input.frame_seconds > 0.0f ? input.frame_seconds : 1.0f / 60.0f;
         io.MousePos = input.pointer ? to_im(*input.pointer) : ImVec2(-FLT_MAX, -FLT_MAX);
