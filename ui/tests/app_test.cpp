@@ -272,6 +272,15 @@ TEST(Frame, BookkeepingPacesItsTasks) {
     EXPECT_EQ(f.app->frame_timers.device, t0 + std::chrono::milliseconds(1500));
     // Without any plug-in slot the plug-in timer is left alone.
     EXPECT_EQ(f.app->frame_timers.audio_units, t0);
+    // With a slot it runs every 350 ms; a slot without a live instance changes nothing.
+    ASSERT_TRUE(f.app->audio.au_registry);
+    f.app->project.master_fx.au_plugins.push_back({});
+    engine_bookkeeping(*f.app, t0 + std::chrono::milliseconds(1550));
+    EXPECT_EQ(f.app->frame_timers.audio_units, t0 + std::chrono::milliseconds(1550));
+    EXPECT_FALSE(f.app->project.dirty);
+    engine_bookkeeping(*f.app, t0 + std::chrono::milliseconds(1800));
+    EXPECT_EQ(f.app->frame_timers.audio_units, t0 + std::chrono::milliseconds(1550));
+    f.app->project.master_fx.au_plugins.clear();
 
     // The play range follows a valid selection, raising the revision once.
     const std::uint64_t rev = f.app->project.revision;

@@ -24,6 +24,8 @@ std::unique_ptr<App> App::create(gui::Gui& gui, Clock::time_point started_at,
     app->keymap = choices.keymap;
     app->palette = apply_theme(gui, choices.dark);
 
+    app->audio.au_registry = au::AuRegistry::create();
+
     // The remembered output device when it is still there, else the default.
     std::optional<std::string> requested;
     if (choices.saved_output && find_output_device(*choices.saved_output)) {

@@ -28,7 +28,20 @@ std::vector<AudioDeviceInfo> list_input_devices() {
     return {};
 }
 
-void publish_snapshot(App& /*app*/) {}
+void publish_snapshot(App& app) {
+    // Without an engine nothing is published; plug-in instances of slots that
+    // no chain holds any more are still let go.
+    if (!app.audio.au_registry)
+        return;
+    std::vector<std::uint64_t> ids;
+    for (const auto& track : app.project.tracks) {
+        for (const auto& slot : track.fx.au_plugins)
+            ids.push_back(slot.id);
+    }
+    for (const auto& slot : app.project.master_fx.au_plugins)
+        ids.push_back(slot.id);
+    app.audio.au_registry->retain_slots(ids);
+}
 
 void watch_output_device(App& /*app*/) {}
 

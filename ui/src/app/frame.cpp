@@ -60,9 +60,6 @@ void run_menu_commands(App& app, gui::Gui& gui) {
         run_command(app, gui, c);
 }
 
-// Collects changed plug-in states into their slots; true when any changed.
-bool sync_au_states(App& app, bool forced);
-
 void engine_bookkeeping(App& app, Clock::time_point now) {
     const EngineReadout engine = read_engine(app);
     // 1. The play range follows the selection, except during playback with the
@@ -88,8 +85,7 @@ void engine_bookkeeping(App& app, Clock::time_point now) {
     // 5. Plug-in states, only while a slot exists.
     if (any_plugin_slot(app.project) && now - app.frame_timers.audio_units >= kAudioUnitPeriod) {
         app.frame_timers.audio_units = now;
-        if (sync_au_states(app, false))
-            app.project.dirty = true;
+        sync_au_states(app, false);
     }
     // 6. The output device.
     if (now - app.frame_timers.device >= kDevicePeriod) {

@@ -35,12 +35,3 @@ void start_update_check(App& /*app*/, bool /*manual*/) {}
 void build_native_menu(const NativeMenuState& /*state*/) {}
 
 }  // namespace quillet::ui
-
-namespace quillet::ui {
-
-// No plug-in host runs yet, so no slot has a live instance whose state could change.
-bool sync_au_states(App& /*app*/, bool /*forced*/) {
-    return false;
-}
-
-}  // namespace quillet::ui

@@ -178,6 +178,10 @@ void switch_language(App& app, gui::Gui& gui, Language language);
 void toggle_theme(App& app, gui::Gui& gui);
 void open_quick_setup(App& app, gui::Gui& gui);
 
+// Copies the changed states of live plug-ins into their slots (every live one
+// when forced); sets the unsaved flag and returns true when a slot changed.
+bool sync_au_states(App& app, bool forced);
+
 // Starts the quick tour: closes the open dialog, loads the demo session into
 // an empty project, and starts at the first step.
 void start_quick_tour(App& app);

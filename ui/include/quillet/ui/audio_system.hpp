@@ -8,10 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "quillet/au/au_registry.hpp"
 
 namespace quillet::ui {
 
@@ -48,6 +51,9 @@ struct AudioSystem {
     InputChannelMode input_channel_mode = InputChannelMode::Default;
     // The output follows the system's default device.
     bool follows_default_output = true;
+    // The live plug-in instances by slot id; present even without an engine,
+    // so a later start uses the same registry.
+    std::shared_ptr<au::AuRegistry> au_registry;
 };
 
 }  // namespace quillet::ui
