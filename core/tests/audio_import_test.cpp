@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -468,6 +469,12 @@ TEST(AudioImport, BrokenFilesFailCleanly) {
     auto directory = decode_audio_file(dir.path(), 48000);
     ASSERT_FALSE(directory);
     EXPECT_EQ(directory.error().kind(), CoreErrorKind::Io);
+    // A named pipe without a writer must not stall the import job.
+    const fs::path fifo = dir / "pipe.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto piped = decode_audio_file(fifo, 48000);
+    ASSERT_FALSE(piped);
+    EXPECT_EQ(piped.error().display(), no_reader);
     EXPECT_TRUE(sample_files_in(tmp).empty());
 }
 
