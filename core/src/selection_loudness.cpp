@@ -5,8 +5,9 @@
 // buffers and added in place, in parallel over blocks: every frame still sums
 // the tracks in project order, so the mix is the same as a track-by-track pass.
 #include <algorithm>
-#include <memory>
+#include <new>
 
+#include "large_float_buffer.hpp"
 #include "operation_stretch.hpp"
 #include "quillet/base/worker_pool.hpp"
 #include "quillet/core/clip_render.hpp"
@@ -54,9 +55,14 @@ std::optional<dsp::LoudnessReport> Project::measure_loudness() const {
     if (heard.empty())
         return dsp::analyze_loudness({}, {}, sample_rate);
 
-    // Every block writes all of its frames, so the mix needs no zeroing.
-    const auto mix_left = std::make_unique_for_overwrite<float[]>(n);
-    const auto mix_right = std::make_unique_for_overwrite<float[]>(n);
+    LargeFloatBuffer mix_left, mix_right;
+    try {
+        mix_left = LargeFloatBuffer(n);
+        mix_right = LargeFloatBuffer(n);
+    } catch (const std::bad_alloc&) {
+        // No memory for the measurement: nothing to show rather than a crash.
+        return std::nullopt;
+    }
     const std::size_t blocks = (n + kBlockFrames - 1) / kBlockFrames;
     base::parallel_for_chunks(blocks, 1, [&](std::size_t b0, std::size_t b1) {
         thread_local std::vector<float> scratch;
@@ -66,10 +72,8 @@ std::optional<dsp::LoudnessReport> Project::measure_loudness() const {
             const std::size_t p0 = blk * kBlockFrames;
             const std::size_t count = std::min(kBlockFrames, n - p0);
             const std::uint64_t frame = stretch->start + p0;
-            float* ml = mix_left.get() + p0;
-            float* mr = mix_right.get() + p0;
-            std::fill(ml, ml + count, 0.0f);
-            std::fill(mr, mr + count, 0.0f);
+            float* ml = mix_left.data() + p0;
+            float* mr = mix_right.data() + p0;
             const std::span<float> sl = std::span(scratch).first(count);
             const std::span<float> sr = std::span(scratch).subspan(kBlockFrames, count);
             for (const HeardTrack& h : heard) {
@@ -86,8 +90,7 @@ std::optional<dsp::LoudnessReport> Project::measure_loudness() const {
             }
         }
     });
-    return dsp::analyze_loudness(std::span<const float>(mix_left.get(), n),
-                                 std::span<const float>(mix_right.get(), n), sample_rate);
+    return dsp::analyze_loudness(mix_left.span(), mix_right.span(), sample_rate);
 }
 
 }  // namespace quillet::core

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "large_float_buffer.hpp"
 #include "operation_stretch.hpp"
 #include "quillet/core/clip_render.hpp"
 #include "quillet/core/project.hpp"
@@ -69,21 +70,19 @@ std::uint64_t working_bytes(const ChangePlan& plan, std::uint64_t frames) {
     return static_cast<std::uint64_t>(bytes);
 }
 
-// A track's clips over the stretch, left and right. The renderer writes every
-// frame, so the buffers are not zeroed first.
+// A track's clips over the stretch, left and right.
 struct RenderedStretch {
-    std::unique_ptr<float[]> left;
-    std::unique_ptr<float[]> right;
+    LargeFloatBuffer left;
+    LargeFloatBuffer right;
     std::size_t frames = 0;
 
-    std::span<const float> l() const { return {left.get(), frames}; }
-    std::span<const float> r() const { return {right.get(), frames}; }
+    std::span<const float> l() const { return left.span(); }
+    std::span<const float> r() const { return right.span(); }
 };
 
 RenderedStretch render_stretch(const Track& track, std::uint64_t a, std::size_t frames) {
-    RenderedStretch out{std::make_unique_for_overwrite<float[]>(frames),
-                        std::make_unique_for_overwrite<float[]>(frames), frames};
-    render_clips(track.clips, a, {out.left.get(), frames}, {out.right.get(), frames});
+    RenderedStretch out{LargeFloatBuffer(frames), LargeFloatBuffer(frames), frames};
+    render_clips(track.clips, a, out.left.span(), out.right.span());
     return out;
 }
 
