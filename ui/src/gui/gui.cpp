@@ -97,6 +97,8 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
         io.KeyShift = input.modifiers.shift;
         io.KeyAlt = input.modifiers.alt;
         io.KeySuper = input.modifiers.super;
+    } else if (input.pointer) {
+        io.MousePos = to_im(*input.pointer);
     }
     ImGui::NewFrame();
     impl_->in_frame = true;

@@ -123,15 +123,30 @@ Modifiers current_modifiers() {
 // Moves the window with the pointer while the primary button stays down. The
 // drag strips are not system hit areas (that would swallow their double-clicks),
 // so the program follows the pointer itself.
+//
+// The pointer's screen position is the window's position plus the pointer's
+// position in the window, both as SDL last heard from the X server, in event
+// order. (SDL's global pointer query is cached until an XInput raw event says
+// the pointer moved, which synthetic input never sends.)
 struct WindowDrag {
     bool active = false;
-    int start_mouse_x = 0;
-    int start_mouse_y = 0;
+    int anchor_x = 0;
+    int anchor_y = 0;
     int start_window_x = 0;
     int start_window_y = 0;
 
+    static Uint32 pointer_on_screen(SDL_Window* window, int* x, int* y) {
+        int wx = 0;
+        int wy = 0;
+        SDL_GetWindowPosition(window, &wx, &wy);
+        const Uint32 buttons = SDL_GetMouseState(x, y);
+        *x += wx;
+        *y += wy;
+        return buttons;
+    }
+
     void start(SDL_Window* window) {
-        const Uint32 buttons = SDL_GetGlobalMouseState(&start_mouse_x, &start_mouse_y);
+        const Uint32 buttons = pointer_on_screen(window, &anchor_x, &anchor_y);
         if ((buttons & SDL_BUTTON_LMASK) == 0)
             return;
         SDL_GetWindowPosition(window, &start_window_x, &start_window_y);
@@ -143,14 +158,19 @@ struct WindowDrag {
             return;
         int x = 0;
         int y = 0;
-        const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+        const Uint32 buttons = pointer_on_screen(window, &x, &y);
         if ((buttons & SDL_BUTTON_LMASK) == 0) {
             active = false;
             SDL_CaptureMouse(SDL_FALSE);
             return;
         }
-        SDL_SetWindowPosition(window, start_window_x + x - start_mouse_x,
-                              start_window_y + y - start_mouse_y);
+        const int nx = start_window_x + x - anchor_x;
+        const int ny = start_window_y + y - anchor_y;
+        int wx = 0;
+        int wy = 0;
+        SDL_GetWindowPosition(window, &wx, &wy);
+        if (nx != wx || ny != wy)
+            SDL_SetWindowPosition(window, nx, ny);
     }
 };
 
@@ -332,13 +352,20 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
         const auto frame_start = Clock::now();
         pending.frame_seconds = std::chrono::duration<float>(frame_start - last_frame).count();
         last_frame = frame_start;
+        // The pointer, whether or not the window has the keyboard focus: the
+        // toolkit's SDL back end tracks it only in a focused window, which
+        // would leave hover and drags stale in a window the user has not
+        // clicked into (and in every window without a window manager). While
+        // a button is held the pointer is followed outside the window too.
         int mx = 0;
         int my = 0;
         const Uint32 buttons = SDL_GetMouseState(&mx, &my);
-        pending.pointer =
-            (SDL_GetMouseFocus() == window)
-                ? std::optional<Vec2>(Vec2{static_cast<float>(mx), static_cast<float>(my)})
-                : std::nullopt;
+        const bool any_button =
+            (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)) != 0;
+        pending.pointer.reset();
+        if (SDL_GetMouseFocus() == window || any_button) {
+            pending.pointer = Vec2{static_cast<float>(mx), static_cast<float>(my)};
+        }
         pending.button_down[0] = (buttons & SDL_BUTTON_LMASK) != 0;
         pending.button_down[1] = (buttons & SDL_BUTTON_RMASK) != 0;
         pending.button_down[2] = (buttons & SDL_BUTTON_MMASK) != 0;

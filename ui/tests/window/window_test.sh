@@ -79,6 +79,30 @@ switch_to_japanese_from_the_chip() {
   echo "$lang: switched to Japanese from the language chip"
 }
 
+# Pressing on the empty menu row and moving the pointer moves the window. The
+# pointer keeps moving in small steps until the window follows (frames come
+# slowly on a loaded machine), then is let go.
+drag_the_window_by_its_menu_row() {
+  local wid=$1 x=$2 y=$3
+  local px=$((x + 300)) py=$((y + 10))
+  xdotool mousemove "$px" "$py"
+  sleep 0.5
+  xdotool mousedown 1
+  sleep 0.3
+  local nx=$x ny=$y i
+  for i in $(seq 80); do
+    xdotool mousemove $((px + 8 + 4 * i)) $((py + 2 + 2 * i))
+    sleep 0.25
+    nx=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1/p')
+    ny=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\2/p')
+    [ $((nx - x)) -ge 20 ] && [ $((ny - y)) -ge 10 ] && break
+  done
+  xdotool mouseup 1
+  [ $((nx - x)) -ge 20 ] && [ $((ny - y)) -ge 10 ] ||
+    fail "dragging the menu row left the window at $nx,$ny (from $x,$y)"
+  echo "$lang: the menu row moved the window from $x,$y to $nx,$ny"
+}
+
 run_language() {
   lang=$1
   trap stop_run EXIT
@@ -133,6 +157,9 @@ run_language() {
 
   if [ "$lang" = en ]; then
     switch_to_japanese_from_the_chip "$x" "$y" "$w" "$h" "$(metric en right_group_width)"
+  fi
+  if [ "$lang" = vi ]; then
+    drag_the_window_by_its_menu_row "$wid" "$x" "$y"
   fi
 
   kill -TERM "$app_pid"
