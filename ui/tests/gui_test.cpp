@@ -144,3 +144,28 @@ TEST(Facade, BottomPanelSettlesOnItsContentHeight) {
         EXPECT_GT(gui->repaint_delay(), 1.0);
     });
 }
+
+TEST(Facade, ScrollAreasTextFieldsAndMenusDrawHeadless) {
+    auto gui = Gui::create_headless({800, 600});
+    std::string text = "Track 1";
+    Rect area;
+    for (int i = 0; i < 3; ++i) {
+        frame(*gui, Vec2{100, 100}, false, [&] {
+            Ui ui(*gui, {{0, 0}, {800, 600}}, Layout::top_down(), 5);
+            area = ui.scroll_area("list", {300, 200}, [](Ui& inner) {
+                for (int row = 0; row < 50; ++row)
+                    inner.allocate_rect({280, 20});
+            });
+            const Response field = ui.text_field("name", text, 200);
+            EXPECT_FALSE(field.changed);
+            ui.horizontal([&](Ui& row) {
+                ButtonLook look;
+                row.menu_button("Menu", look, "menu", [](Ui& menu) {
+                    menu.selectable("Item", false, FontId::proportional(12));
+                });
+            });
+        });
+    }
+    EXPECT_EQ(area, (Rect{{0, 0}, {300, 200}}));
+    EXPECT_EQ(text, "Track 1");
+}
