@@ -1,0 +1,128 @@
+// The state shared by the interface thread, the mixer thread and the output
+// stream's callbacks: transport, one-shot counters and every live meter.
+//
+// Every field but the wake-up pair is an atomic, and nobody holds a lock to read
+// or write one. Orderings:
+// - Meters are independent relaxed atomics with one writer each; a reader may see
+//   a mixture of two publications, never a torn value.
+// - Transport flags and positions use release stores and acquire loads. `seek`
+//   stores `position` and `render_from` before incrementing `seek_generation`;
+//   `play` stores `render_from` before the increment and sets `playing` after
+//   it; every transport change calls `wake_mixer` last. The mixer reads
+//   `seek_generation` and then `render_from`, so a generation it sees comes with
+//   a start frame at least that new.
+// - Counters (`seek_generation`, `meter_reset_counter`, `chime_counter`) change
+//   by read-modify-writes.
+//
+// The end of play (see `end_generation`): the mixer never stops the transport. It
+// renders the range plus the chain's latency, marks the last frame it pushes, and
+// the output callback, once it has played that frame, clears `playing` and parks
+// the playhead at the range end. Until then everything queued is heard.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace quillet::engine {
+
+inline constexpr std::size_t kSpectrumBandCount = 64;
+inline constexpr std::size_t kScopePointCount = 96;
+inline constexpr float kSpectrumFloorDb = -96.0f;
+inline constexpr float kLoudnessFloor = -70.0f;
+
+struct EngineShared {
+    EngineShared();
+    EngineShared(const EngineShared&) = delete;
+    EngineShared& operator=(const EngineShared&) = delete;
+
+    // [Transport] written by the interface, the mixer and the output callback.
+
+    // Playhead: the timeline frame of the last frame handed to the device.
+    std::atomic<std::uint64_t> position{0};
+    // Where the mixer starts after a new seek generation.
+    std::atomic<std::uint64_t> render_from{0};
+    // Transport epoch: every play and seek raises it; ring frames carry the
+    // generation they were rendered for and only the current one is played.
+    std::atomic<std::uint64_t> seek_generation{1};
+    std::atomic<bool> playing{false};
+    // Tells the mixer thread to finish.
+    std::atomic<bool> shutdown{false};
+    // Set by the output stream's error callback; the interface reopens the device.
+    std::atomic<bool> stream_error{false};
+
+    // The end of play, published by the mixer before it pushes the frames that
+    // hold the last one: the generation whose last frame is queued (0 for none),
+    // the position stamped on that frame, and where the playhead rests once it
+    // has been played (the play range's end, else the project end). Within that
+    // generation no earlier frame carries a position at or past
+    // `end_frame_position`, so the callback knows the last frame when it plays
+    // it. The two positions are stored before the generation (release); read the
+    // generation with acquire, after the frames were taken from the ring.
+    std::atomic<std::uint64_t> end_generation{0};
+    std::atomic<std::uint64_t> end_frame_position{0};
+    std::atomic<std::uint64_t> end_position{0};
+
+    // [Counters]
+    std::atomic<std::uint64_t> meter_reset_counter{0};
+    std::atomic<std::uint64_t> chime_counter{0};
+    // Frames played as silence while playing for want of a current frame.
+    std::atomic<std::uint64_t> underrun_frames{0};
+
+    // [Interface choices] relaxed stores by the interface every frame.
+
+    // Track whose compressor reduction (and, unless `spectrum_from_master`,
+    // spectrum) is metered; 0 for none.
+    std::atomic<std::uint64_t> meter_track_id{0};
+    std::atomic<bool> spectrum_from_master{false};
+
+    // [Output meters] written by the output callback, linear.
+    alignas(64) std::atomic<float> out_peak_l{0.0f};
+    std::atomic<float> out_peak_r{0.0f};
+    std::atomic<float> out_rms_l{0.0f};
+    std::atomic<float> out_rms_r{0.0f};
+
+    // [Mixer meters] written by the mixer thread; their own cache lines so the
+    // callback's and the mixer's stores do not contend.
+    alignas(64) std::atomic<float> track_gr_db{0.0f};
+    std::atomic<float> master_comp_gr_db{0.0f};
+    std::atomic<float> limiter_gr_db{0.0f};
+    std::atomic<float> short_term_lufs{kLoudnessFloor};
+    std::atomic<float> integrated_lufs{kLoudnessFloor};
+    std::atomic<float> true_peak_dbtp{kLoudnessFloor};
+    std::atomic<float> true_peak_max_dbtp{kLoudnessFloor};
+    std::atomic<float> correlation{0.0f};
+    // Total delay compensation of the mix, in milliseconds.
+    std::atomic<float> latency_ms{0.0f};
+    // Low band first, dB.
+    std::array<std::atomic<float>, kSpectrumBandCount> spectrum_bands;
+    // Left sample in the upper 16 bits, right in the lower, each a signed 16-bit
+    // value scaled by 32767.
+    std::array<std::atomic<std::uint32_t>, kScopePointCount> scope_points;
+
+    // [Wake-up] the mixer sleeps on `wake` while stopped. `wake_lock` guards
+    // nothing but the wait: see wake_mixer.
+    std::mutex wake_lock;
+    std::condition_variable wake;
+};
+
+using SharedEngineState = std::shared_ptr<EngineShared>;
+
+// Lock `wake_lock`, notify `wake`, unlock. Called after the stores of every
+// operation that changes what the mixer must do (play, seek, stop, meter reset,
+// recording start, engine stop, resume after a restart). The mixer tests its
+// conditions under the same lock before it waits, so no notification is lost.
+// Never from the output callback.
+void wake_mixer(EngineShared& shared);
+
+// Unpacks one scope point into its left and right samples (-1..+1).
+inline void unpack_scope_point(std::uint32_t word, float& left, float& right) {
+    left = static_cast<float>(static_cast<std::int16_t>(word >> 16)) / 32767.0f;
+    right = static_cast<float>(static_cast<std::int16_t>(word & 0xFFFFu)) / 32767.0f;
+}
+
+}  // namespace quillet::engine

@@ -1,0 +1,230 @@
+// The mixer on its own thread, drained at device pace by the test standing in
+// for the output callback. These also run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "mix_fixtures.hpp"
+#include "quillet/engine/audio_system.hpp"
+#include "quillet/engine/engine.hpp"
+#include "quillet/engine/mixer_thread.hpp"
+
+using namespace quillet;
+using namespace quillet::engine;
+using namespace quillet::engine::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t kRate = 48000;
+
+// Plays the ring the way the output callback does, one 5 ms buffer every 5 ms:
+// only frames of the current generation, silence while stopped, no underrun
+// before the first frame of a generation nor after its last one, and the
+// transport stopped at the range end once the last frame was played.
+class DevicePace {
+  public:
+    DevicePace(EngineShared& shared, SpscRing<RingFrame>::Consumer consumer)
+        : shared_(shared), consumer_(std::move(consumer)) {}
+
+    // Plays device buffers for `duration`, or until `until` says stop.
+    template <class Pred>
+    void run_for(std::chrono::milliseconds duration, Pred until) {
+        const auto start = std::chrono::steady_clock::now();
+        auto next = start;
+        while (std::chrono::steady_clock::now() - start < duration && !until()) {
+            next += 5ms;
+            std::this_thread::sleep_until(next);
+            callback(kRate / 200);
+        }
+    }
+    void run_for(std::chrono::milliseconds duration) {
+        run_for(duration, [] { return false; });
+    }
+
+    std::vector<RingFrame> played;  // current-generation frames, in order
+    std::uint64_t underruns = 0;
+    std::uint64_t silent_before_first = 0;  // frames waited after the last jump
+
+  private:
+    void callback(std::size_t n) {
+        const bool playing = shared_.playing.load(std::memory_order_acquire);
+        const std::uint64_t g = shared_.seek_generation.load(std::memory_order_acquire);
+        if (g != generation_) {
+            generation_ = g;
+            started_ = false;
+            silent_before_first = 0;
+        }
+        if (!playing)
+            return;
+        std::size_t done = 0;
+        while (done < n) {
+            const RingFrame* f = consumer_.peek();
+            if (f == nullptr) {
+                const std::uint64_t rest = n - done;
+                if (!started_)
+                    silent_before_first += rest;
+                else
+                    underruns += rest;
+                break;
+            }
+            const RingFrame frame = *f;
+            consumer_.pop();
+            if (frame.generation != g)
+                continue;
+            started_ = true;
+            played.push_back(frame);
+            ++done;
+            shared_.position.store(frame.position, std::memory_order_release);
+            if (shared_.end_generation.load(std::memory_order_acquire) == g &&
+                frame.position >= shared_.end_frame_position.load(std::memory_order_relaxed)) {
+                shared_.playing.store(false, std::memory_order_release);
+                shared_.position.store(shared_.end_position.load(std::memory_order_relaxed),
+                                       std::memory_order_release);
+                break;
+            }
+        }
+    }
+
+    EngineShared& shared_;
+    SpscRing<RingFrame>::Consumer consumer_;
+    std::uint64_t generation_ = 0;
+    bool started_ = false;
+};
+
+struct LiveRig {
+    explicit LiveRig(const core::Project& project) {
+        audio.engine = std::make_unique<Engine>(project, nullptr);
+        const OutputRingSize size = output_ring_size(kRate);
+        auto [producer, consumer] = SpscRing<RingFrame>::create(size.capacity);
+        device = std::make_unique<DevicePace>(*audio.engine->shared, std::move(consumer));
+        auto started = audio.engine->start_mixer(std::move(producer), size.target_fill, kRate);
+        EXPECT_TRUE(started.has_value());
+    }
+    EngineShared& shared() { return *audio.engine->shared; }
+
+    AudioSystem audio;
+    std::unique_ptr<DevicePace> device;
+};
+
+core::AssetRef noise_asset(std::uint64_t frames) {
+    return make_asset(frames, kRate, [](std::uint64_t i, int c) { return fixture_noise(i, c); });
+}
+
+}  // namespace
+
+// A range played at device pace is heard whole and in order through its last
+// frame, without underruns; the transport then rests at the range end.
+TEST(MixerThread, PlaysARangeToItsEndAtDevicePace) {
+    core::Project p;
+    add_track(p, {make_clip(noise_asset(kRate), 0, kRate)});
+    p.play_range = core::FrameRange{1000, 1000 + kRate / 4};
+    p.mark_changed();
+    LiveRig rig(p);
+    play_from(rig.shared(), 1000);
+    rig.device->run_for(5s, [&] { return !rig.shared().playing.load(); });
+
+    ASSERT_FALSE(rig.shared().playing.load());
+    const auto& played = rig.device->played;
+    ASSERT_EQ(played.size(), kRate / 4u);
+    for (std::size_t k = 0; k < played.size(); ++k)
+        ASSERT_EQ(played[k].position, 1000 + k);
+    EXPECT_EQ(rig.device->underruns, 0u);
+    EXPECT_EQ(rig.shared().position.load(), 1000u + kRate / 4);
+}
+
+// Seek, pause and resume while playing: each new generation starts at its
+// frame within a mixer pass or so (the old frames in the ring are dropped, not
+// waited for), and nothing is missing once it has started.
+TEST(MixerThread, SeekPauseAndResume) {
+    core::Project p;
+    add_track(p, {make_clip(noise_asset(10 * kRate), 0, 10 * kRate)});
+    LiveRig rig(p);
+    auto& device = *rig.device;
+
+    struct Step {
+        const char* name;
+        std::uint64_t from;
+    };
+    for (const Step step : {Step{"play", 0}, Step{"seek", 3 * kRate}, Step{"seek back", 100},
+                            Step{"resume", 0}}) {
+        SCOPED_TRACE(step.name);
+        std::uint64_t from = step.from;
+        if (std::string(step.name) == "resume") {
+            rig.shared().playing.store(false, std::memory_order_release);
+            device.run_for(50ms);
+            from = rig.shared().position.load();
+        }
+        device.played.clear();
+        play_from(rig.shared(), from);
+        device.run_for(300ms);
+        ASSERT_FALSE(device.played.empty());
+        EXPECT_EQ(device.played.front().position, from);
+        for (std::size_t k = 1; k < device.played.size(); ++k)
+            ASSERT_EQ(device.played[k].position, device.played[k - 1].position + 1);
+        // One pass plus one device buffer, with room for a loaded machine.
+        EXPECT_LT(device.silent_before_first, kRate / 10);
+        EXPECT_EQ(device.underruns, 0u);
+    }
+}
+
+// Stopped with resting meters the mixer sleeps; play, and shutdown, wake it at
+// once rather than at its one-second time-out.
+TEST(MixerThread, WakesAtOnce) {
+    core::Project p;
+    add_track(p, {make_clip(noise_asset(kRate), 0, kRate)});
+    LiveRig rig(p);
+    std::this_thread::sleep_for(100ms);  // meters at rest: the mixer waits
+
+    const auto t0 = std::chrono::steady_clock::now();
+    play_from(rig.shared(), 0);
+    rig.device->run_for(2s, [&] { return !rig.device->played.empty(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    rig.shared().playing.store(false);
+    std::this_thread::sleep_for(1200ms);  // meters decay, then it waits again
+
+    const auto t1 = std::chrono::steady_clock::now();
+    rig.audio.engine->stop_mixer();
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 500ms);
+    EXPECT_FALSE(rig.audio.engine->mixer_running());
+}
+
+// The interface republishes the mix continuously while the mixer plays: every
+// pass sees a whole snapshot and the replaced ones are freed by the publisher.
+TEST(MixerThread, PublishingWhilePlaying) {
+    core::Project p;
+    for (int i = 0; i < 4; ++i)
+        add_track(p, {make_clip(noise_asset(kRate), 0, kRate)});
+    p.loop_enabled = true;
+    p.mark_changed();
+    LiveRig rig(p);
+    play_from(rig.shared(), 0);
+
+    std::atomic<bool> stop{false};
+    std::thread device([&] { rig.device->run_for(5s, [&] { return stop.load(); }); });
+    const auto start = std::chrono::steady_clock::now();
+    int publications = 0;
+    while (std::chrono::steady_clock::now() - start < 400ms) {
+        auto& t = p.tracks.edit(static_cast<std::size_t>(publications % 4));
+        t.gain_db = -static_cast<float>(publications % 12);
+        t.fx.eq.enabled = publications % 2 == 0;
+        if (publications % 50 == 25)
+            add_track(p, {make_clip(noise_asset(1024), 0, 1024)});
+        else if (publications % 50 == 49)
+            p.tracks.erase(p.tracks.size() - 1);
+        p.mark_changed();
+        publish_snapshot(rig.audio, p);
+        ++publications;
+        std::this_thread::sleep_for(1ms);
+    }
+    stop.store(true);
+    device.join();
+    rig.audio.engine->stop_mixer();
+    publish_snapshot(rig.audio, p);
+    EXPECT_EQ(rig.audio.engine->retired_snapshots.size(), 0u);
+    EXPECT_GT(rig.device->played.size(), kRate / 10u);
+    EXPECT_EQ(rig.device->underruns, 0u);
+}
