@@ -88,10 +88,17 @@ template <unsigned Channels>
 }
 
 // Level-0 entries [first, last) of interleaved mono or stereo audio. Cloned for
-// AVX2 where the processor has it; the loop is the same plain code.
-__attribute__((target_clones("avx2", "default"))) void summarise_run(
-    const float* data, std::uint64_t frames, unsigned channels, std::size_t first, std::size_t last,
-    std::vector<std::vector<PeakEntry>>& entries) {
+// AVX2 where the processor has it; the loop is the same plain code. Not under
+// ThreadSanitizer: its instrumented clone resolver would run before the
+// sanitizer's runtime is up and crash the program at load time.
+#if defined(__SANITIZE_THREAD__)
+#define QUILLET_PEAK_CLONES
+#else
+#define QUILLET_PEAK_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+QUILLET_PEAK_CLONES void summarise_run(const float* data, std::uint64_t frames, unsigned channels,
+                                       std::size_t first, std::size_t last,
+                                       std::vector<std::vector<PeakEntry>>& entries) {
     for (std::size_t i = first; i < last; ++i) {
         const std::uint64_t from = i * kPeakBaseFrames;
         const std::size_t n =

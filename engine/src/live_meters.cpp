@@ -177,12 +177,10 @@ void LiveMeters::measure(std::span<const float> left, std::span<const float> rig
     for (std::size_t i = 0; i < n; ++i) {
         const float xl = finite_or_zero(left[i]);
         const float xr = finite_or_zero(right[i]);
-        const float yl =
-            run_stage(high_pass_, run_stage(shelf_, xl, shelf_.s1_l, shelf_.s2_l),
-                      high_pass_.s1_l, high_pass_.s2_l);
-        const float yr =
-            run_stage(high_pass_, run_stage(shelf_, xr, shelf_.s1_r, shelf_.s2_r),
-                      high_pass_.s1_r, high_pass_.s2_r);
+        const float yl = run_stage(high_pass_, run_stage(shelf_, xl, shelf_.s1_l, shelf_.s2_l),
+                                   high_pass_.s1_l, high_pass_.s2_l);
+        const float yr = run_stage(high_pass_, run_stage(shelf_, xr, shelf_.s1_r, shelf_.s2_r),
+                                   high_pass_.s1_r, high_pass_.s2_r);
         const double dl = yl;
         const double dr = yr;
         block_sum_ += dl * dl + dr * dr;

@@ -5,26 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "automation_gain.hpp"
 #include "mixer_state.hpp"
-#include "quillet/core/clip_renderer.hpp"
+#include "quillet/core/clip_render.hpp"
+#include "quillet/core/mix_rules.hpp"
 #include "quillet/dsp/level.hpp"
 
 namespace quillet::engine {
 
 namespace {
-
-// Balance law: only the side away from the pan is attenuated.
-void pan_gains(float gain, float pan, float& left, float& right) noexcept {
-    const float p = std::clamp(pan, -1.0f, 1.0f);
-    constexpr float kHalfPi = 1.5707964f;
-    left = gain;
-    right = gain;
-    if (p > 0.0f)
-        left = gain * std::cos(p * kHalfPi);
-    else if (p < 0.0f)
-        right = gain * std::cos(-p * kHalfPi);
-}
 
 // Calls fn(position, offset, count) for each stretch of the block that runs
 // without a wrap: the whole block without a loop, else pieces that end at the
@@ -70,12 +58,7 @@ void MixerState::apply_automation(const core::Track& track, const PassValues& pa
     float* r = track_r_.data();
     for_each_piece(pass.loop, block_start, kMixBlockFrames,
                    [&](std::uint64_t pos, std::size_t offset, std::size_t count) {
-                       AutomationCursor cursor(points);
-                       for (std::size_t j = 0; j < count; ++j) {
-                           const float g = cursor.gain_at(pos + j);
-                           l[offset + j] *= g;
-                           r[offset + j] *= g;
-                       }
+                       core::apply_volume_automation(points, pos, l + offset, r + offset, count);
                    });
 }
 
@@ -126,9 +109,8 @@ void MixerState::render_block(const PassValues& pass) {
             max_latency = std::max(max_latency, latency);
     }
     // Tracks gone from the snapshot take their strips and delay lines with them.
-    std::erase_if(chains_, [this](const auto& entry) {
-        return entry.second.seen_in_block != block_serial_;
-    });
+    std::erase_if(
+        chains_, [this](const auto& entry) { return entry.second.seen_in_block != block_serial_; });
     if (max_latency == 0) {
         for (auto& [id, chain] : chains_)
             chain.pdc.reset();
@@ -160,9 +142,9 @@ void MixerState::render_block(const PassValues& pass) {
             analyzer_.process(tl, tr);
             track_analyzed = true;
         }
-        float gl = 0.0f;
-        float gr = 0.0f;
-        pan_gains(dsp::db_to_gain(track.gain_db), track.pan, gl, gr);
+        const core::StereoGains g = core::track_gains(track.gain_db, track.pan);
+        const float gl = g.left;
+        const float gr = g.right;
 #pragma omp simd
         for (std::size_t j = 0; j < kMixBlockFrames; ++j) {
             mix_l_[j] += gl * track_l_[j];
@@ -186,10 +168,7 @@ void MixerState::render_block(const PassValues& pass) {
     insert_count_[track_count] = inserts_.size() - insert_first_[track_count];
     run_inserts(insert_first_[track_count], insert_count_[track_count], pass.rate);
     master_.limiter.process(ml, mr);
-    for (std::size_t j = 0; j < kMixBlockFrames; ++j) {
-        master_l_[j] = soft_clip(master_l_[j]);
-        master_r_[j] = soft_clip(master_r_[j]);
-    }
+    core::soft_clip_in_place(master_l_.data(), master_r_.data(), kMixBlockFrames);
 
     readings_.master_comp_gr = master_.compressor.gain_reduction_db();
     readings_.limiter_gr = master_.limiter.gain_reduction_db();

@@ -51,10 +51,6 @@ struct LoopRegion {
 // or with nothing to loop over.
 LoopRegion loop_region_of(const MixSnapshot& snapshot);
 
-// Soft clip of every mix output: |x| <= 0.995 passes, above it the excess is
-// bent by a tanh so that no sample exceeds 1.0. NaN stays NaN.
-inline float soft_clip(float x) noexcept;
-
 class MixerState {
   public:
     explicit MixerState(MixerStartup startup);
@@ -173,14 +169,5 @@ class MixerState {
     // audible track, the master inserts and the limiter's look-ahead.
     std::uint64_t chain_latency_ = 0;
 };
-
-inline float soft_clip(float x) noexcept {
-    constexpr float kKnee = 0.995f;
-    constexpr float kRange = 0.004999995f;
-    const float a = std::fabs(x);
-    if (!(a > kKnee))
-        return x;
-    return std::copysign(kKnee + kRange * std::tanh((a - kKnee) / kRange), x);
-}
 
 }  // namespace quillet::engine

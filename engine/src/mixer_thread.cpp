@@ -13,6 +13,7 @@
 #include "mixer_state.hpp"
 #include "quillet/base/numeric.hpp"
 #include "quillet/base/thread_name.hpp"
+#include "quillet/core/mix_rules.hpp"
 #include "quillet/dsp/level.hpp"
 
 namespace quillet::engine {
@@ -225,8 +226,7 @@ MixerState::PassOutcome MixerState::playing_pass() {
         else if (snapshot->project_end != 0)
             end_base = base::sat_add(snapshot->project_end, pass.rate / 6);
     }
-    const std::uint64_t last_target =
-        end_base ? base::sat_add(*end_base, chain_latency_) - 1 : 0;
+    const std::uint64_t last_target = end_base ? base::sat_add(*end_base, chain_latency_) - 1 : 0;
 
     // 8. Hand n frames over: soft clip after the conversion, fade in after a jump,
     // stamp position and generation.
@@ -235,8 +235,8 @@ MixerState::PassOutcome MixerState::playing_pass() {
     std::size_t taken = 0;
     const float* q = queue_.data() + queue_head_;
     while (taken < n) {
-        float l = soft_clip(q[2 * taken]);
-        float r = soft_clip(q[2 * taken + 1]);
+        float l = core::soft_clip(q[2 * taken]);
+        float r = core::soft_clip(q[2 * taken + 1]);
         ++taken;
         if (fade_left_ > 0) {
             const float f =
@@ -268,9 +268,8 @@ MixerState::PassOutcome MixerState::playing_pass() {
     // callback knows the last frame when it plays it.
     if (ended) {
         shared_->end_frame_position.store(last_frame_pos_, kRelaxed);
-        shared_->end_position.store(snapshot->play_range ? snapshot->play_range->end
-                                                         : snapshot->project_end,
-                                    kRelaxed);
+        shared_->end_position.store(
+            snapshot->play_range ? snapshot->play_range->end : snapshot->project_end, kRelaxed);
         shared_->end_generation.store(current_generation_, kRelease);
         generation_ended_ = true;
     }

@@ -27,7 +27,8 @@ void feed_sine(LiveMeters& m, float rate, double freq, float amplitude, double s
     for (std::size_t done = 0; done < total; done += kBlock) {
         for (std::size_t i = 0; i < kBlock; ++i) {
             const double t = static_cast<double>(start + done + i) / rate;
-            const auto s = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * freq * t));
+            const auto s =
+                static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * freq * t));
             l[i] = left_on ? s : 0.0f;
             r[i] = right_on ? s : 0.0f;
         }
@@ -42,7 +43,8 @@ void feed_sine(LiveMeters& m, float rate, double freq, float amplitude, double s
 void feed_peak_block(LiveMeters& m, float peak) {
     std::vector<float> l(kBlock), r(kBlock);
     for (std::size_t i = 0; i < kBlock; ++i)
-        l[i] = r[i] = peak * std::sin(2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / 128.0f);
+        l[i] = r[i] =
+            peak * std::sin(2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / 128.0f);
     m.measure(l, r);
 }
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "mixer_harness.hpp"
-#include "quillet/core/clip_renderer.hpp"
+#include "quillet/core/clip_render.hpp"
+#include "quillet/core/mix_rules.hpp"
 #include "quillet/dsp/loudness.hpp"
 #include "quillet/dsp/true_peak_limiter.hpp"
 
@@ -254,19 +255,6 @@ TEST(MixerPass, AutomationGainAndPanTable) {
     }
 }
 
-TEST(MixerPass, SoftClipTable) {
-    struct Case {
-        float in, out, tolerance;
-    };
-    for (const Case c : {Case{0.995f, 0.995f, 0.0f}, Case{-0.5f, -0.5f, 0.0f},
-                         Case{0.996f, 0.995987f, 2e-6f}, Case{1.0f, 0.998808f, 2e-6f},
-                         Case{1.2f, 1.0f, 0.0f}, Case{-7.0f, -1.0f, 0.0f},
-                         Case{std::numeric_limits<float>::infinity(), 1.0f, 0.0f}}) {
-        EXPECT_NEAR(soft_clip(c.in), c.out, c.tolerance) << c.in;
-    }
-    EXPECT_TRUE(std::isnan(soft_clip(std::numeric_limits<float>::quiet_NaN())));
-}
-
 // The end of play: the mixer renders the range plus the chain's latency, marks
 // the last frame and pushes nothing after it; `playing` stays set for the
 // output callback to clear once that frame has been heard.
@@ -287,8 +275,8 @@ TEST(MixerPass, EndOfPlayTable) {
     ASSERT_GT(look, 0u);
     const Case cases[] = {
         {"play range", core::FrameRange{1000, 3000}, false, 1000, 2999, 3000},
-        {"play range through the limiter", core::FrameRange{1000, 3000}, true, 1000,
-         2999 + look, 3000},
+        {"play range through the limiter", core::FrameRange{1000, 3000}, true, 1000, 2999 + look,
+         3000},
         {"project end and its tail", std::nullopt, false, 0, 5000 + 8000 - 1, 5000},
         {"start past the end", core::FrameRange{1000, 3000}, false, 20000, 20000, 3000},
     };
@@ -341,7 +329,8 @@ TEST(MixerPass, DeviceRateConversion) {
         EXPECT_TRUE(h.mixer->has_resampler());
         for (std::size_t k = 0; k < frames.size(); ++k) {
             const auto expected = static_cast<std::uint64_t>(100.0 + k * (48000.0 / 44100.0));
-            ASSERT_NEAR(static_cast<double>(frames[k].position), static_cast<double>(expected), 1.0);
+            ASSERT_NEAR(static_cast<double>(frames[k].position), static_cast<double>(expected),
+                        1.0);
         }
     }
     {
@@ -394,11 +383,10 @@ TEST(MixerPass, DelayCompensationTable) {
         std::vector<float> l, r;
         split(frames, l, r);
         const auto peak = [](const std::vector<float>& x) {
-            return static_cast<std::size_t>(std::max_element(x.begin(), x.end(),
-                                                             [](float a, float b) {
-                                                                 return std::fabs(a) < std::fabs(b);
-                                                             }) -
-                                            x.begin());
+            return static_cast<std::size_t>(
+                std::max_element(x.begin(), x.end(),
+                                 [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
+                x.begin());
         };
         if (!c.mute_slow)
             EXPECT_EQ(peak(l), c.left_peak);
@@ -420,7 +408,8 @@ TEST(MixerPass, MetersFollowTheMasterOutput) {
         const float amp = 0.25f;
         core::Project p;
         auto tone = make_asset(4 * kRate, kRate, [&](std::uint64_t i, int c) {
-            const float s = amp * static_cast<float>(std::sin(2.0 * std::numbers::pi * 997.0 * i / kRate));
+            const float s =
+                amp * static_cast<float>(std::sin(2.0 * std::numbers::pi * 997.0 * i / kRate));
             return c == 0 ? s : right_sign * s;
         });
         add_track(p, {make_clip(tone, 0, 4 * kRate)});

@@ -2,6 +2,7 @@
 // for the output callback. These also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -38,6 +39,9 @@ class DevicePace {
         while (std::chrono::steady_clock::now() - start < duration && !until()) {
             next += 5ms;
             std::this_thread::sleep_until(next);
+            // A device never plays faster than its rate: when this thread was
+            // held up, carry on from now instead of catching up in a burst.
+            next = std::max(next, std::chrono::steady_clock::now() - 5ms);
             callback(kRate / 200);
         }
     }
@@ -149,8 +153,8 @@ TEST(MixerThread, SeekPauseAndResume) {
         const char* name;
         std::uint64_t from;
     };
-    for (const Step step : {Step{"play", 0}, Step{"seek", 3 * kRate}, Step{"seek back", 100},
-                            Step{"resume", 0}}) {
+    for (const Step step :
+         {Step{"play", 0}, Step{"seek", 3 * kRate}, Step{"seek back", 100}, Step{"resume", 0}}) {
         SCOPED_TRACE(step.name);
         std::uint64_t from = step.from;
         if (std::string(step.name) == "resume") {
