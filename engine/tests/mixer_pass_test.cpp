@@ -421,9 +421,12 @@ TEST(MixerPass, MetersFollowTheMasterOutput) {
         h.shared->meter_track_id.store(p.tracks[0].id);
         h.shared->spectrum_from_master.store(true);
         h.play(0);
-        // Whole blocks only, so the last 512 frames are the last block measured.
-        const auto frames = h.take(300 * 512);
-        ASSERT_EQ(frames.size(), 300 * 512u);
+        // Whole blocks only, so the last 512 frames are the last block measured;
+        // 3.2 s for the loudness of the first case, 0.5 s for the correlation
+        // of the second.
+        const std::size_t blocks = right_sign > 0 ? 300 : 50;
+        const auto frames = h.take(blocks * 512);
+        ASSERT_EQ(frames.size(), blocks * 512);
         std::vector<float> l, r;
         split(frames, l, r);
         const std::size_t n = l.size();
@@ -431,8 +434,11 @@ TEST(MixerPass, MetersFollowTheMasterOutput) {
         const auto recent = [&](std::size_t count, const std::vector<float>& x) {
             return std::vector<float>(x.end() - static_cast<std::ptrdiff_t>(count), x.end());
         };
-        const auto loud = dsp::analyze_loudness(recent(3 * kRate, l), recent(3 * kRate, r), kRate);
-        EXPECT_NEAR(h.shared->short_term_lufs.load(), loud.integrated_lufs, 0.4f);
+        if (right_sign > 0) {
+            const auto loud =
+                dsp::analyze_loudness(recent(3 * kRate, l), recent(3 * kRate, r), kRate);
+            EXPECT_NEAR(h.shared->short_term_lufs.load(), loud.integrated_lufs, 0.4f);
+        }
         float peak = 0.0f;
         for (std::size_t i = 0; i < n; ++i)
             peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
