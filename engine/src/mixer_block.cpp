@@ -129,7 +129,7 @@ void MixerState::render_block(const PassValues& pass) {
         chain.strip->process(tl, tr);
         if (track.id == pass.meter_track_id)
             readings_.track_gr = chain.strip->compressor.gain_reduction_db();
-        run_inserts(insert_first_[i], insert_count_[i], pass.rate);
+        run_inserts(insert_first_[i], insert_count_[i], tl, tr, pass.rate);
         if (max_latency > 0) {
             if (!chain.pdc)
                 chain.pdc.emplace();
@@ -166,7 +166,7 @@ void MixerState::render_block(const PassValues& pass) {
     insert_first_[track_count] = inserts_.size();
     const std::uint64_t master_au_latency = collect_inserts(s.master_fx.au_plugins, pass.rate);
     insert_count_[track_count] = inserts_.size() - insert_first_[track_count];
-    run_inserts(insert_first_[track_count], insert_count_[track_count], pass.rate);
+    run_inserts(insert_first_[track_count], insert_count_[track_count], ml, mr, pass.rate);
     master_.limiter.process(ml, mr);
     core::soft_clip_in_place(master_l_.data(), master_r_.data(), kMixBlockFrames);
 

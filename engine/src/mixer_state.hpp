@@ -111,7 +111,8 @@ class MixerState {
     // their latency in frames at `rate`.
     std::uint64_t collect_inserts(const std::vector<settings::AuPluginSlot>& slots,
                                   std::uint32_t rate);
-    void run_inserts(std::size_t first, std::size_t count, std::uint32_t rate) noexcept;
+    void run_inserts(std::size_t first, std::size_t count, std::span<float> left,
+                     std::span<float> right, std::uint32_t rate) noexcept;
     bool wait_for_wake(std::chrono::milliseconds timeout);
 
     // Start-up record.

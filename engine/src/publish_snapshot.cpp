@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "quillet/au/au_registry.hpp"
 #include "quillet/engine/audio_system.hpp"
 
 namespace quillet::engine {
@@ -10,12 +11,19 @@ namespace {
 
 // Every plug-in slot of the project: each track's in track and slot order,
 // then the master bus's.
-std::vector<std::uint64_t> project_slot_ids(const core::Project& project) {
-    std::vector<std::uint64_t> ids;
+std::vector<settings::AuPluginSlot> project_slots(const core::Project& project) {
+    std::vector<settings::AuPluginSlot> slots;
     for (const core::Track& track : project.tracks)
-        for (const auto& slot : track.fx.au_plugins)
-            ids.push_back(slot.id);
-    for (const auto& slot : project.master_fx.au_plugins)
+        slots.insert(slots.end(), track.fx.au_plugins.begin(), track.fx.au_plugins.end());
+    slots.insert(slots.end(), project.master_fx.au_plugins.begin(),
+                 project.master_fx.au_plugins.end());
+    return slots;
+}
+
+std::vector<std::uint64_t> slot_ids(const std::vector<settings::AuPluginSlot>& slots) {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(slots.size());
+    for (const auto& slot : slots)
         ids.push_back(slot.id);
     return ids;
 }
@@ -25,7 +33,9 @@ std::vector<std::uint64_t> project_slot_ids(const core::Project& project) {
 void publish_snapshot(AudioSystem& audio, const core::Project& project) {
     Engine* engine = audio.engine.get();
     if (engine == nullptr) {
-        (void)project_slot_ids(project);  // PENDING plug-in host: retain_slots
+        // No mixer to feed, but instances of removed slots still go.
+        if (audio.au_registry)
+            audio.au_registry->retain_slots(slot_ids(project_slots(project)));
         return;
     }
     // Snapshots the mixer has let go of are freed here, on this thread.
@@ -41,6 +51,20 @@ void publish_snapshot(AudioSystem& audio, const core::Project& project) {
     engine->retired_snapshots.collect();
     engine->published_revision = project.revision;
     engine->published_identity = project.identity();
+
+    // With the new snapshot in place: instances of slots the project no longer
+    // holds are released, and the loader prepares the ones it does (the mixer
+    // only uses instances that exist). Slot ids repeat across projects, so a
+    // replaced project first drops everything of the old one: its instances
+    // would otherwise keep the old project's plug-in states.
+    au::AuRegistry* registry = engine->au_registry.get();
+    if (registry == nullptr)
+        return;
+    if (!same_project)
+        registry->clear();
+    std::vector<settings::AuPluginSlot> slots = project_slots(project);
+    registry->retain_slots(slot_ids(slots));
+    registry->preload(std::move(slots), project.sample_rate);
 }
 
 }  // namespace quillet::engine

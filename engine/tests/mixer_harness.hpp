@@ -16,7 +16,8 @@ namespace quillet::engine::test {
 
 struct MixerHarness {
     explicit MixerHarness(const core::Project& project, std::uint32_t device_rate = 48000,
-                          std::uint64_t target_fill = 0) {
+                          std::uint64_t target_fill = 0,
+                          std::shared_ptr<au::AuRegistry> registry = nullptr) {
         shared = std::make_shared<EngineShared>();
         cell = std::make_shared<SnapshotCell>(
             std::make_shared<const MixSnapshot>(build_mix_snapshot(project)));
@@ -26,6 +27,7 @@ struct MixerHarness {
         MixerStartup startup;
         startup.shared = shared;
         startup.snapshot_cell = cell;
+        startup.au_registry = std::move(registry);
         startup.producer = std::move(producer);
         startup.target_fill = target_fill != 0 ? target_fill : size.target_fill;
         startup.device_rate = device_rate;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "mix_fixtures.hpp"
+#include "quillet/au/au_registry.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/engine.hpp"
 #include "quillet/engine/mixer_thread.hpp"
+#include "quillet/native/au_host.hpp"
 
 using namespace quillet;
 using namespace quillet::engine;
@@ -106,8 +108,10 @@ class DevicePace {
 };
 
 struct LiveRig {
-    explicit LiveRig(const core::Project& project) {
-        audio.engine = std::make_unique<Engine>(project, nullptr);
+    explicit LiveRig(const core::Project& project,
+                     std::shared_ptr<au::AuRegistry> registry = nullptr) {
+        audio.au_registry = std::move(registry);
+        audio.engine = std::make_unique<Engine>(project, audio.au_registry);
         const OutputRingSize size = output_ring_size(kRate);
         auto [producer, consumer] = SpscRing<RingFrame>::create(size.capacity);
         device = std::make_unique<DevicePace>(*audio.engine->shared, std::move(consumer));
@@ -218,15 +222,31 @@ TEST(MixerThread, WakesAtOnce) {
     EXPECT_FALSE(rig.audio.engine->mixer_running());
 }
 
-// The interface republishes the mix continuously while the mixer plays: every
-// pass sees a whole snapshot and the replaced ones are freed by the publisher.
+// The interface republishes the mix continuously while the mixer plays, and a
+// plug-in slot comes and goes: every pass sees a whole snapshot, the replaced
+// ones are freed by the publisher, and the registry's threads load and release
+// the plug-in beside the mixer.
 TEST(MixerThread, PublishingWhilePlaying) {
     core::Project p;
     for (int i = 0; i < 4; ++i)
         add_track(p, {make_clip(noise_asset(kRate), 0, kRate)});
     p.loop_enabled = true;
     p.mark_changed();
-    LiveRig rig(p);
+    settings::AuPluginSlot amp;
+    amp.id = core::next_object_id();
+    quillet_au_list_effects(
+        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t,
+           const char* name, const char*) {
+            auto* slot = static_cast<settings::AuPluginSlot*>(ctx);
+            if (std::string(name) == "Simple amplifier") {
+                slot->component_type = type;
+                slot->component_subtype = subtype;
+                slot->component_manufacturer = manufacturer;
+                slot->name = name;
+            }
+        },
+        &amp);
+    LiveRig rig(p, au::AuRegistry::create());
     rig.warm_up();
     play_from(rig.shared(), 0);
 
@@ -242,6 +262,11 @@ TEST(MixerThread, PublishingWhilePlaying) {
             add_track(p, {make_clip(noise_asset(1024), 0, 1024)});
         else if (publications % 50 == 49)
             p.tracks.erase(p.tracks.size() - 1);
+        auto& inserts = p.tracks.edit(0).fx.au_plugins;
+        if (publications % 20 == 5)
+            inserts.push_back(amp);
+        else if (publications % 20 == 15)
+            inserts.clear();
         p.mark_changed();
         publish_snapshot(rig.audio, p);
         ++publications;

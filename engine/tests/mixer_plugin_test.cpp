@@ -1,0 +1,175 @@
+// Plug-in inserts in the live mix, with real LV2 plug-ins from Debian's
+// packages: delay compensation from a plug-in's reported latency, the mixer
+// using only instances that already exist, and publication releasing the
+// instances of removed slots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "mixer_harness.hpp"
+#include "quillet/au/au_registry.hpp"
+#include "quillet/engine/audio_system.hpp"
+#include "quillet/native/au_host.hpp"
+
+using namespace quillet;
+using namespace quillet::engine;
+using namespace quillet::engine::test;
+
+namespace {
+
+constexpr std::uint32_t kRate = 48000;
+constexpr const char* kLimiter = "Steve Harris: Fast Lookahead limiter";
+
+// A slot for the listed effect "maker: name"; codes stay zero when it is not
+// installed.
+settings::AuPluginSlot slot_for(const std::string& display) {
+    struct Search {
+        std::string display;
+        settings::AuPluginSlot slot;
+    } search{display, {}};
+    quillet_au_list_effects(
+        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t,
+           const char* name, const char* maker) {
+            auto* s = static_cast<Search*>(ctx);
+            if (std::string(maker) + ": " + name != s->display)
+                return;
+            s->slot.component_type = type;
+            s->slot.component_subtype = subtype;
+            s->slot.component_manufacturer = manufacturer;
+            s->slot.name = name;
+            s->slot.manufacturer_name = maker;
+        },
+        &search);
+    search.slot.id = core::next_object_id();
+    return search.slot;
+}
+
+core::AssetRef impulse(std::uint64_t at, int channel) {
+    return make_asset(20000, kRate, [at, channel](std::uint64_t i, int c) {
+        return i == at && c == channel ? 0.25f : 0.0f;
+    });
+}
+
+std::size_t peak_index(const std::vector<float>& x) {
+    return static_cast<std::size_t>(
+        std::max_element(x.begin(), x.end(),
+                         [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
+        x.begin());
+}
+
+// Two tracks with an impulse at the same frame, the left one's on a track
+// through the limiter.
+core::Project limiter_project(const settings::AuPluginSlot& slot) {
+    core::Project p;
+    add_track(p, {make_clip(impulse(10000, 0), 0, 20000)});
+    add_track(p, {make_clip(impulse(10000, 1), 0, 20000)});
+    p.tracks.edit(0).fx.au_plugins.push_back(slot);
+    p.mark_changed();
+    return p;
+}
+
+}  // namespace
+
+// A track whose plug-in reports latency delays every other audible track by as
+// much, and the latency reads in `latency_ms`; muting that track brings the
+// compensation back to 0. Until the instance exists the slot passes through
+// and the mixer creates nothing itself.
+TEST(MixerPlugins, DelayCompensationFromAPluginsLatency) {
+    const settings::AuPluginSlot slot = slot_for(kLimiter);
+    if (slot.component_type == 0)
+        GTEST_SKIP() << "swh-lv2 is not installed";
+    auto registry = au::AuRegistry::create();
+    core::Project p = limiter_project(slot);
+
+    MixerHarness h(p, kRate, 0, registry);
+    h.play(0);
+    {
+        // Not loaded yet: the mixer plays the slot as a pass-through and never
+        // creates the plug-in on its own thread.
+        const auto frames = h.take(14000);
+        std::vector<float> l, r;
+        split(frames, l, r);
+        EXPECT_EQ(peak_index(l), 10000u);
+        EXPECT_EQ(peak_index(r), 10000u);
+        EXPECT_EQ(registry->live_count(), 0u);
+    }
+
+    // What publishing does: the loader creates the instance off the mixer.
+    registry->preload({slot}, kRate);
+    registry->wait_until_idle();
+    ASSERT_EQ(registry->live_count(), 1u);
+    const std::uint64_t latency = registry->get(slot.id)->latency_frames(kRate);
+    ASSERT_GT(latency, 0u);
+
+    struct Case {
+        bool mute_slow;
+        std::uint64_t expected_peak;
+        float latency_ms;
+    };
+    for (const Case c :
+         {Case{false, 10000 + latency, latency * 1000.0f / kRate}, Case{true, 10000, 0.0f}}) {
+        p.tracks.edit(0).muted = c.mute_slow;
+        p.mark_changed();
+        h.publish(p);
+        h.play(0);
+        registry->wait_until_idle();  // the reset the new generation asked for
+        const auto frames = h.take(14000);
+        ASSERT_EQ(frames.size(), 14000u);
+        std::vector<float> l, r;
+        split(frames, l, r);
+        if (!c.mute_slow) {
+            EXPECT_EQ(peak_index(l), c.expected_peak);
+        }
+        EXPECT_EQ(peak_index(r), c.expected_peak);
+        EXPECT_NEAR(h.shared->latency_ms.load(), c.latency_ms, 1e-3f);
+        EXPECT_EQ(h.mixer->pdc_line_count(), c.mute_slow ? 0u : 2u);
+    }
+}
+
+// Publishing releases the instances of slots the project no longer holds, after
+// the new snapshot is in place; a project replaced by New or Open drops every
+// instance of the old one; without an engine only the release runs.
+TEST(MixerPlugins, PublishingKeepsTheRegistryInStep) {
+    const settings::AuPluginSlot slot = slot_for(kLimiter);
+    if (slot.component_type == 0)
+        GTEST_SKIP() << "swh-lv2 is not installed";
+    AudioSystem audio;
+    audio.au_registry = au::AuRegistry::create();
+    core::Project p = limiter_project(slot);
+    audio.engine = std::make_unique<Engine>(p, audio.au_registry);
+    auto& registry = *audio.au_registry;
+
+    p.mark_changed();
+    publish_snapshot(audio, p);
+    registry.wait_until_idle();
+    EXPECT_EQ(registry.live_count(), 1u);
+
+    // The track holding the slot goes.
+    p.tracks.erase(0);
+    p.mark_changed();
+    publish_snapshot(audio, p);
+    registry.wait_until_idle();
+    EXPECT_EQ(registry.live_count(), 0u);
+    EXPECT_EQ(audio.engine->snapshot_cell->load()->tracks.size(), 1u);
+
+    // A new project that reuses the slot's id at the same revision.
+    core::Project replaced = limiter_project(slot);
+    publish_snapshot(audio, replaced);
+    registry.wait_until_idle();
+    ASSERT_EQ(registry.live_count(), 1u);
+    const auto first = registry.get(slot.id);
+    core::Project opened = limiter_project(slot);
+    opened.revision = replaced.revision;
+    publish_snapshot(audio, opened);
+    registry.wait_until_idle();
+    EXPECT_NE(registry.get(slot.id), first) << "the old project's instance must not be reused";
+
+    // No engine: nothing is published, unused instances still go.
+    audio.engine.reset();
+    core::Project empty;
+    publish_snapshot(audio, empty);
+    registry.wait_until_idle();
+    EXPECT_EQ(registry.live_count(), 0u);
+}
