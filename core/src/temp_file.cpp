@@ -97,10 +97,10 @@ BufferedWriter::~BufferedWriter() {
         ::close(fd_);
 }
 
-CoreResult<void> BufferedWriter::drain() {
+CoreResult<void> BufferedWriter::write_through(const std::byte* data, std::size_t bytes) {
     std::size_t done = 0;
-    while (done < used_) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
+    while (done < bytes) {
+        const ssize_t n = ::write(fd_, data + done, bytes - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -114,30 +114,31 @@ CoreResult<void> BufferedWriter::drain() {
         done += static_cast<std::size_t>(n);
         written_ += static_cast<std::uint64_t>(n);
     }
-    if (error_ != 0) {
-        used_ = 0;
+    if (error_ != 0)
         return tl::unexpected(CoreError::io_errno(error_));
-    }
-    used_ = 0;
     return {};
+}
+
+CoreResult<void> BufferedWriter::drain() {
+    const std::size_t n = used_;
+    used_ = 0;
+    return write_through(buffer_.data(), n);
 }
 
 CoreResult<void> BufferedWriter::write(const void* data, std::size_t bytes) {
     if (error_ != 0)
         return tl::unexpected(CoreError::io_errno(error_));
     const auto* src = static_cast<const std::byte*>(data);
-    while (bytes > 0) {
-        const std::size_t room = buffer_.size() - used_;
-        const std::size_t n = bytes < room ? bytes : room;
-        std::memcpy(buffer_.data() + used_, src, n);
-        used_ += n;
-        src += n;
-        bytes -= n;
-        if (used_ == buffer_.size()) {
-            if (auto r = drain(); !r)
-                return r;
-        }
+    if (used_ + bytes > buffer_.size()) {
+        if (auto r = drain(); !r)
+            return r;
+        // A run at least as large as the buffer goes straight to the file: copying
+        // it through the buffer first would only cost another pass over memory.
+        if (bytes >= buffer_.size())
+            return write_through(src, bytes);
     }
+    std::memcpy(buffer_.data() + used_, src, bytes);
+    used_ += bytes;
     return {};
 }
 

@@ -65,6 +65,7 @@ class BufferedWriter {
 
   private:
     CoreResult<void> drain();
+    CoreResult<void> write_through(const std::byte* data, std::size_t bytes);
     int fd_;
     std::vector<std::byte> buffer_;
     std::size_t used_ = 0;
