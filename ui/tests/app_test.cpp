@@ -199,7 +199,8 @@ TEST(AppOperations, OpenUrlOnlyOpensWebPagesAndFolders) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(log);
         std::string text((std::istreambuf_iterator<char>(in)), {});
-        if (text.find('\n') != std::string::npos) line = text.substr(0, text.find('\n'));
+        if (text.find('\n') != std::string::npos)
+            line = text.substr(0, text.find('\n'));
     }
     EXPECT_EQ(line, "https://example.org/a b");
 }
@@ -238,15 +239,6 @@ TEST(Frame, MenuIdsToCommands) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(command_for_menu_id(c.id), c.command) << c.id;
-}
-
-TEST(Frame, MenuQueueKeepsOrderAndEmpties) {
-    take_menu_actions();
-    push_menu_action(201);
-    push_menu_action(0);
-    push_menu_action(200);
-    EXPECT_EQ(take_menu_actions(), (std::vector<std::uint32_t>{201, 200}));
-    EXPECT_TRUE(take_menu_actions().empty());
 }
 
 TEST(Frame, RepaintRule) {

@@ -210,5 +210,8 @@ TEST(Startup, ApplicationRecordOnAMachineWithoutOutputDevice) {
     EXPECT_EQ(again->theme, Theme::Dark);
     EXPECT_TRUE(again->palette.is_dark);
     EXPECT_TRUE(gui2->style().dark);
-    EXPECT_EQ(gui2->fonts().proportional.size(), 1u);
+    // No East Asian face: the Latin face and at most a face for symbols it lacks.
+    for (const gui::FontSource& source : gui2->fonts().proportional)
+        EXPECT_FALSE(source.dense_script);
+    EXPECT_LE(gui2->fonts().proportional.size(), 2u);
 }

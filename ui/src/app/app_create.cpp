@@ -1,5 +1,7 @@
 #include "quillet/base/log.hpp"
+#include "quillet/native/app_icon.hpp"
 #include "quillet/ui/app.hpp"
+#include "quillet/ui/app_icon.hpp"
 #include "quillet/ui/engine_hooks.hpp"
 #include "quillet/ui/fonts.hpp"
 #include "quillet/ui/gui/gui.hpp"
@@ -12,6 +14,8 @@ std::unique_ptr<App> App::create(gui::Gui& gui, Clock::time_point started_at,
                                  const std::vector<std::string>& args) {
     // The menu callback wakes this window's frame loop.
     set_menu_repaint_handle(gui.repaint_handle());
+    const auto icon = app_icon_png();
+    ql_set_app_icon_png(icon.data(), icon.size());
 
     const StartupFiles files = read_startup_files();
     const StartupChoices choices = decide_startup(files, args, detect_system_language());

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/chrome.hpp"
 #include "quillet/ui/engine_hooks.hpp"
 
@@ -52,7 +53,7 @@ gui::Rect tour_canvas_rect(gui::Rect a) {
 
 void run_menu_commands(App& app, gui::Gui& gui) {
     std::vector<Command> commands;
-    for (std::uint32_t id : take_menu_actions()) {
+    for (std::uint32_t id : native::take_menu_actions()) {
         if (auto c = command_for_menu_id(id))
             commands.push_back(*c);
     }
@@ -137,27 +138,26 @@ NativeMenuState native_menu_state_of(const App& app, const gui::Gui& gui) {
     NativeMenuState s;
     s.language = app.language;
     s.keymap = app.keymap;
+    for (const auto& d : app.output_devices)
+        s.output_device_names.push_back(d.name);
+    for (const auto& d : app.input_devices)
+        s.input_device_names.push_back(d.name);
+    s.selected_output_name = app.audio.output_device_name;
+    s.selected_input_name = app.audio.input_device_name;
+    s.marker_count = app.project.markers.size();
     s.can_undo = !app.project.undo_stack.empty();
     s.can_redo = !app.project.redo_stack.empty();
-    s.selection_valid =
-        app.project.selection && app.project.selection->start < app.project.selection->end;
+    s.has_selection = app.project.selection && app.project.selection->valid();
     s.has_tracks = !app.project.tracks.empty();
     s.has_noise_profile = app.project.noise_profile != nullptr;
-    s.marker_count = app.project.markers.size();
-    s.theme = app.theme;
-    s.text_focus = gui.text_focus();
     s.inspector_shown = app.inspector_shown;
     s.auto_scroll = app.timeline_view.auto_scroll;
-    s.magnetic_snap = app.timeline_view.magnetic_snap;
+    s.smart_snap = app.timeline_view.magnetic_snap;
     s.auto_crossfade = app.project.auto_crossfade;
-    s.zero_crossing_snap = app.project.snap_zero_crossing;
-    s.follows_default_output = app.audio.follows_default_output;
-    s.output_device = app.audio.output_device_name.value_or(std::string());
-    s.input_device = app.audio.input_device_name.value_or(std::string());
-    for (const auto& d : app.output_devices)
-        s.output_devices.push_back(d.name);
-    for (const auto& d : app.input_devices)
-        s.input_devices.push_back(d.name);
+    s.snap_zero_crossing = app.project.snap_zero_crossing;
+    s.dark_mode = app.theme == Theme::Dark;
+    s.text_input_focused = gui.text_focus();
+    s.follow_system_output = app.audio.follows_default_output;
     s.mono_monitor = app.project.master_fx.mono_monitor;
     return s;
 }

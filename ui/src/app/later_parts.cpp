@@ -32,6 +32,4 @@ void load_demo_session(App& /*app*/) {}
 
 void start_update_check(App& /*app*/, bool /*manual*/) {}
 
-void build_native_menu(const NativeMenuState& /*state*/) {}
-
 }  // namespace quillet::ui

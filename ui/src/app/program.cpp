@@ -6,6 +6,7 @@
 
 #include "quillet/base/log.hpp"
 #include "quillet/ui/frame.hpp"
+#include "quillet/ui/menu_keys.hpp"
 
 namespace quillet::ui {
 
@@ -34,6 +35,9 @@ class AppHandler final : public gui::FrameHandler {
   public:
     explicit AppHandler(std::unique_ptr<App> app) : app_(std::move(app)) {}
     void update(gui::Gui& gui) override { quillet::ui::update(*app_, gui); }
+    bool take_key(gui::Gui& gui, const gui::KeyEvent& event) override {
+        return take_menu_key(gui, event);
+    }
 
   private:
     std::unique_ptr<App> app_;

@@ -60,6 +60,11 @@ void show_menu_row(App& app, gui::Gui& gui, const ThemePalette& palette, Languag
         } else if (strip.drag_started) {
             gui.request(gui::WindowRequest::StartDrag);
         }
+        ui.child(row, gui::Layout::left_to_right(), [&](gui::Ui& menus) {
+            menus.set_item_spacing({0.0f, 0.0f});
+            menus.add_space(4.0f);
+            show_menu_bar_menus(gui, menus, language);
+        });
         ui.child(row, gui::Layout::right_to_left(), [&](gui::Ui& buttons) {
             buttons.set_item_spacing({0.0f, 0.0f});
             const bool maximized = gui.window_maximized();

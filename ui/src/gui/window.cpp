@@ -12,7 +12,9 @@
 #include <cmath>
 
 #include "gui/gui_impl.hpp"
+#include "gui/sdl_keys.hpp"
 #include "quillet/base/log.hpp"
+#include "quillet/native/app_icon.hpp"
 
 namespace quillet::ui::gui {
 namespace {
@@ -110,15 +112,27 @@ CursorShape cursor_from_toolkit() {
 }
 
 Modifiers current_modifiers() {
-    const SDL_Keymod m = SDL_GetModState();
-    Modifiers out;
-    out.ctrl = (m & KMOD_CTRL) != 0;
-    out.shift = (m & KMOD_SHIFT) != 0;
-    // AltGr reports as KMOD_MODE and is no modifier of ours.
-    out.alt = (m & KMOD_ALT) != 0;
-    out.super = (m & KMOD_GUI) != 0;
-    return out;
+    return modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState()));
 }
+
+// The icon sink of the native glue shows icons on this window while it exists.
+class IconSinkRegistration {
+  public:
+    explicit IconSinkRegistration(SDL_Window* window) {
+        native::set_app_icon_sink([window](const native::IconImage& image) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+                image.width * 4, SDL_PIXELFORMAT_RGBA32);
+            if (surface == nullptr)
+                return;
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        });
+    }
+    ~IconSinkRegistration() { native::set_app_icon_sink(nullptr); }
+    IconSinkRegistration(const IconSinkRegistration&) = delete;
+    IconSinkRegistration& operator=(const IconSinkRegistration&) = delete;
+};
 
 // Moves the window with the pointer while the primary button stays down. The
 // drag strips are not system hit areas (that would swallow their double-clicks),
@@ -256,6 +270,7 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
     ImGui_ImplSDL2_InitForOpenGL(window, gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
 
+    auto icon_sink = std::make_unique<IconSinkRegistration>(window);
     std::unique_ptr<FrameHandler> handler = create(*gui);
     SystemCursors cursors;
     WindowDrag drag;
@@ -285,7 +300,23 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
         }
         bool input_seen = false;
         while (have_event) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
+            // A key the handler takes (a menu's key equivalent) never reaches
+            // the toolkit or the frame's key events.
+            bool taken = false;
+            if (event.type == SDL_KEYDOWN) {
+                KeyEvent key;
+                key.key = key_from_sdl(event.key.keysym.sym);
+                key.modifiers = modifiers_from_sdl(event.key.keysym.mod);
+                key.repeat = event.key.repeat != 0;
+                if (key.key != Key::Unknown) {
+                    taken = handler->take_key(*gui, key);
+                    if (!taken)
+                        pending.key_events.push_back(key);
+                }
+                input_seen = true;
+            }
+            if (!taken)
+                ImGui_ImplSDL2_ProcessEvent(&event);
             switch (event.type) {
                 case SDL_QUIT:
                     quit = true;
@@ -407,6 +438,15 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
                 case WindowRequest::StartDrag:
                     drag.start(window);
                     break;
+                case WindowRequest::ToggleFullScreen:
+                    SDL_SetWindowFullscreen(
+                        window, (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0
+                                    ? 0
+                                    : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    break;
+                case WindowRequest::Raise:
+                    SDL_RaiseWindow(window);
+                    break;
             }
         }
         if (hooks.after_present && !hooks.after_present(frame_index))
@@ -426,6 +466,7 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
 
     base::log_info(kLog, "window closed after {} frames", frame_index);
     handler.reset();
+    icon_sink.reset();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     gui.reset();

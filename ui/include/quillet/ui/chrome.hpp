@@ -44,6 +44,8 @@ std::optional<float> title_center_x(float left_bound, float right_bound, float c
                                     float width);
 
 void show_menu_row(App& app, gui::Gui& gui, const ThemePalette& palette, Language language);
+// The installed menus at the left of the menu row, and the About box.
+void show_menu_bar_menus(gui::Gui& gui, gui::Ui& row, Language language);
 void show_top_chrome(App& app, gui::Gui& gui, gui::Ui& ui, const ThemePalette& palette,
                      Language language);
 

@@ -37,7 +37,7 @@ class RepaintHandle {
     std::shared_ptr<State> state_;
 };
 
-enum class WindowRequest { Minimize, ToggleMaximize, Close, StartDrag };
+enum class WindowRequest { Minimize, ToggleMaximize, Close, StartDrag, ToggleFullScreen, Raise };
 
 // The frame around a panel: fill, outline and inner margins.
 struct PanelFrame {
@@ -45,6 +45,17 @@ struct PanelFrame {
     Color stroke;
     float stroke_width = 1.0f;
     Margin inner_margin;
+};
+
+struct DialogWindow {
+    std::string_view title;
+    // Keeps the window's identity when its title changes with the language.
+    std::string_view id;
+    // Sizes itself to its content, at most this wide...
+    float max_width = 450.0f;
+    // ...unless it has a fixed size.
+    std::optional<Vec2> fixed_size;
+    FontId font = FontId::proportional(12.5f);
 };
 
 class Gui {
@@ -113,6 +124,16 @@ class Gui {
     void request(WindowRequest request);
     std::vector<WindowRequest> take_window_requests();
     bool window_maximized() const;
+
+    // ---- pop-up menus and dialog windows ----
+    // A menu or other pop-up is open.
+    bool popup_open() const;
+    // Closes every open pop-up (Escape over an open menu).
+    void close_popups();
+    // A dialog window anchored at the centre of the screen, which cannot be
+    // moved, collapsed or resized, with a close button in its title bar.
+    // Returns false in the frame its close button was clicked.
+    bool dialog_window(const DialogWindow& window, FunctionRef<void(Ui&)> body);
 
     // ---- pointer and keyboard ----
     void set_cursor(CursorShape cursor) { cursor_ = cursor; }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,50 @@ struct ButtonLook {
     std::optional<Vec2> size;
 };
 
+class Ui;
+
+// The entries of an open menu of a menu bar, drawn as the toolkit's menu items:
+// a check mark, a key text at the right, a dimmed look when disabled, and
+// submenus that open when pointed at.
+class MenuUi {
+  public:
+    explicit MenuUi(Gui& gui) : gui_(&gui) {}
+    // True when the item was picked (the menus then close).
+    bool item(std::string_view title, std::string_view key_text, bool checked, bool enabled);
+    void submenu(std::string_view title, bool enabled, FunctionRef<void(MenuUi&)> entries);
+    void separator();
+
+  private:
+    Gui* gui_;
+    int next_id_ = 0;
+};
+
+// Which menu of a menu bar is open, kept between frames.
+struct MenuBarState {
+    // The open menu's index, -1 when none is.
+    int open = -1;
+    // The menu that was open when the primary button went down: releasing
+    // over its own title leaves it closed.
+    int open_at_press = -1;
+};
+
+// What the pointer did to a menu bar's titles this frame.
+struct MenuBarPointer {
+    // The title under the pointer, -1 when none.
+    int hovered = -1;
+    bool pressed = false;
+    bool released = false;
+    bool button_down = false;
+    // The open menu is still shown (the toolkit closes it when an item is
+    // picked or the user clicks elsewhere).
+    bool open_menu_shown = false;
+};
+
+// A menu bar's rules: a click on a title opens its menu, a second click on it
+// closes it, and while one menu is open, pointing at another title opens that
+// one instead. Returns the menu to open this frame, -1 when none opens.
+int step_menu_bar(MenuBarState& state, const MenuBarPointer& pointer);
+
 class Ui {
   public:
     Ui(Gui& gui, Rect max_rect, Layout layout, Id id);
@@ -163,6 +208,10 @@ class Ui {
     Response text_field(std::string_view salt, std::string& text, float width);
     // A spinner showing that work is running; it keeps the frames coming.
     Response spinner(float size);
+    // A row of menu titles working as a menu bar (`step_menu_bar`); `entries`
+    // draws the entries of the open menu, given its index.
+    void menu_bar(std::string_view salt, std::span<const std::string_view> titles, FontId font,
+                  FunctionRef<void(std::size_t, MenuUi&)> entries);
 
   private:
     Response widget_response(Rect rect, Id id, Sense sense) const;

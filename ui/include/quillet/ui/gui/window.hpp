@@ -29,6 +29,10 @@ class FrameHandler {
   public:
     virtual ~FrameHandler() = default;
     virtual void update(Gui& gui) = 0;
+    // Offered every key press before anything else sees it, as a menu bar takes
+    // its key equivalents; true takes the key, which then reaches neither the
+    // widgets nor the frame's key events.
+    virtual bool take_key(Gui& /*gui*/, const KeyEvent& /*event*/) { return false; }
 };
 
 using HandlerCreator = std::function<std::unique_ptr<FrameHandler>(Gui& gui)>;

@@ -1,4 +1,5 @@
 #include "quillet/ui/command.hpp"
+#include "quillet/ui/native_menu.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -70,7 +71,53 @@ std::optional<Command> in_range(std::uint32_t id, std::uint32_t first,
     return Command{items[id - first], 0};
 }
 
+// The first id of the range holding `kind`, and its place in it.
+template <std::size_t N>
+std::optional<std::uint32_t> id_in_range(CommandKind kind, std::uint32_t first,
+                                         const CommandKind (&items)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (items[i] == kind)
+            return first + static_cast<std::uint32_t>(i);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::uint32_t menu_item_id(const Command& command) {
+    switch (command.kind) {
+        case CommandKind::OpenAudioDevices:
+            return 1;
+        case CommandKind::ToggleShortcutSheet:
+            return 2;
+        case CommandKind::OpenQuickSetup:
+            return 3;
+        case CommandKind::StartQuickTour:
+            return 6;
+        case CommandKind::CheckForUpdates:
+            return 7;
+        case CommandKind::SetLanguage:
+            return 10 + static_cast<std::uint32_t>(command.argument);
+        case CommandKind::SetKeymap:
+            return 20 + static_cast<std::uint32_t>(command.argument);
+        case CommandKind::SelectOutputDevice:
+            return 700 + static_cast<std::uint32_t>(command.argument);
+        case CommandKind::SelectInputDevice:
+            return 800 + static_cast<std::uint32_t>(command.argument);
+        default:
+            break;
+    }
+    for (auto found :
+         {id_in_range(command.kind, 100, kFileItems), id_in_range(command.kind, 200, kEditItems),
+          id_in_range(command.kind, 300, kEffectItems),
+          id_in_range(command.kind, 400, kGenerateItems),
+          id_in_range(command.kind, 500, kViewItems),
+          id_in_range(command.kind, 600, kAudioItems)}) {
+        if (found)
+            return *found;
+    }
+    return 0;
+}
 
 std::optional<Command> command_for_menu_id(std::uint32_t id) {
     switch (id) {

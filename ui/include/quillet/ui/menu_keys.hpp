@@ -1,0 +1,48 @@
+// Key equivalents of the installed menus: how they read in the menus, and how a
+// key press finds the item it picks. As in a native menu bar, an enabled item's
+// key equivalent is taken before the widgets and the shortcut handler see the
+// key, and its modifiers must match exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "quillet/native/menu_bar.hpp"
+#include "quillet/ui/gui/input.hpp"
+
+namespace quillet::ui {
+
+namespace gui {
+class Gui;
+}
+
+// The menu's modifier set of the keys held: Ctrl is ⌘ (1), Shift ⇧ (2), Alt ⌥
+// (4), Super ⌃ (8).
+std::int32_t menu_modifiers_of(const gui::Modifiers& modifiers);
+// The key equivalent a key press stands for: its character ("l", "=", "/") or
+// the name of a function key ("F11"); empty for other keys.
+std::string menu_key_of(gui::Key key);
+// A key equivalent in the Linux form the menus show: "Ctrl+Shift+N", "Alt+L",
+// "Ctrl+=", "F11"; empty without a key.
+std::string menu_key_text(std::string_view key, std::int32_t modifiers);
+
+// The first enabled item or standard item, in menu order, whose key equivalent
+// and modifier set are exactly those of the press; null when none is.
+const native::MenuEntry* menu_entry_for_key(const native::MenuEntry& bar,
+                                            const gui::KeyEvent& event);
+
+// Carries out a picked entry: an item queues its id for the next frame; a
+// standard item acts on the window (About opens the About box).
+void pick_menu_entry(gui::Gui& gui, const native::MenuEntry& entry);
+
+// The key hook of the frame loop: Escape closes an open menu, and a key
+// equivalent of the installed menus picks its item. True when the key was taken.
+bool take_menu_key(gui::Gui& gui, const gui::KeyEvent& event);
+
+// The About box, opened by the application menu's About item.
+void open_about_box(gui::Gui& gui);
+// The About box is shown; the box clears it when closed.
+bool& about_box_open(gui::Gui& gui);
+
+}  // namespace quillet::ui
