@@ -57,6 +57,14 @@ EngineReadout read_engine(const App& /*app*/) {
     return {};
 }
 
+std::uint64_t playhead_frame(const App& /*app*/) {
+    return 0;
+}
+
+bool play_test_chime(App& /*app*/) {
+    return false;
+}
+
 FxMeterReadings read_fx_meters(const App& /*app*/) {
     FxMeterReadings r;
     r.spectrum.fill(-96.0f);

@@ -1,15 +1,12 @@
 // Operations the frame calls whose work belongs to parts of the interface that
-// come later: the command dispatcher, background results, file imports, the
-// keyboard shortcuts, the modal layer, the quick tour, the demo session, the
-// update check and the menu row's menus. Each does nothing yet; the frame calls
-// them at the place they run.
+// come later: background results, file imports, the keyboard shortcuts, the
+// quick tour, the demo session and the update check. Each does nothing yet; the
+// frame calls them at the place they run.
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/command.hpp"
 #include "quillet/ui/frame.hpp"
 
 namespace quillet::ui {
-
-void run_command(App& /*app*/, gui::Gui& /*gui*/, const Command& /*command*/) {}
 
 void poll_background_messages(App& app) {
     // Drained without blocking; no job sends a message yet.
@@ -21,8 +18,6 @@ void import_audio_files(App& /*app*/, gui::Gui& /*gui*/,
                         const std::vector<std::string>& /*paths*/) {}
 
 void handle_shortcuts(App& /*app*/, gui::Gui& /*gui*/) {}
-
-void show_modal_layer(App& /*app*/, gui::Gui& /*gui*/) {}
 
 void draw_quick_tour(App& /*app*/, gui::Gui& /*gui*/) {}
 

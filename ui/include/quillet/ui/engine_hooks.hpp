@@ -53,6 +53,13 @@ struct EngineReadout {
 };
 EngineReadout read_engine(const App& app);
 
+// The playhead: while recording, the recording's start plus the frames taken so
+// far; else the engine's position; 0 without an engine.
+std::uint64_t playhead_frame(const App& app);
+// Asks the running engine to play its left-then-right test chime; false
+// without an engine.
+bool play_test_chime(App& app);
+
 // The meter values the FX side panel shows, read once per frame.
 struct FxMeterReadings {
     std::array<float, 64> spectrum{};

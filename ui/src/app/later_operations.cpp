@@ -1,0 +1,87 @@
+// The operations of later parts of the program, as they behave until those
+// parts are built: each reports that it is not available yet.
+#include "quillet/ui/later_operations.hpp"
+
+#include "quillet/ui/app.hpp"
+#include "quillet/ui/menu_texts.hpp"
+
+namespace quillet::ui {
+namespace {
+
+core::CoreResult<core::AssetRef> no_generator() {
+    return tl::unexpected(core::CoreError::io_text("signal generators are not available yet"));
+}
+
+}  // namespace
+
+void report_not_available(App& app, std::string_view what) {
+    set_status_message(app, texts::kNotAvailableYet.format(app.language, what), true);
+}
+
+void open_project_dialog(App& app) {
+    report_not_available(app, texts::kOpenProject(app.language));
+}
+
+void import_audio_dialog(App& app) {
+    report_not_available(app, texts::kImportAudio(app.language));
+}
+
+void save_project(App& app, bool save_as) {
+    report_not_available(
+        app, save_as ? texts::kSaveProjectAs(app.language) : texts::kSaveProject(app.language));
+}
+
+void export_mixdown(App& app, const core::ExportFormat& /*format*/, bool selection_only) {
+    report_not_available(app, selection_only ? texts::kExportSelection(app.language)
+                                             : texts::kExportMixWav24(app.language));
+}
+
+void export_stems(App& app, const core::ExportFormat& /*format*/) {
+    report_not_available(app, texts::kExportStems(app.language));
+}
+
+void export_by_markers(App& app, const core::ExportFormat& /*format*/, bool /*include_intro*/) {
+    report_not_available(app, texts::kExportByMarkersTitle(app.language));
+}
+
+void apply_offline_effect(App& app, Effect /*effect*/, std::string name) {
+    report_not_available(app, name);
+}
+
+core::CoreResult<core::AssetRef> generate_tone(std::string /*name*/, std::uint32_t /*rate*/,
+                                               ToneShape /*shape*/, float /*frequency_hz*/,
+                                               float /*amplitude*/, float /*duration_secs*/) {
+    return no_generator();
+}
+
+core::CoreResult<core::AssetRef> generate_chirp(std::string /*name*/, std::uint32_t /*rate*/,
+                                                float /*start_hz*/, float /*end_hz*/,
+                                                float /*amplitude*/, float /*duration_secs*/) {
+    return no_generator();
+}
+
+core::CoreResult<core::AssetRef> generate_noise(std::string /*name*/, std::uint32_t /*rate*/,
+                                                float /*amplitude*/, float /*duration_secs*/) {
+    return no_generator();
+}
+
+core::CoreResult<core::AssetRef> generate_silence(std::uint32_t /*rate*/) {
+    return no_generator();
+}
+
+void insert_generated_clip(App& app, core::CoreResult<core::AssetRef> /*generated*/) {
+    report_not_available(app, texts::kMenuGenerate(app.language));
+}
+
+void start_au_scan(App& /*app*/) {}
+
+void open_added_plugin(App& /*app*/, const settings::AuPluginSlot& /*slot*/,
+                       const std::string& /*title*/, bool /*open_window*/) {}
+
+void select_output_device(App& app, std::optional<std::string> /*name*/) {
+    report_not_available(app, texts::kDeviceSettingsItem(app.language));
+}
+
+void clear_spectrogram_cache(App& /*app*/) {}
+
+}  // namespace quillet::ui

@@ -1,0 +1,281 @@
+// The modal layer: which dialog shows, its window, and its results.
+//
+// Index:
+//   [SECTION] Windows
+//   [SECTION] Results
+//   [SECTION] Adding a plug-in
+//   [SECTION] The layer
+#include "quillet/ui/modal_layer.hpp"
+
+#include <fmt/format.h>
+
+#include "quillet/core/object_id.hpp"
+#include "quillet/ui/app.hpp"
+#include "quillet/ui/audio_system.hpp"
+#include "quillet/ui/edit_state.hpp"
+#include "quillet/ui/engine_hooks.hpp"
+#include "quillet/ui/frame.hpp"
+#include "quillet/ui/gui/gui.hpp"
+#include "quillet/ui/later_operations.hpp"
+#include "quillet/ui/menu_texts.hpp"
+
+namespace quillet::ui {
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace
+
+// [SECTION] Windows -------------------------------------------------------------
+
+ModalWindowSpec modal_window_spec(const PendingModal& modal, Language l) {
+    auto spec = [&](std::string_view title, const char* id, float max_width = 450.0f,
+                    std::optional<gui::Vec2> fixed = std::nullopt) {
+        return ModalWindowSpec{std::string(title), id, max_width, fixed};
+    };
+    return std::visit(
+        Overloaded{
+            [&](const GenerateToneModal&) {
+                return spec(texts::kGenerateToneTitle(l), "generate_tone");
+            },
+            [&](const GenerateChirpModal&) {
+                return spec(texts::kGenerateChirpTitle(l), "generate_chirp");
+            },
+            [&](const GenerateNoiseModal&) {
+                return spec(texts::kGenerateNoiseTitle(l), "generate_noise");
+            },
+            [&](const AmplifyModal&) { return spec(texts::kAmplifyTitle(l), "amplify"); },
+            [&](const PeakNormalizeModal&) {
+                return spec(texts::kPeakNormalizeTitle(l), "peak_normalize");
+            },
+            [&](const LoudnessNormalizeModal&) {
+                return spec(texts::kLoudnessNormalizeTitle(l), "loudness_normalize");
+            },
+            [&](const TruncateSilenceModal&) {
+                return spec(texts::kTruncateSilenceTitle(l), "truncate_silence");
+            },
+            [&](const AudioDevicesModal&) {
+                return spec(texts::kAudioDevicesTitle.format(l, kAudioSystemName), "audio_devices",
+                            540.0f);
+            },
+            [&](const EditMarkerModal&) { return spec(texts::kEditMarkerTitle(l), "edit_marker"); },
+            [&](const ExportByMarkersModal&) {
+                return spec(texts::kExportByMarkersTitle(l), "export_by_markers");
+            },
+            [&](const TimePitchModal&) { return spec(texts::kTimePitchTitle(l), "time_pitch"); },
+            [&](const AudioUnitsModal&) {
+                return spec(texts::kAudioUnitsTitle.format(l, kPluginFormatName), "audio_units",
+                            580.0f, gui::Vec2{580.0f, 500.0f});
+            },
+            [&](const ShortcutSheetModal&) {
+                return spec(texts::kShortcutSheetTitle(l), "shortcut_sheet", 720.0f,
+                            gui::Vec2{720.0f, 560.0f});
+            },
+            [&](const QuickSetupModal&) { return spec(texts::kQuickSetupTitle(l), "quick_setup"); },
+            [&](const SoftwareUpdateModal&) {
+                return spec(texts::kSoftwareUpdateTitle(l), "software_update");
+            },
+        },
+        modal);
+}
+
+void open_au_browser(App& app, std::optional<std::uint64_t> target) {
+    AudioUnitsModal browser;
+    browser.target = target;
+    app.pending_modal = browser;
+    if (!app.au_scan_running)
+        start_au_scan(app);
+}
+
+// The bodies of the dialogs are drawn by the parts that specify them; until a
+// body exists its window shows its title over an empty body.
+void draw_modal(ModalEnv& /*env*/, gui::Ui& /*ui*/) {}
+
+// [SECTION] Results -------------------------------------------------------------
+
+void carry_out_modal_result(App& app, const PendingModal& modal) {
+    const Language l = app.language;
+    const std::uint32_t rate = app.project.sample_rate;
+    std::visit(
+        Overloaded{
+            [&](const GenerateToneModal& m) {
+                std::string name = texts::kToneClipName.format(l, m.frequency_hz);
+                insert_generated_clip(
+                    app, generate_tone(std::move(name), rate, m.wave, m.frequency_hz, m.amplitude,
+                                       m.duration_secs));
+            },
+            [&](const GenerateChirpModal& m) {
+                std::string name = texts::kChirpClipName.format(l, m.start_hz, m.end_hz);
+                insert_generated_clip(app, generate_chirp(std::move(name), rate, m.start_hz,
+                                                          m.end_hz, m.amplitude, m.duration_secs));
+            },
+            [&](const GenerateNoiseModal& m) {
+                insert_generated_clip(
+                    app, generate_noise("White Noise", rate, m.amplitude, m.duration_secs));
+            },
+            [&](const AmplifyModal& m) {
+                apply_offline_effect(app, Effect{Effect::Amplify{m.gain_db}}, "Amplify");
+            },
+            [&](const PeakNormalizeModal& m) {
+                apply_offline_effect(app, Effect{Effect::PeakNormalize{m.target_dbfs}},
+                                     "Peak Normalize");
+            },
+            [&](const LoudnessNormalizeModal& m) {
+                apply_offline_effect(
+                    app, Effect{Effect::LoudnessNormalize{m.target_lufs, m.max_peak_db}},
+                    texts::kLoudnessEffectName.format(l, m.target_lufs));
+            },
+            [&](const TruncateSilenceModal& m) {
+                auto result = app.project.truncate_silence(m.settings);
+                if (!result) {
+                    set_status_message(
+                        app, texts::kTruncateSilenceFailed.format(l, result.error().display()),
+                        true);
+                    return;
+                }
+                clear_spectrogram_cache(app);
+                set_status_message(
+                    app,
+                    texts::kTruncatedSilence.format(l, result->gaps, result->removed_secs,
+                                                    result->total_secs, result->kept_secs),
+                    false);
+            },
+            [&](const EditMarkerModal& m) {
+                const std::string name(trim_unicode_space(m.name));
+                if (name.empty())
+                    return;
+                rename_marker(app.project, m.marker_id, name);
+                set_status_message(app, texts::kRenamedMarker.format(l, name), false);
+            },
+            [&](const ExportByMarkersModal& m) {
+                export_by_markers(app, m.format, m.include_intro);
+            },
+            [&](const TimePitchModal& m) {
+                std::string label;
+                float value = 0.0f;
+                switch (m.mode) {
+                    case core::TimePitchMode::Tempo:
+                        label = texts::kChangeTempoLabel.format(l, m.tempo);
+                        value = m.tempo;
+                        break;
+                    case core::TimePitchMode::Pitch:
+                        label = texts::kChangePitchLabel.format(l, m.semitones);
+                        value = m.semitones;
+                        break;
+                    case core::TimePitchMode::Speed:
+                        label = texts::kChangeSpeedLabel.format(l, m.speed);
+                        value = m.speed;
+                        break;
+                }
+                auto result = app.project.apply_time_pitch(m.mode, value);
+                if (!result) {
+                    set_status_message(
+                        app, texts::kTimePitchFailed.format(l, label, result.error().display()),
+                        true);
+                    return;
+                }
+                clear_spectrogram_cache(app);
+                set_status_message(app, texts::kAppliedTimePitch.format(l, label, *result), false);
+            },
+            // These act from their bodies; their main action only closes them.
+            [](const AudioDevicesModal&) {},
+            [](const AudioUnitsModal&) {},
+            [](const ShortcutSheetModal&) {},
+            [](const QuickSetupModal&) {},
+            [](const SoftwareUpdateModal&) {},
+        },
+        modal);
+}
+
+// [SECTION] Adding a plug-in ----------------------------------------------------
+
+void carry_out_au_add_request(App& app, const AuAddRequest& request) {
+    // The id is used up even when the request is dropped.
+    const std::uint64_t slot_id = core::next_object_id();
+    std::string owner;
+    if (request.target) {
+        const core::Track* track = app.project.tracks.find(*request.target);
+        if (track == nullptr)
+            return;
+        owner = track->name;
+    } else {
+        owner = std::string(texts::kMasterBusName(app.language));
+    }
+    app.project.push_undo();
+    settings::AuPluginSlot slot;
+    slot.id = slot_id;
+    slot.component_type = request.component_type;
+    slot.component_subtype = request.component_subtype;
+    slot.component_manufacturer = request.component_manufacturer;
+    slot.name = request.name;
+    slot.manufacturer_name = request.manufacturer_name;
+    slot.enabled = true;
+    slot.state_revision = 0;
+    if (request.target) {
+        app.project.tracks.edit_by_id(*request.target)->fx.au_plugins.push_back(slot);
+    } else {
+        app.project.master_fx.au_plugins.push_back(slot);
+    }
+    app.project.mark_changed();
+    publish_snapshot(app);
+    open_added_plugin(app, slot, texts::kPluginWindowTitle.format(app.language, owner, slot.name),
+                      request.open_ui_on_add);
+    set_status_message(
+        app,
+        texts::kAddedAudioUnit.format(app.language, request.name, request.manufacturer_name, owner),
+        false);
+}
+
+// [SECTION] The layer -----------------------------------------------------------
+
+void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags) {
+    if (flags.apply) {
+        app.pending_modal.reset();
+        carry_out_modal_result(app, working_copy);
+    } else if (!flags.open || flags.close) {
+        app.pending_modal.reset();
+    } else {
+        app.pending_modal = std::move(working_copy);
+    }
+    if (flags.rescan)
+        start_au_scan(app);
+    if (flags.add)
+        carry_out_au_add_request(app, *flags.add);
+}
+
+void show_modal_layer(App& app, gui::Gui& gui) {
+    if (!app.pending_modal)
+        return;
+    // Escape closes the open dialog while no text field takes the key; the
+    // quick setup reads its own keys.
+    const bool quick_setup = std::holds_alternative<QuickSetupModal>(*app.pending_modal);
+    if (!quick_setup && !gui.text_focus()) {
+        for (const gui::KeyEvent& key : gui.input().key_events) {
+            if (key.key == gui::Key::Escape) {
+                app.pending_modal.reset();
+                gui.request_repaint();
+                return;
+            }
+        }
+    }
+
+    const ModalWindowSpec spec = modal_window_spec(*app.pending_modal, app.language);
+    PendingModal working = *app.pending_modal;
+    ModalFlags flags;
+    gui::DialogWindow window;
+    window.title = spec.title;
+    window.id = spec.id;
+    window.max_width = spec.max_width;
+    window.fixed_size = spec.fixed_size;
+    window.font = gui.style().text.body;
+    ModalEnv env{working, app.language, app.palette, app, flags};
+    flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_modal(env, ui); });
+    finish_modal_frame(app, std::move(working), std::move(flags));
+}
+
+}  // namespace quillet::ui
