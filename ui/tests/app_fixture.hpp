@@ -1,0 +1,44 @@
+// An application record on a headless window, with a data directory of its own.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "quillet/testing/temp_dir.hpp"
+#include "quillet/ui/app.hpp"
+#include "quillet/ui/frame.hpp"
+#include "quillet/ui/gui/gui.hpp"
+
+namespace quillet::ui::testing {
+
+struct AppFixture {
+    quillet::testing::TempDir tmp;
+    quillet::testing::ScopedEnv xdg{"XDG_CONFIG_HOME", tmp.path().string()};
+    std::unique_ptr<gui::Gui> gui = gui::Gui::create_headless({1400, 860});
+    std::unique_ptr<App> app;
+
+    explicit AppFixture(const char* language = "en") {
+        std::filesystem::create_directories(tmp / "quillet");
+        std::ofstream(tmp / "quillet" / "language.txt") << language;
+        std::ofstream(tmp / "quillet" / "tour_seen_v1.txt") << "1";
+        app = App::create(*gui, Clock::now(), {"quillet"});
+    }
+
+    std::string file(const char* name) const {
+        std::ifstream in(tmp / "quillet" / name);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // One frame of the whole update with this input.
+    void frame(gui::FrameInput input = {}) {
+        if (input.frame_seconds == 0.0f)
+            input.frame_seconds = 0.016f;
+        gui->begin_frame(input, {1400, 860}, false);
+        update(*app, *gui);
+        gui->end_frame();
+    }
+};
+
+}  // namespace quillet::ui::testing
