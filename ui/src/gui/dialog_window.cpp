@@ -18,8 +18,10 @@ bool Gui::dialog_window(const DialogWindow& window, FunctionRef<void(Ui&)> body)
     ImFont* font = impl_->font_for(window.font, &size);
     const Rect screen = screen_rect();
     ImGui::SetNextWindowPos(to_im(screen.center()), ImGuiCond_Always, {0.5f, 0.5f});
+    // The bodies bring their own scroll areas where they need them.
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                             ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings;
+                             ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     float content_width = 0.0f;
     if (window.fixed_size) {
         ImGui::SetNextWindowSize(to_im(*window.fixed_size), ImGuiCond_Always);
@@ -40,7 +42,12 @@ bool Gui::dialog_window(const DialogWindow& window, FunctionRef<void(Ui&)> body)
     bool open = true;
     if (font != nullptr)
         ImGui::PushFont(font);
-    if (ImGui::Begin(name.c_str(), &open, flags)) {
+    const bool shown = ImGui::Begin(name.c_str(), &open, flags);
+    // A window that sizes itself stays hidden in the frame it appears, while it
+    // measures its content: one more frame shows it.
+    if (ImGui::IsWindowAppearing())
+        request_repaint();
+    if (shown) {
         const Vec2 origin = from_im(ImGui::GetCursorScreenPos());
         Ui inner(*this, {origin, {origin.x + std::max(content_width, 1.0f), origin.y + 1.0e6f}},
                  Layout::top_down(), ImHashStr(window.id.data(), window.id.size(), root_id()));

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Screenshot measurements for the menu and dialog window test.
+
+  menu_shot.py titles SHOT X Y W         centre x of each menu title in the menu row
+  menu_shot.py item SHOT X Y TX          centre y of the first item of the menu open under TX
+  menu_shot.py diff A B X Y W H          changed pixels between two shots in a rectangle,
+                                         and the changed area's centre: "count cx cy"
+Coordinates are screen pixels; (X, Y) is the window's top-left corner. Only ink
+and colour differences are measured, never exact pixels.
+"""
+import subprocess
+import sys
+
+ROW = 24  # the menu row's height
+
+
+def crop(path, x, y, w, h):
+    data = subprocess.run(
+        ["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
+        check=True, capture_output=True).stdout
+    _, rest = data.split(b"\n", 1)
+    dims, rest = rest.split(b"\n", 1)
+    _, px = rest.split(b"\n", 1)
+    cw, ch = (int(v) for v in dims.split())
+
+    def at(cx, cy):
+        i = (cy * cw + cx) * 3
+        return px[i], px[i + 1], px[i + 2]
+    return cw, ch, at
+
+
+def ink(rgb):
+    return sum(rgb) / 3 < 140
+
+
+def titles(path, x, y, w):
+    # The left half of the row: the window buttons sit at its right end.
+    cw, ch, at = crop(path, x, y, w // 2, ROW)
+    cols = [any(ink(at(cx, cy)) for cy in range(4, ch - 4)) for cx in range(cw)]
+    clusters, start, gap = [], None, 0
+    for cx, on in enumerate(cols + [False] * 20):
+        if on:
+            if start is None:
+                start = cx
+            last, gap = cx, 0
+        elif start is not None:
+            gap += 1
+            if gap >= 8:
+                clusters.append((start + last) // 2)
+                start = None
+    print(" ".join(str(x + c) for c in clusters))
+
+
+def item(path, x, y, tx):
+    # Rows of ink below the menu row, under the title, form the item lines.
+    left = max(tx - 20, x)
+    cw, ch, at = crop(path, left, y + ROW + 2, 260, 200)
+    rows = [any(ink(at(cx, cy)) for cx in range(cw)) for cy in range(ch)]
+    start = None
+    for cy, on in enumerate(rows):
+        if on and start is None:
+            start = cy
+        elif not on and start is not None:
+            print(y + ROW + 2 + (start + cy) // 2)
+            return
+    print(-1)
+
+
+def diff(a, b, x, y, w, h):
+    _, _, pa = crop(a, x, y, w, h)
+    _, _, pb = crop(b, x, y, w, h)
+    count, sx, sy = 0, 0, 0
+    for cy in range(h):
+        for cx in range(w):
+            da = pa(cx, cy)
+            db = pb(cx, cy)
+            if max(abs(p - q) for p, q in zip(da, db)) > 8:
+                count += 1
+                sx += cx
+                sy += cy
+    if count:
+        print(count, x + sx // count, y + sy // count)
+    else:
+        print(0, -1, -1)
+
+
+def main():
+    cmd, args = sys.argv[1], sys.argv[2:]
+    if cmd == "titles":
+        titles(args[0], *(int(v) for v in args[1:4]))
+    elif cmd == "item":
+        item(args[0], *(int(v) for v in args[1:4]))
+    elif cmd == "diff":
+        diff(args[0], args[1], *(int(v) for v in args[2:6]))
+    else:
+        sys.exit(f"unknown command {cmd}")
+
+
+if __name__ == "__main__":
+    main()
