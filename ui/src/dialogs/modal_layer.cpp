@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "quillet/core/object_id.hpp"
+#include "quillet/native/au_host.hpp"
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/audio_system.hpp"
 #include "quillet/ui/edit_state.hpp"
@@ -69,8 +70,8 @@ ModalWindowSpec modal_window_spec(const PendingModal& modal, Language l) {
             },
             [&](const TimePitchModal&) { return spec(texts::kTimePitchTitle(l), "time_pitch"); },
             [&](const AudioUnitsModal&) {
-                return spec(texts::kAudioUnitsTitle.format(l, kPluginFormatName), "audio_units",
-                            580.0f, gui::Vec2{580.0f, 500.0f});
+                return spec(texts::kAudioUnitsTitle.format(l, native::kPluginFormatName),
+                            "audio_units", 580.0f, gui::Vec2{580.0f, 500.0f});
             },
             [&](const ShortcutSheetModal&) {
                 return spec(texts::kShortcutSheetTitle(l), "shortcut_sheet", 720.0f,

@@ -13,6 +13,7 @@
 // is F11 as on every Linux desktop.
 #include <fmt/format.h>
 
+#include "quillet/native/au_host.hpp"
 #include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/audio_system.hpp"
 #include "quillet/ui/menu_texts.hpp"
@@ -360,7 +361,7 @@ void build_native_menu(const NativeMenuState& state) {
     build_application_menu(state);
     build_file_menu(state);
     build_edit_menu(state);
-    build_effect_menu(state, kPluginFormatName);
+    build_effect_menu(state, native::kPluginFormatName);
     build_generate_menu(state);
     build_audio_menu(state);
     build_view_menu(texts::kMenuView(state.language), state);

@@ -18,16 +18,7 @@
 // every language (texts.hpp and preferences.hpp).
 #pragma once
 
-#include <string_view>
-
 #include "quillet/ui/localized_text.hpp"
-
-namespace quillet::ui {
-
-// The plug-in format in the texts that name the platform's plug-ins.
-inline constexpr std::string_view kPluginFormatName = "LV2";
-
-}  // namespace quillet::ui
 
 namespace quillet::ui::texts {
 
