@@ -57,6 +57,9 @@ void Ui::menu_bar(std::string_view salt, std::span<const std::string_view> title
         const Vec2 text = gui_->text_size(titles[i], font);
         const Rect r = allocate_rect({text.x + 2 * style.button_padding.x, height});
         rects.push_back(r);
+        // The titles take the pointer from whatever lies under them (the menu
+        // row's drag strip): pressing on a title never moves the window.
+        interact(r, ImHashData(&i, sizeof i, id), Sense::Click);
         if (r.contains(pointer) && enabled_)
             input.hovered = static_cast<int>(i);
     }

@@ -79,12 +79,13 @@ switch_to_japanese_from_the_chip() {
   echo "$lang: switched to Japanese from the language chip"
 }
 
-# Pressing on the empty menu row and moving the pointer moves the window. The
+# Pressing on the empty menu row (its middle: the menus sit at its left end) and
+# moving the pointer moves the window. The
 # pointer keeps moving in small steps until the window follows (frames come
 # slowly on a loaded machine), then is let go.
 drag_the_window_by_its_menu_row() {
-  local wid=$1 x=$2 y=$3
-  local px=$((x + 300)) py=$((y + 10))
+  local wid=$1 x=$2 y=$3 w=$4
+  local px=$((x + w / 2)) py=$((y + 10))
   xdotool mousemove "$px" "$py"
   sleep 0.5
   xdotool mousedown 1
@@ -159,7 +160,7 @@ run_language() {
     switch_to_japanese_from_the_chip "$x" "$y" "$w" "$h" "$(metric en right_group_width)"
   fi
   if [ "$lang" = vi ]; then
-    drag_the_window_by_its_menu_row "$wid" "$x" "$y"
+    drag_the_window_by_its_menu_row "$wid" "$x" "$y" "$w"
   fi
 
   kill -TERM "$app_pid"
