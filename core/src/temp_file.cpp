@@ -128,6 +128,8 @@ CoreResult<void> BufferedWriter::drain() {
 CoreResult<void> BufferedWriter::write(const void* data, std::size_t bytes) {
     if (error_ != 0)
         return tl::unexpected(CoreError::io_errno(error_));
+    if (bytes == 0)
+        return {};
     const auto* src = static_cast<const std::byte*>(data);
     if (used_ + bytes > buffer_.size()) {
         if (auto r = drain(); !r)
