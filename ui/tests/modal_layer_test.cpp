@@ -1,7 +1,13 @@
 #include "quillet/ui/modal_layer.hpp"
+
+#include <chrono>
+#include <thread>
+
 #include "app_fixture.hpp"
 #include "project_fixtures.hpp"
+#include "quillet/au/au_registry.hpp"
 #include "quillet/core/object_id.hpp"
+#include "quillet/native/au_host.hpp"
 #include "quillet/ui/command.hpp"
 
 namespace quillet::ui {
@@ -165,6 +171,94 @@ TEST(ModalLayer, AddingAPlugin) {
     EXPECT_EQ(core::next_object_id(), before + 2);
 }
 
+// The browser's request for the installed effect "maker: name".
+AuAddRequest request_for(const std::string& display) {
+    struct Search {
+        std::string display;
+        AuAddRequest request;
+    } search{display, {}};
+    quillet_au_list_effects(
+        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t version,
+           const char* name, const char* maker) {
+            auto* s = static_cast<Search*>(ctx);
+            if (std::string(maker) + ": " + name != s->display)
+                return;
+            s->request.component_type = type;
+            s->request.component_subtype = subtype;
+            s->request.component_manufacturer = manufacturer;
+            s->request.version = version;
+            s->request.name = name;
+            s->request.manufacturer_name = maker;
+        },
+        &search);
+    return search.request;
+}
+
+std::vector<std::string> open_editor_titles() {
+    std::vector<std::string> titles;
+    quillet_au_list_open_editors(
+        [](void* ctx, QuilletAuInstance*, const char* title, bool) {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(title);
+        },
+        &titles);
+    return titles;
+}
+
+// The unit is created on another thread: wait for it, briefly.
+template <class F>
+bool eventually(F f) {
+    for (int i = 0; i < 500 && !f(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return f();
+}
+
+TEST(ModalLayer, AnAddedPluginGetsItsUnitInTheBackgroundOrItsEditor) {
+    testing::AppFixture f;
+    App& app = *f.app;
+    add_clip_track(app.project, 0, 480, "Vocals");
+    AuAddRequest request = request_for("Steve Harris: Simple amplifier");
+    ASSERT_FALSE(request.name.empty()) << "the swh LV2 plug-ins are not installed";
+    const auto& registry = app.audio.au_registry;
+    ASSERT_TRUE(registry);
+
+    // Without its editor: the unit is created ahead of playback, no window opens.
+    request.target = app.project.tracks[0].id;
+    request.open_ui_on_add = false;
+    carry_out_au_add_request(app, request);
+    const std::uint64_t on_track = app.project.tracks[0].fx.au_plugins.at(0).id;
+    EXPECT_TRUE(eventually([&] { return registry->get(on_track) != nullptr; }));
+    EXPECT_EQ(open_editor_titles(), std::vector<std::string>{});
+
+    // With its editor, on the master bus: the window names the bus and the plug-in.
+    request.target.reset();
+    request.open_ui_on_add = true;
+    carry_out_au_add_request(app, request);
+    const std::uint64_t on_master = app.project.master_fx.au_plugins.at(0).id;
+    EXPECT_TRUE(eventually([&] { return !open_editor_titles().empty(); }));
+    EXPECT_EQ(open_editor_titles(), std::vector<std::string>{"Master Bus \u2014 Simple amplifier"});
+    ASSERT_TRUE(registry->get(on_master));
+    quillet_au_close_window(registry->get(on_master)->handle);
+}
+
+TEST(ModalLayer, RefreshingTheDevicesRefreshesTheOpenDeviceDialog) {
+    testing::AppFixture f;
+    App& app = *f.app;
+    run_command(app, *f.gui, Command{CommandKind::OpenAudioDevices, 0});
+    ASSERT_TRUE(app.pending_modal);
+    // Lists the dialog was opened with, since gone from the system.
+    auto& dialog = std::get<AudioDevicesModal>(*app.pending_modal);
+    dialog.outputs = {{"Unplugged", 48000, 2, false}};
+    dialog.inputs = {{"Unplugged mic", 48000, 1, false}};
+    run_command(app, *f.gui, Command{CommandKind::RefreshAudioDevices, 0});
+    ASSERT_TRUE(app.pending_modal);
+    EXPECT_EQ(std::get<AudioDevicesModal>(*app.pending_modal),
+              (AudioDevicesModal{app.output_devices, app.input_devices}));
+    // Another dialog is left alone.
+    app.pending_modal = AmplifyModal{6.0f};
+    run_command(app, *f.gui, Command{CommandKind::RefreshAudioDevices, 0});
+    EXPECT_EQ(app.pending_modal, PendingModal(AmplifyModal{6.0f}));
+}
+
 TEST(ModalLayer, DrawnInTheFrameAndClosedByEscape) {
     testing::AppFixture f;
     App& app = *f.app;
@@ -180,6 +274,13 @@ TEST(ModalLayer, DrawnInTheFrameAndClosedByEscape) {
     input.key_events.push_back(escape);
     f.frame(input);
     EXPECT_FALSE(app.pending_modal);
+
+    // While the quick tour runs, Escape belongs to the tour.
+    run_command(app, *f.gui, Command{CommandKind::Amplify, 0});
+    app.tour = TourState{};
+    f.frame(input);
+    EXPECT_TRUE(app.pending_modal);
+    app.tour.reset();
 
     // The quick setup reads its own keys: Escape leaves it open.
     run_command(app, *f.gui, Command{CommandKind::OpenQuickSetup, 0});

@@ -100,6 +100,13 @@ std::uint64_t add_track(App& app, std::string name) {
 void refresh_audio_devices(App& app) {
     app.output_devices = list_output_devices();
     app.input_devices = list_input_devices();
+    // An open device dialog shows the fresh lists.
+    if (app.pending_modal) {
+        if (auto* dialog = std::get_if<AudioDevicesModal>(&*app.pending_modal)) {
+            dialog->outputs = app.output_devices;
+            dialog->inputs = app.input_devices;
+        }
+    }
 }
 
 void sync_loop_to_selection(App& app) {

@@ -75,9 +75,6 @@ void insert_generated_clip(App& app, core::CoreResult<core::AssetRef> /*generate
 
 void start_au_scan(App& /*app*/) {}
 
-void open_added_plugin(App& /*app*/, const settings::AuPluginSlot& /*slot*/,
-                       const std::string& /*title*/, bool /*open_window*/) {}
-
 void select_output_device(App& app, std::optional<std::string> /*name*/) {
     report_not_available(app, texts::kDeviceSettingsItem(app.language));
 }

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "quillet/au/au_registry.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/native/au_host.hpp"
 #include "quillet/ui/app.hpp"
@@ -195,6 +196,25 @@ void carry_out_modal_result(App& app, const PendingModal& modal) {
 
 // [SECTION] Adding a plug-in ----------------------------------------------------
 
+namespace {
+
+// The editor of a slot just added opens (its unit is created off this thread);
+// without a window the unit is created in the background, so that playback
+// finds it ready.
+void open_added_plugin(App& app, const settings::AuPluginSlot& slot, std::string title,
+                       bool open_window) {
+    const auto& registry = app.audio.au_registry;
+    if (!registry)
+        return;
+    if (open_window) {
+        au::open_au_window(registry, slot, app.project.sample_rate, std::move(title));
+    } else {
+        au::preload_au_instance_job(registry, slot, app.project.sample_rate);
+    }
+}
+
+}  // namespace
+
 void carry_out_au_add_request(App& app, const AuAddRequest& request) {
     // The id is used up even when the request is dropped.
     const std::uint64_t slot_id = core::next_object_id();
@@ -249,22 +269,19 @@ void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags) {
         carry_out_au_add_request(app, *flags.add);
 }
 
-void show_modal_layer(App& app, gui::Gui& gui) {
-    if (!app.pending_modal)
-        return;
-    // Escape closes the open dialog while no text field takes the key; the
-    // quick setup reads its own keys.
-    const bool quick_setup = std::holds_alternative<QuickSetupModal>(*app.pending_modal);
-    if (!quick_setup && !gui.text_focus()) {
-        for (const gui::KeyEvent& key : gui.input().key_events) {
-            if (key.key == gui::Key::Escape) {
-                app.pending_modal.reset();
-                gui.request_repaint();
-                return;
-            }
-        }
-    }
+namespace {
 
+bool escape_pressed(gui::Gui& gui) {
+    for (const gui::KeyEvent& key : gui.input().key_events) {
+        if (key.key == gui::Key::Escape)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void show_modal_window(App& app, gui::Gui& gui, void (*draw_body)(ModalEnv&, gui::Ui&)) {
     const ModalWindowSpec spec = modal_window_spec(*app.pending_modal, app.language);
     PendingModal working = *app.pending_modal;
     ModalFlags flags;
@@ -275,8 +292,32 @@ void show_modal_layer(App& app, gui::Gui& gui) {
     window.fixed_size = spec.fixed_size;
     window.font = gui.style().text.body;
     ModalEnv env{working, app.language, app.palette, app, flags};
-    flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_modal(env, ui); });
+    flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_body(env, ui); });
     finish_modal_frame(app, std::move(working), std::move(flags));
+}
+
+void show_modal_layer(App& app, gui::Gui& gui) {
+    // A required update takes the place of whatever is open.
+    force_required_update(app);
+    if (!app.pending_modal)
+        return;
+    // The quick setup reads its own keys, Escape included.
+    if (std::holds_alternative<QuickSetupModal>(*app.pending_modal)) {
+        show_quick_setup_overlay(app, gui);
+        return;
+    }
+    // Escape closes the open dialog unless a text field or the quick tour
+    // takes the key.
+    if (!gui.text_focus() && !app.tour && escape_pressed(gui)) {
+        app.pending_modal.reset();
+        gui.request_repaint();
+        return;
+    }
+    if (std::holds_alternative<SoftwareUpdateModal>(*app.pending_modal)) {
+        show_update_window(app, gui);
+        return;
+    }
+    show_modal_window(app, gui, draw_modal);
 }
 
 }  // namespace quillet::ui

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under its own Xvfb display: a click on "Generate" in the menu
 # row opens its menu, a click on its first item ("Tone…") opens the "Generate
-# Tone" dialog in the middle of the window, and Escape closes it again.
+# Tone" dialog in the middle of the window, and Escape closes it again; the key
+# equivalent Ctrl+/ opens and closes the shortcut sheet.
 #   menu_dialog_test.sh <quillet executable>
 # Every step waits for what it needs on screen, with generous time-outs: CI
 # machines are small and busy.
@@ -126,6 +127,34 @@ for _ in $(seq 120); do
   sleep 0.5
 done
 [ "$closed" = 1 ] || fail "Escape did not close the dialog ($changed pixels still differ)"
+
+# 5. A key equivalent is taken before anything else sees the key: Ctrl+/ is
+#    "Keyboard Shortcuts…", whose sheet (720 × 560) fills the middle; the same
+#    key closes it again.
+xdotool key ctrl+slash
+opened=0
+for _ in $(seq 120); do
+  shot shot
+  read -r changed _ _ <<<"$(measure diff "$work/before.png" "$work/shot.png" "$box_x" "$box_y" 400 240)"
+  if [ "$changed" -gt 1500 ]; then
+    opened=1
+    break
+  fi
+  sleep 0.5
+done
+[ "$opened" = 1 ] || fail "Ctrl+/ did not open the shortcut sheet ($changed pixels changed)"
+xdotool key ctrl+slash
+closed=0
+for _ in $(seq 120); do
+  shot shot
+  read -r changed _ _ <<<"$(measure diff "$work/before.png" "$work/shot.png" "$box_x" "$box_y" 400 240)"
+  if [ "$changed" -lt 50 ]; then
+    closed=1
+    break
+  fi
+  sleep 0.5
+done
+[ "$closed" = 1 ] || fail "Ctrl+/ again did not close the sheet ($changed pixels still differ)"
 
 kill -TERM "$app_pid"
 status=0

@@ -52,10 +52,6 @@ void insert_generated_clip(App& app, core::CoreResult<core::AssetRef> generated)
 // ---- plug-ins ----
 // Scans the installed plug-ins in the background.
 void start_au_scan(App& app);
-// Opens the editor window of a slot just added, or creates its instance in the
-// background when no window is wanted.
-void open_added_plugin(App& app, const settings::AuPluginSlot& slot, const std::string& title,
-                       bool open_window);
 
 // ---- audio devices and caches ----
 // Switches the output to the named device, or to the system default.

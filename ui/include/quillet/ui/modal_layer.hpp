@@ -77,6 +77,16 @@ void open_au_browser(App& app, std::optional<std::uint64_t> target);
 // The dialog bodies.
 void draw_modal(ModalEnv& env, gui::Ui& ui);
 
+// The layer treats the pending dialog in this order: the rule that forces the
+// update window while an update is required; the quick setup overlay; an
+// ordinary dialog in its window; the update window.
+void force_required_update(App& app);
+void show_quick_setup_overlay(App& app, gui::Gui& gui);
+void show_update_window(App& app, gui::Gui& gui);
+// The pending dialog's window (title, size, close button) around `draw_body`,
+// then the end of the dialog's frame.
+void show_modal_window(App& app, gui::Gui& gui, void (*draw_body)(ModalEnv&, gui::Ui&));
+
 // The end of a dialog's frame, in the order the layer keeps (see above).
 void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags);
 // The result of a dialog whose main action was taken.
