@@ -51,6 +51,7 @@ TEST(TimeText, RulerLabels) {
     const Case cases[] = {
         {-0.5, "0s"},
         {0.0, "0s"},
+        {-0.0, "0s"},
         {5.0, "5s"},
         {5.0004, "5s"},
         {2.5, "2.5s"},

@@ -65,7 +65,9 @@ std::string format_mm_ss_seconds(double seconds) {
 }
 
 std::string format_ruler_time(double seconds) {
-    if (!(seconds >= 0.0))
+    // Zero, negative zero included (it would print as "-0s"), below zero and
+    // not-a-number all read "0s".
+    if (!(seconds > 0.0))
         return "0s";
     if (seconds < 60.0) {
         // A label that would round up to a whole minute is written as one.
