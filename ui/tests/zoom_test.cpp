@@ -99,5 +99,28 @@ TEST(Zoom, StepInThenOutReturnsToTheSameView) {
     }
 }
 
+TEST(Zoom, AtALimitStepsLeaveTheViewExactlyAsItWas) {
+    // 0.001 s is a scroll that a trip through the centre time and back changes
+    // in its last bit.
+    struct Case {
+        double zoom;
+        double factor;
+    };
+    for (const Case c :
+         {Case{kMaxPixelsPerSecond, kCommandZoomIn}, Case{kMaxPixelsPerSecond, kKeyZoomIn},
+          Case{kMinPixelsPerSecond, kCommandZoomOut}}) {
+        TimelineView v;
+        v.scroll_seconds = 0.001;
+        v.pixels_per_second = c.zoom;
+        v.view_width = 900.0f;
+        for (int i = 0; i < 20; ++i) {
+            zoom_about_centre(v, c.factor);
+            zoom_about_point(v, 333.0f, c.factor);
+        }
+        EXPECT_EQ(v.scroll_seconds, 0.001) << c.zoom;
+        EXPECT_EQ(v.pixels_per_second, c.zoom);
+    }
+}
+
 }  // namespace
 }  // namespace quillet::ui

@@ -42,15 +42,22 @@ void zoom_to_selection(TimelineView& view, std::uint64_t start, std::uint64_t en
 }
 
 void zoom_about_centre(TimelineView& view, double factor) {
+    const double zoom = clamp_zoom(view.pixels_per_second * factor, kMaxPixelsPerSecond);
+    // At a limit the view stays exactly where it is: going through the centre
+    // time and back would move the scroll by a rounding error on every press.
+    if (zoom == view.pixels_per_second)
+        return;
     const double half = static_cast<double>(view.view_width * 0.5f);
     const double centre = view.scroll_seconds + half / view.pixels_per_second;
-    view.pixels_per_second = clamp_zoom(view.pixels_per_second * factor, kMaxPixelsPerSecond);
+    view.pixels_per_second = zoom;
     view.scroll_seconds = clamp_scroll(centre - half / view.pixels_per_second);
 }
 
 void zoom_about_point(TimelineView& view, float offset, double factor) {
     const double d = static_cast<double>(offset);
     const double zoom = clamp_zoom(view.pixels_per_second * factor, kMaxPixelsPerSecond);
+    if (zoom == view.pixels_per_second)
+        return;
     view.scroll_seconds = clamp_scroll(view.scroll_seconds + d / view.pixels_per_second - d / zoom);
     view.pixels_per_second = zoom;
 }
