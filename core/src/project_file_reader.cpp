@@ -10,9 +10,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "file_range_copy.hpp"
 #include "project_file_format.hpp"
 #include "project_manifest.hpp"
 #include "quillet/base/numeric.hpp"
+#include "quillet/base/worker_pool.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/core/project_io.hpp"
 
@@ -21,13 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kCopyBuffer = 256 * 1024;
 constexpr float kMinTrackHeight = 68.0f;
 constexpr float kMaxTrackHeight = 360.0f;
-
-CoreError unexpected_eof() {
-    return CoreError::io_text("unexpected end of file");
-}
 
 class FileHandle {
   public:
@@ -76,63 +73,7 @@ CoreResult<void> read_exact_at(int fd, void* data, std::size_t bytes, std::uint6
     if (!n)
         return tl::unexpected(n.error());
     if (*n != bytes)
-        return tl::unexpected(unexpected_eof());
-    return {};
-}
-
-CoreResult<void> write_all(int fd, const char* p, std::size_t bytes) {
-    while (bytes > 0) {
-        const ssize_t n = ::write(fd, p, bytes);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return tl::unexpected(CoreError::io_errno(errno));
-        }
-        if (n == 0)
-            return tl::unexpected(CoreError::io_errno(EIO));
-        p += n;
-        bytes -= static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
-// Copies `bytes` of the project file from `offset` into a sample file: inside the
-// kernel when the file systems allow it, else through one buffer.
-CoreResult<void> copy_payload(int in, std::uint64_t offset, int out, std::uint64_t bytes) {
-    auto in_off = static_cast<off_t>(offset);
-    bool kernel_copy = true;
-    std::vector<char> buffer;
-    while (bytes > 0) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(bytes, 64 * 1024 * 1024));
-        if (kernel_copy) {
-            const ssize_t n = ::copy_file_range(in, &in_off, out, nullptr, want, 0);
-            if (n > 0) {
-                bytes -= static_cast<std::uint64_t>(n);
-                continue;
-            }
-            if (n == 0)
-                return tl::unexpected(unexpected_eof());
-            if (errno == EINTR)
-                continue;
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
-                errno != EBADF) {
-                return tl::unexpected(CoreError::io_errno(errno));
-            }
-            kernel_copy = false;
-            buffer.resize(kCopyBuffer);
-        }
-        const std::size_t piece = std::min<std::size_t>(want, kCopyBuffer);
-        auto n = read_at(in, buffer.data(), piece, static_cast<std::uint64_t>(in_off));
-        if (!n)
-            return tl::unexpected(n.error());
-        if (*n == 0)
-            return tl::unexpected(unexpected_eof());
-        if (auto r = write_all(out, buffer.data(), *n); !r)
-            return r;
-        in_off += static_cast<off_t>(*n);
-        bytes -= *n;
-    }
+        return tl::unexpected(unexpected_end_of_file());
     return {};
 }
 
@@ -163,7 +104,7 @@ CoreResult<AssetRef> read_asset(int fd, std::uint64_t offset, const SavedAssetMe
     if (!second)
         return tl::unexpected(second.error());
     FileHandle out(*second);
-    if (auto r = copy_payload(fd, offset, out.get(), meta.byte_len); !r)
+    if (auto r = copy_file_range_parallel(fd, offset, out.get(), 0, meta.byte_len); !r)
         return tl::unexpected(r.error());
     if (auto r = out.close(); !r)
         return tl::unexpected(r.error());
@@ -243,7 +184,7 @@ CoreResult<Project> read_project_file(const fs::path& path) {
     if (::fstat(fd, &st) != 0)
         return tl::unexpected(CoreError::io_errno(errno));
     if (static_cast<std::uint64_t>(st.st_size) < kProjectHeaderBytes + length)
-        return tl::unexpected(unexpected_eof());
+        return tl::unexpected(unexpected_end_of_file());
     std::string text(static_cast<std::size_t>(length), '\0');
     if (auto r = read_exact_at(fd, text.data(), text.size(), kProjectHeaderBytes); !r)
         return tl::unexpected(r.error());
@@ -263,19 +204,32 @@ CoreResult<Project> read_project_file(const fs::path& path) {
     // Before the records are moved out below.
     const std::uint64_t largest = largest_id(manifest);
 
-    // 6. Payloads follow the manifest in entry order; a later entry with the same
-    // id replaces an earlier one.
-    std::unordered_map<std::uint64_t, AssetRef> assets;
-    assets.reserve(manifest.assets.size());
+    // 6. Payloads follow the manifest in entry order. Once their offsets are
+    // known the entries are independent, so they are read side by side; the
+    // earliest failing entry decides the error, as reading them one after the
+    // other would. (An offset that would wrap lies beyond the end of the file.)
+    const std::size_t entries = manifest.assets.size();
+    std::vector<std::uint64_t> offsets(entries);
     std::uint64_t offset = kProjectHeaderBytes + length;
-    for (const SavedAssetMeta& meta : manifest.assets) {
-        auto asset = read_asset(fd, offset, meta, path);
+    for (std::size_t i = 0; i < entries; ++i) {
+        offsets[i] = offset;
+        offset = base::sat_add(offset, manifest.assets[i].byte_len);
+    }
+    std::vector<CoreResult<AssetRef>> made(entries);
+    base::parallel_for_chunks(entries, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            made[i] = read_asset(fd, offsets[i], manifest.assets[i], path);
+    });
+    for (const auto& asset : made) {
         if (!asset)
             return tl::unexpected(asset.error());
-        // The copy succeeded, so the file really holds these bytes: no overflow.
-        offset += meta.byte_len;
-        assets.insert_or_assign(meta.id, std::move(*asset));
     }
+    // A later entry with the same id replaces an earlier one.
+    std::unordered_map<std::uint64_t, AssetRef> assets;
+    assets.reserve(entries);
+    for (std::size_t i = 0; i < entries; ++i)
+        assets.insert_or_assign(manifest.assets[i].id, std::move(*made[i]));
+    made.clear();
 
     // 7.
     std::vector<Track> tracks;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "file_range_copy.hpp"
 #include "json_text_writer.hpp"
 #include "project_file_format.hpp"
 #include "project_manifest.hpp"
@@ -18,10 +19,6 @@ namespace quillet::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Large enough that the system call cost vanishes next to the copy; the bytes
-// come straight from the assets' read-only maps, so no buffer holds them.
-constexpr std::size_t kPayloadSlice = 8 * 1024 * 1024;
 
 // The manifest's name: the target's file stem, when that is a usable name.
 std::string manifest_name(const fs::path& target, const std::string& project_name) {
@@ -72,7 +69,7 @@ SavedTrack saved_track(const Track& track) {
 CoreResult<void> write_all(int fd, const void* data, std::size_t bytes) {
     const auto* p = static_cast<const char*>(data);
     while (bytes > 0) {
-        const ssize_t n = ::write(fd, p, bytes < kPayloadSlice ? bytes : kPayloadSlice);
+        const ssize_t n = ::write(fd, p, bytes);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -245,10 +242,16 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
     text->clear();
     if (auto r = write_all(temp->fd(), head.data(), head.size()); !r)
         return r;
+    // The samples go from each asset's own sample file straight into place,
+    // inside the kernel when it can, from the asset's map otherwise.
+    std::uint64_t offset = head.size();
     for (const Asset* asset : assets) {
-        const auto samples = asset->samples();
-        if (auto r = write_all(temp->fd(), samples.data(), samples.size_bytes()); !r)
+        const auto samples = std::as_bytes(asset->samples());
+        if (auto r = copy_file_range_parallel(asset->file_descriptor(), 0, temp->fd(), offset,
+                                              samples.size(), samples);
+            !r)
             return r;
+        offset += samples.size();
     }
     if (auto r = temp->sync_and_close(); !r)
         return r;

@@ -249,6 +249,32 @@ TEST(ProjectFile, RoundTripKeepsEveryRecordAndSample) {
     expect_same_tracks(*again, saved);
 }
 
+// Samples in memory (a tmpfs) and the project on disk: the kernel cannot copy
+// between them, and the copy falls back to the maps and a buffer. The asset is
+// large enough to be copied in several pieces at once.
+TEST(ProjectFile, RoundTripAcrossFileSystems) {
+    if (!fs::is_directory("/dev/shm"))
+        GTEST_SKIP() << "no /dev/shm";
+    TempDir disk;
+    const fs::path memory = fs::path("/dev/shm") / disk.path().filename();
+    fs::create_directory(memory);
+    {
+        ScopedEnv tmpdir("TMPDIR", memory.string());
+        Project p(48000);
+        p.tracks.push_back(Track::create("T", 0));
+        const AssetRef big = pattern_asset("big", 5'000'000, 2, 77);
+        p.tracks.edit(0).clips.push_back(
+            RichProject::clip(1, "c", big, 0, 0, 5'000'000, 0, 0, 0, false));
+        ASSERT_TRUE(write_project_file(p, disk / "p.quillet"));
+        auto loaded = read_project_file(disk / "p.quillet");
+        ASSERT_TRUE(loaded) << loaded.error().display();
+        const Asset& a = *loaded->tracks[0].clips[0].asset;
+        EXPECT_EQ(a.file_path().parent_path(), memory);
+        EXPECT_TRUE(has_pattern(a, 77));
+    }
+    fs::remove_all(memory);
+}
+
 TEST(ProjectFile, EmptyProjectIsHeaderAndPinnedManifest) {
     TempDir tmp;
     Project empty(48000);

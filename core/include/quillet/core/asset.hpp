@@ -52,6 +52,9 @@ class Asset {
     const PeakPyramid& peaks() const { return peaks_; }
     const std::optional<std::filesystem::path>& source_path() const { return source_path_; }
     const std::filesystem::path& file_path() const { return file_.path(); }
+    // The sample file's own handle (read-write; never write through it): lets a
+    // save copy the samples inside the kernel instead of through the map.
+    int file_descriptor() const { return file_.fd(); }
     std::uint64_t id() const { return id_; }
     std::uint64_t frames() const { return frames_; }
     std::uint32_t sample_rate() const { return sample_rate_; }
