@@ -40,8 +40,9 @@ core::AssetRef material(std::uint64_t frames, unsigned seed) {
     std::vector<float> l(frames), r(frames);
     for (std::uint64_t i = 0; i < frames; ++i) {
         const float tone =
-            i < kRate ? 0.0f
-                      : 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * freq * i / kRate));
+            i < kRate
+                ? 0.0f
+                : 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * freq * i / kRate));
         l[i] = tone + noise(rng);
         r[i] = 0.8f * tone + noise(rng);
     }
@@ -107,7 +108,9 @@ double time_mixer(engine::Engine& engine, engine::SpscRing<engine::RingFrame>::C
     while (got < frames) {
         auto pieces = consumer.read_available(4096);
         if (pieces.size() == 0) {
-            std::this_thread::yield();
+            // The ring holds a third of a second: a short nap keeps this thread
+            // off the core the mixer needs without ever letting the ring fill.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
         for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -136,22 +139,30 @@ int run(const std::vector<std::string>& args) {
         fmt::print("mixer thread: {}\n", started.error());
         return 1;
     }
-    // Warm up: the first pass makes every track's strip.
-    time_mixer(engine, consumer, 0, kRate / 2);
-    double mixer_s = 1e300;
-    for (int i = 0; i < 3; ++i)
-        mixer_s = std::min(mixer_s, time_mixer(engine, consumer, 0, frames));
-    engine.stop_mixer();
-
-    // The offline mix of the same project and frames, on one thread.
+    // The offline mix of the same project and frames, on one thread. Its
+    // chains are built outside the timing, as the mixer's are by the warm-up.
     std::vector<float> l(kBlock), r(kBlock);
-    const double offline_s = bench::best_seconds(3, [&] {
+    const auto time_offline = [&] {
         core::MixRenderContext context(project, frames + kRate);
         context.parallel_tracks = false;
         core::MixRenderCursor cursor(context, 0);
+        const auto t0 = std::chrono::steady_clock::now();
         for (std::size_t done = 0; done < frames; done += kBlock)
             cursor.next_block(l, r);
-    });
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+
+    // Warm up: the first pass makes every track's strip. Then the two paths
+    // take turns, so a busy machine slows both alike; the best run of each
+    // counts.
+    time_mixer(engine, consumer, 0, kRate / 2);
+    double mixer_s = 1e300;
+    double offline_s = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        mixer_s = std::min(mixer_s, time_mixer(engine, consumer, 0, frames));
+        offline_s = std::min(offline_s, time_offline());
+    }
+    engine.stop_mixer();
 
     const double blocks = static_cast<double>(frames / kBlock);
     const double per_track_block_ms = mixer_s * 1000.0 / blocks / static_cast<double>(tracks);

@@ -150,8 +150,8 @@ Stereo play_live(const core::Project& project, std::uint32_t device_rate, std::u
                 continue;
             const auto expected_position =
                 static_cast<std::uint64_t>(static_cast<double>(from) + out.l.size() * step);
-            EXPECT_NEAR(static_cast<double>(frame.position),
-                        static_cast<double>(expected_position), 1.0)
+            EXPECT_NEAR(static_cast<double>(frame.position), static_cast<double>(expected_position),
+                        1.0)
                 << out.l.size();
             out.l.push_back(frame.left);
             out.r.push_back(frame.right);
