@@ -6,6 +6,7 @@
 // carry in 70 % of a block's real time, and the mixer against the offline mix of
 // the same project rendered on one thread (the mixer has one).
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -108,9 +109,9 @@ double time_mixer(engine::Engine& engine, engine::SpscRing<engine::RingFrame>::C
     while (got < frames) {
         auto pieces = consumer.read_available(4096);
         if (pieces.size() == 0) {
-            // The ring holds a third of a second: a short nap keeps this thread
-            // off the core the mixer needs without ever letting the ring fill.
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            // The ring holds the whole run: a nap keeps this thread off the core
+            // the mixer needs.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -130,12 +131,13 @@ int run(const std::vector<std::string>& args) {
     // Room after the measured stretch, so play never reaches the project's end.
     const core::Project project = make_project(tracks, frames + 2 * kRate);
 
-    // The mixer path: the real thread and ring. The fill target is the whole
-    // ring, so the mixer never waits for this consumer.
+    // The mixer path: the real thread and ring. The ring holds the whole run and
+    // the fill target is all of it, so the mixer never waits for this consumer,
+    // however late a loaded machine wakes it.
     engine::Engine engine(project, nullptr);
-    const engine::OutputRingSize size = engine::output_ring_size(kRate);
-    auto [producer, consumer] = engine::SpscRing<engine::RingFrame>::create(size.capacity);
-    if (auto started = engine.start_mixer(std::move(producer), size.capacity, kRate); !started) {
+    const std::uint64_t capacity = std::bit_ceil(static_cast<std::uint64_t>(frames) + kRate);
+    auto [producer, consumer] = engine::SpscRing<engine::RingFrame>::create(capacity);
+    if (auto started = engine.start_mixer(std::move(producer), capacity, kRate); !started) {
         fmt::print("mixer thread: {}\n", started.error());
         return 1;
     }
