@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -68,6 +69,55 @@ Rect Gui::screen_rect() const {
 double Gui::time() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->started).count();
 }
+Vec2 Gui::pointer_delta() const {
+    ImGui::SetCurrentContext(impl_->context);
+    const ImVec2 d = ImGui::GetIO().MouseDelta;
+    // The toolkit reports no movement as a huge value when the pointer left.
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || std::fabs(d.x) > 1e6f ||
+        std::fabs(d.y) > 1e6f)
+        return {};
+    return from_im(d);
+}
+
+bool Gui::is_active(Id id) const {
+    ImGui::SetCurrentContext(impl_->context);
+    return id != 0 && (GImGui->ActiveId == id || drag_id_ == id);
+}
+
+namespace {
+// How a switch moves between its two states: the toolkit's usual short time,
+// eased out so it settles softly.
+constexpr double kAnimationSeconds = 1.0 / 12.0;
+
+struct BoolAnimation {
+    bool value = false;
+    double changed_at = -1.0;
+    float from = 0.0f;
+};
+}  // namespace
+
+float Gui::animate_bool(Id id, bool value) {
+    const double now = time();
+    BoolAnimation& a = store<BoolAnimation>(id, BoolAnimation{value, -1.0, value ? 1.0f : 0.0f});
+    auto position = [&](double at) {
+        const float target = a.value ? 1.0f : 0.0f;
+        if (a.changed_at < 0.0)
+            return target;
+        const double t = std::clamp((at - a.changed_at) / kAnimationSeconds, 0.0, 1.0);
+        const float eased = static_cast<float>(1.0 - (1.0 - t) * (1.0 - t));
+        return a.from + (target - a.from) * eased;
+    };
+    if (a.value != value) {
+        a.from = position(now);
+        a.value = value;
+        a.changed_at = now;
+    }
+    const float p = position(now);
+    if (a.changed_at >= 0.0 && now - a.changed_at < kAnimationSeconds)
+        request_repaint();
+    return p;
+}
+
 Id Gui::root_id() const {
     return impl_->root_id;
 }

@@ -51,6 +51,11 @@ Id Ui::make_id(std::uint64_t salt) const {
     return ImHashData(&salt, sizeof(salt), id_);
 }
 
+Id Ui::next_auto_id() {
+    const std::uint64_t salt = (static_cast<std::uint64_t>(auto_base_) << 32) | auto_count_++;
+    return ImHashData(&salt, sizeof(salt), id_ ^ 0x9E3779B9u);
+}
+
 Rect Ui::available_rect() const {
     switch (layout_.direction) {
         case Direction::LeftToRight:
@@ -217,6 +222,8 @@ Response Ui::widget_response(Rect rect, Id id, Sense sense) const {
 Rect Ui::child(Rect max_rect, Layout layout, FunctionRef<void(Ui&)> add, std::string_view salt) {
     Ui c(*gui_, max_rect, layout, salt.empty() ? id_ : make_id(salt));
     c.enabled_ = enabled_;
+    // Unnamed widgets of the child are told apart from the parent's.
+    c.auto_base_ = next_auto_id();
     add(c);
     const Rect used = c.min_rect();
     switch (layout_.direction) {
@@ -293,12 +300,16 @@ Rect Ui::framed(const FrameStyle& style, FunctionRef<void(Ui&)> add) {
     return frame_rect;
 }
 
-Rect Ui::scroll_area(std::string_view salt, Vec2 size, FunctionRef<void(Ui&)> add) {
+Rect Ui::scroll_area(std::string_view salt, Vec2 size, FunctionRef<void(Ui&)> add,
+                     bool wheel_scrolls) {
     const Rect area = allocate_rect(size);
     const Id id = make_id(salt);
     ImGui::SetCursorScreenPos(to_im(area.min));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-    ImGui::BeginChild(id, to_im(size), false, ImGuiWindowFlags_NoBackground);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoBackground;
+    if (!wheel_scrolls)
+        flags |= ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::BeginChild(id, to_im(size), false, flags);
     ImGui::PopStyleVar();
     const Vec2 origin = from_im(ImGui::GetCursorScreenPos());
     const float width = ImGui::GetContentRegionAvail().x;
@@ -448,17 +459,38 @@ void Ui::close_menu() {
     ImGui::CloseCurrentPopup();
 }
 
-Response Ui::text_field(std::string_view salt, std::string& text, float width) {
+Response Ui::text_field(std::string_view salt, std::string& text, float width,
+                        const TextFieldLook& look) {
     const Style& style = gui_->style();
     float size = 0.0f;
-    ImFont* font = gui_->impl().font_for(style.text.body, &size);
-    const float height = size + 2 * style.button_padding.y;
+    ImFont* font = gui_->impl().font_for(look.font.value_or(style.text.body), &size);
+    const float pad_y = look.frameless ? 0.0f : style.button_padding.y;
+    const float height = size + 2 * pad_y;
     const Rect rect = allocate_rect({width, height});
     const Id id = make_id(salt);
     ImGui::SetCursorScreenPos(to_im(rect.min));
     ImGui::PushID(static_cast<int>(id));
     if (font != nullptr)
         ImGui::PushFont(font);
+    // Text of another size than the baked one is scaled like the painter's.
+    if (font != nullptr && font->FontSize > 0.0f)
+        ImGui::SetWindowFontScale(size / font->FontSize);
+    int pushed_vars = 0;
+    int pushed_colors = 0;
+    if (look.frameless) {
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.0f, 0.0f});
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+        pushed_vars = 3;
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
+        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
+        pushed_colors = 3;
+    }
+    if (look.text_color) {
+        ImGui::PushStyleColor(ImGuiCol_Text, look.text_color->packed());
+        ++pushed_colors;
+    }
     ImGui::SetNextItemWidth(width);
     if (!enabled_)
         ImGui::BeginDisabled();
@@ -469,8 +501,13 @@ Response Ui::text_field(std::string_view salt, std::string& text, float width) {
     r.changed = ImGui::InputText("##field", &text);
     r.hovered = ImGui::IsItemHovered();
     r.clicked = ImGui::IsItemClicked(0);
+    r.has_focus = ImGui::IsItemActive();
     if (!enabled_)
         ImGui::EndDisabled();
+    ImGui::PopStyleColor(pushed_colors);
+    ImGui::PopStyleVar(pushed_vars);
+    if (font != nullptr && font->FontSize > 0.0f)
+        ImGui::SetWindowFontScale(1.0f);
     if (font != nullptr)
         ImGui::PopFont();
     ImGui::PopID();

@@ -82,6 +82,15 @@ class Gui {
     Rect screen_rect() const;
     // Seconds since the context was made; animations use it.
     double time() const;
+    // Pointer movement since the previous frame.
+    Vec2 pointer_delta() const;
+    // The widget under `id` is being pressed or dragged (it must be processed
+    // even where it is not drawn, so the gesture ends properly).
+    bool is_active(Id id) const;
+
+    // 0 while `value` is off and 1 while on, easing between them over the
+    // toolkit's animation time after a change; asks for frames while it moves.
+    float animate_bool(Id id, bool value);
 
     // ---- panels, each claiming a strip of the area left by the earlier ones ----
     Rect top_panel(std::string_view id, const PanelFrame& frame, float min_height,

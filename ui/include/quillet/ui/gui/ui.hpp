@@ -58,6 +58,8 @@ struct Response {
     bool drag_stopped = false;
     // The widget changed the value it edits.
     bool changed = false;
+    // A text field holds the keyboard focus.
+    bool has_focus = false;
     // Pointer movement since the previous frame while dragged.
     Vec2 drag_delta;
     // Pointer position while hovering, or while pressing or dragging the area.
@@ -141,6 +143,14 @@ struct MenuBarPointer {
 // one instead. Returns the menu to open this frame, -1 when none opens.
 int step_menu_bar(MenuBarState& state, const MenuBarPointer& pointer);
 
+// The look of a one-line text field.
+struct TextFieldLook {
+    std::optional<FontId> font;
+    std::optional<Color> text_color;
+    // No fill, outline, inner margin or rounding.
+    bool frameless = false;
+};
+
 class Ui {
   public:
     Ui(Gui& gui, Rect max_rect, Layout layout, Id id);
@@ -149,6 +159,9 @@ class Ui {
     Id id() const { return id_; }
     Id make_id(std::string_view salt) const;
     Id make_id(std::uint64_t salt) const;
+    // An id for a widget that has no name of its own: the n-th such widget of
+    // this region, so it stays the same while the layout does.
+    Id next_auto_id();
 
     Layout layout() const { return layout_; }
     Rect max_rect() const { return max_rect_; }
@@ -186,8 +199,10 @@ class Ui {
     // Widgets inside a frame that hugs what they used; they keep this region's
     // direction, so a frame placed from the right edge stays there.
     Rect framed(const FrameStyle& style, FunctionRef<void(Ui&)> add);
-    // A region `size` big whose content scrolls vertically.
-    Rect scroll_area(std::string_view salt, Vec2 size, FunctionRef<void(Ui&)> add);
+    // A region `size` big whose content scrolls vertically; with
+    // `wheel_scrolls` false the mouse wheel leaves it alone this frame.
+    Rect scroll_area(std::string_view salt, Vec2 size, FunctionRef<void(Ui&)> add,
+                     bool wheel_scrolls = true);
 
     // One line of text; hovering it shows nothing by itself.
     Response label(std::string_view text, FontId font, Color color);
@@ -205,7 +220,8 @@ class Ui {
     // Closes the pop-up menu this region is drawn in.
     void close_menu();
     // A one-line text field `width` wide editing `text`.
-    Response text_field(std::string_view salt, std::string& text, float width);
+    Response text_field(std::string_view salt, std::string& text, float width,
+                        const TextFieldLook& look = {});
     // A spinner showing that work is running; it keeps the frames coming.
     Response spinner(float size);
     // A row of menu titles working as a menu bar (`step_menu_bar`); `entries`
@@ -225,6 +241,8 @@ class Ui {
     bool any_item_ = false;
     Vec2 spacing_;
     bool enabled_ = true;
+    Id auto_base_ = 0;
+    std::uint32_t auto_count_ = 0;
 };
 
 }  // namespace quillet::ui::gui
