@@ -3,6 +3,7 @@
 #include "quillet/ui/localized_text.hpp"
 #include "quillet/ui/menu_texts.hpp"
 #include "quillet/ui/texts.hpp"
+#include "quillet/ui/timeline_texts.hpp"
 
 namespace quillet::ui {
 
@@ -149,6 +150,48 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kQuickSetupTitle,
         &kSoftwareUpdateTitle,
         &kMasterBusName,
+        // timeline_texts.hpp
+        &kAddNewTrackHover,
+        &kZoomFitAllHover,
+        &kMagnetOnHover,
+        &kMagnetOffHover,
+        &kDropAudioHere,
+        &kDropAudioFormats,
+        &kEmptyStateKeys,
+        &kOpenAudioFile,
+        &kLoadDemo,
+        &kRecordMic,
+        &kDropToAddTracks,
+        &kAddTrackButton,
+        &kOpenFileButton,
+        &kDeleteTrack,
+        &kMoveTrackDown,
+        &kMoveTrackUp,
+        &kRecordArmHover,
+        &kMuteHover,
+        &kSoloHover,
+        &kOpenInspector,
+        &kOpenInspectorForTrack,
+        &kAutomationHover,
+        &kAutomationActiveHover,
+        &kViewSplitHover,
+        &kViewSpectrogramHover,
+        &kViewWaveformHover,
+        &kGainCaption,
+        &kToolSelect,
+        &kToolMove,
+        &kToolRazor,
+        &kToolSelectHover,
+        &kToolMoveHover,
+        &kToolRazorHover,
+        &kRewindHover,
+        &kPlayPauseHover,
+        &kStopHover,
+        &kRecordHover,
+        &kLoopHover,
+        &kMonoHover,
+        &kLoudnessHover,
+        &kMetersReset,
     };
     return kAll;
 }
@@ -197,6 +240,17 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kAddedAudioUnit, "sss"},
         {&kPluginWindowTitle, "ss"},
 
+        {&kEngineStarted, "ssf"}, {&kEngineFailed, "ss"},
+        {&kVisitUrl, "s"},        {&kKeymapSwitched, "s"},
+        {&kTargetTrack, "s"},     {&kActiveKeymapHover, "s"},
+        {&kFigures, "fffsu"},     {&kFiguresDelayCompensation, "f"},
+        {&kWindowTitle, "s"},     {&kWindowTitleUnsaved, "s"},
+        // timeline_texts.hpp
+        {&kTracksTitle, "u"},
+        {&kFxChipSlotsHover, "sus"},
+        {&kRateAndTracks, "fu"},
+        {&kSelectionLength, "f"},
+        {&kProjectLength, "f"},
     };
     return kAll;
 }

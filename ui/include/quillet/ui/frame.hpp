@@ -10,24 +10,9 @@
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/command.hpp"
 #include "quillet/ui/gui/gui.hpp"
+#include "quillet/ui/timeline_request.hpp"
 
 namespace quillet::ui {
-
-// The one action the timeline panel hands back instead of carrying it out
-// while it draws.
-struct TimelineRequest {
-    enum class Kind : std::uint8_t {
-        Seek,
-        SelectTrack,
-        NewTrack,
-        ImportAudio,
-        LoadDemoSession,
-        StartRecording,
-        EditMarker,
-    };
-    Kind kind;
-    std::uint64_t value = 0;
-};
 
 // The frame: menu commands, background results, dropped files, shortcuts,
 // engine bookkeeping, the panels and dialogs, the menus, the next repaint.
