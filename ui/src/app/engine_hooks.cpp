@@ -65,6 +65,26 @@ bool play_test_chime(App& /*app*/) {
     return false;
 }
 
+void toggle_playback(App& /*app*/) {}
+
+void start_recording(App& app) {
+    // Without an engine there is no input device to record from.
+    set_status_message(
+        app, fmt::format("Recording error: No {} input device available", kAudioSystemName), true);
+}
+
+void stop_recording(App& /*app*/) {}
+
+void reset_meters(App& /*app*/) {}
+
+TransportReadout read_transport(const App& /*app*/) {
+    return {};
+}
+
+std::optional<LiveRecording> live_recording(const App& /*app*/) {
+    return std::nullopt;
+}
+
 FxMeterReadings read_fx_meters(const App& /*app*/) {
     FxMeterReadings r;
     r.spectrum.fill(-96.0f);

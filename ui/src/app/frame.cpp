@@ -13,6 +13,7 @@
 #include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/chrome.hpp"
 #include "quillet/ui/engine_hooks.hpp"
+#include "quillet/ui/timeline_panel.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -26,6 +27,15 @@ bool any_plugin_slot(const core::Project& project) {
         return true;
     return std::any_of(project.tracks.begin(), project.tracks.end(),
                        [](const core::Track& t) { return !t.fx.au_plugins.empty(); });
+}
+
+// The engine's side of the timeline, read once per frame.
+TimelineTransport timeline_transport(const App& app) {
+    TimelineTransport t;
+    t.playhead_frame = playhead_frame(app);
+    t.playing = app.audio.engine.has_value() && read_engine(app).playing;
+    t.recording = live_recording(app);
+    return t;
 }
 
 }  // namespace
@@ -120,7 +130,7 @@ void carry_out_timeline_request(App& app, gui::Gui& gui, const TimelineRequest& 
             load_demo_session(app);
             break;
         case Kind::StartRecording:
-            // Recording starts through the engine's own operation.
+            start_recording(app);
             break;
         case Kind::EditMarker: {
             const auto& markers = app.project.markers;
@@ -213,7 +223,11 @@ void update(App& app, gui::Gui& gui) {
 
     // 10-11. The timeline area and the one request it hands back.
     std::optional<TimelineRequest> request;
-    const gui::Rect area = gui.central_panel("timeline_panel", [](gui::Ui&) {});
+    const TimelineTransport transport = timeline_transport(app);
+    const gui::Rect area = gui.central_panel("timeline_panel", [&](gui::Ui& ui) {
+        request =
+            show_timeline_panel(ui, palette, language, app.project, transport, app.timeline_view);
+    });
     app.tour_highlight_rects.rects[2] = tour_header_column_rect(area);
     app.tour_highlight_rects.rects[3] = tour_canvas_rect(area);
     if (request)

@@ -7,6 +7,7 @@
 #include "quillet/ui/chrome.hpp"
 #include "quillet/ui/gui/gui.hpp"
 #include "quillet/ui/texts.hpp"
+#include "quillet/ui/transport_bar.hpp"
 
 namespace quillet::ui {
 
@@ -82,8 +83,11 @@ void show_top_chrome(App& app, gui::Gui& gui, gui::Ui& ui, const ThemePalette& p
     const gui::Rect transport{{content.min.x, ui.cursor().y},
                               {content.max.x, ui.cursor().y + kTransportRowHeight}};
     window_drag_area(gui, ui, transport, "macos_transport_bg_drag");
-    // The transport bar fills this row.
-    ui.horizontal([](gui::Ui&) {}, kTransportRowHeight);
+    ui.horizontal(
+        [&](gui::Ui& row) {
+            transport_tool_bar(app, row, palette, language, transport.min.y, transport.max.x);
+        },
+        kTransportRowHeight);
 }
 
 }  // namespace quillet::ui

@@ -208,7 +208,9 @@ Response Ui::widget_response(Rect rect, Id id, Sense sense) const {
     }
     if (wants_click) {
         r.clicked = pressed && !moved_far;
-        r.double_clicked = hovered && io.MouseDoubleClicked[0];
+        // The release that completes the second click, so a widget that resets
+        // on a double-click is not overwritten by that release's own click.
+        r.double_clicked = r.clicked && io.MouseClickedLastCount[0] == 2;
     }
     if (hovered && bb.Contains(io.MouseClickedPos[1]) && io.MouseReleased[1]) {
         r.secondary_clicked = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quillet/ui/audio_system.hpp"
+#include "quillet/ui/live_recording.hpp"
 
 namespace quillet::ui {
 
@@ -59,6 +60,39 @@ std::uint64_t playhead_frame(const App& app);
 // Asks the running engine to play its left-then-right test chime; false
 // without an engine.
 bool play_test_chime(App& app);
+
+// ---- transport, as the transport bar calls it ----
+// Starts playback from the playhead, or pauses it.
+void toggle_playback(App& app);
+// Starts recording into the armed track (or a new one) from the input device;
+// a failure is reported on the status line.
+void start_recording(App& app);
+// Ends the recording and places its clip.
+void stop_recording(App& app);
+// Clears the integrated loudness and the true-peak maximum.
+void reset_meters(App& app);
+
+// What the transport bar shows, read once per frame. Loudness values are
+// -70 and meters 0 without an engine.
+struct TransportReadout {
+    bool playing = false;
+    bool recording = false;
+    std::uint64_t recording_start_frame = 0;
+    std::uint64_t recorded_frames = 0;
+    // Linear level of the input while recording.
+    float input_level = 0.0f;
+    // Linear output peak and RMS, left and right.
+    std::array<float, 2> out_peak{};
+    std::array<float, 2> out_rms{};
+    float short_term_lufs = -70.0f;
+    float integrated_lufs = -70.0f;
+    float true_peak_max_dbtp = -70.0f;
+};
+TransportReadout read_transport(const App& app);
+
+// The recording in progress with its live summaries, for the timeline; none
+// while nothing records.
+std::optional<LiveRecording> live_recording(const App& app);
 
 // The meter values the FX side panel shows, read once per frame.
 struct FxMeterReadings {

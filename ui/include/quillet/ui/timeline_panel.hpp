@@ -13,6 +13,7 @@
 #include "quillet/core/project.hpp"
 #include "quillet/core/recording_sink.hpp"
 #include "quillet/ui/gui/ui.hpp"
+#include "quillet/ui/live_recording.hpp"
 #include "quillet/ui/preferences.hpp"
 #include "quillet/ui/theme.hpp"
 #include "quillet/ui/timeline_request.hpp"
@@ -20,16 +21,6 @@
 #include "quillet/ui/track_header.hpp"
 
 namespace quillet::ui {
-
-// A recording in progress, as the timeline draws it.
-struct LiveRecording {
-    std::uint64_t track_id = 0;
-    std::uint64_t start_frame = 0;
-    // Frames written so far (one acquire load of the sink's counter).
-    std::uint64_t frames_written = 0;
-    // The recorder's sink; its live summaries are read under its read lock.
-    std::shared_ptr<const core::SharedRecordingSink> sink;
-};
 
 // What the panel reads of the engine once per frame.
 struct TimelineTransport {
