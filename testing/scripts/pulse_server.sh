@@ -1,7 +1,7 @@
 # Sourced by scripts/test and by tests that need a sound server of their own.
 # start_pulse_server starts a private PulseAudio daemon in its own runtime folder
 # with float null sinks at 48 kHz and 44.1 kHz, a stereo microphone fed from a
-# sink (q_mic_feed -> q_mic) and a four-channel source (q_quad_feed -> q_quad),
+# sink (q_mic_feed -> q_mic), one at 44.1 kHz (q_out44 -> q_mic44) and a four-channel source (q_quad_feed -> q_quad),
 # and exports PULSE_SERVER. stop_pulse_server stops it by its process id.
 
 # pulse_daemon_exec DIR [EXIT_IDLE_SECONDS] replaces the calling shell with a
@@ -22,6 +22,7 @@ pulse_daemon_exec() {
     --load="module-null-sink sink_name=q_out44 format=float32le rate=44100 channels=2 sink_properties=device.description=Quillet_Test_Out_44k" \
     --load="module-null-sink sink_name=q_mic_feed format=float32le rate=48000 channels=2" \
     --load="module-remap-source master=q_mic_feed.monitor source_name=q_mic source_properties=device.description=Quillet_Test_Mic" \
+    --load="module-remap-source master=q_out44.monitor source_name=q_mic44 source_properties=device.description=Quillet_Test_Mic_44k" \
     --load="module-null-sink sink_name=q_quad_feed format=float32le rate=48000 channels=4 channel_map=front-left,front-right,rear-left,rear-right" \
     --load="module-remap-source master=q_quad_feed.monitor source_name=q_quad channels=4 channel_map=front-left,front-right,rear-left,rear-right source_properties=device.description=Quillet_Test_Quad"
 }

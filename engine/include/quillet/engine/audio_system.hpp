@@ -1,12 +1,19 @@
 // The application's audio slot, used on the interface thread only: the engine
-// when one could be started and the plug-in registry every engine shares. The
-// device choice, transport and recording build on this record.
+// when one could be started, the devices in use, the last device error, the
+// input channel choice, the running recording and the plug-in registry every
+// engine shares. Transport (transport.hpp), device choice (device_choice.hpp)
+// and recording (recorder.hpp) work on this record.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "quillet/core/project.hpp"
+#include "quillet/engine/audio_device.hpp"
 #include "quillet/engine/engine.hpp"
+#include "quillet/engine/recorder.hpp"
 
 namespace quillet::au {
 class AuRegistry;
@@ -15,10 +22,27 @@ class AuRegistry;
 namespace quillet::engine {
 
 struct AudioSystem {
-    // None while no output device could be opened.
+    // Which input channels a recording takes, with the channel index of the
+    // Single and Pair modes (0-based).
+    InputChannelMode input_channel_mode = InputChannelMode::Default;
+    std::uint16_t input_channel_index = 0;
+    // None while no output device could be opened; a failed restart leaves a
+    // stopped engine here.
     std::unique_ptr<Engine> engine;
+    // The output device the engine uses, copied after every successful start.
+    std::optional<std::string> output_device_name;
+    // The input device recordings take; none: the server's default input.
+    std::optional<std::string> input_device_name;
+    // Display text of the last failed device operation; none after a success.
+    std::optional<std::string> last_audio_error;
     // One per run; every engine gets a reference to this one.
     std::shared_ptr<au::AuRegistry> au_registry;
+    // The running recording.
+    std::unique_ptr<RecorderSession> recording;
+    // The output follows the server's default device rather than a named one.
+    bool follow_default = true;
+    // The device layer; every engine and recording opens its streams here.
+    std::shared_ptr<AudioHost> host;
 };
 
 // Brings the published snapshot in step with the project; call it whenever the

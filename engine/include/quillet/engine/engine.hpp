@@ -11,10 +11,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "quillet/core/project.hpp"
+#include "quillet/engine/audio_device.hpp"
+#include "quillet/engine/engine_error.hpp"
 #include "quillet/engine/engine_shared.hpp"
 #include "quillet/engine/mix_snapshot.hpp"
 #include "quillet/engine/mixer_thread.hpp"
@@ -31,9 +34,25 @@ class Engine {
     // (its revision and the project's identity recorded as published). No mixer
     // runs yet.
     Engine(const core::Project& project, std::shared_ptr<au::AuRegistry> registry);
-    // Stops the mixer; then releases the shared state, the cell and the registry
-    // reference.
+    // Stops the output and the mixer; then releases the shared state, the cell
+    // and the registry reference.
     ~Engine();
+
+    // A running engine on the output device named `device` (none, or a name no
+    // device has: the server's default output), or the error that kept it from
+    // starting. `host` is the device layer every later restart uses.
+    static tl::expected<std::unique_ptr<Engine>, EngineError> create(
+        const core::Project& project, const std::optional<std::string>& device,
+        std::shared_ptr<au::AuRegistry> registry, std::shared_ptr<AudioHost> host);
+
+    // Opens the device (as `create` does) with a new output ring, stream and
+    // mixer; a transport that was playing resumes at the playhead. On failure
+    // the engine is left stopped with its last device name, rate and channels.
+    tl::expected<void, EngineError> restart_output(const std::optional<std::string>& device);
+    // Stops playback, drops the stream, ends the mixer. A later restart_output
+    // starts again.
+    void stop();
+    bool running() const { return output_stream != nullptr; }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -59,6 +78,15 @@ class Engine {
     // Snapshots replaced in the cell, freed on the interface thread once the
     // mixer has let go of them.
     RetiredSnapshots retired_snapshots;
+
+    // The device layer (null for an engine made without one: then it only mixes).
+    std::shared_ptr<AudioHost> host;
+    // Dropping it stops the device and frees the callback state and its ring half.
+    std::unique_ptr<AudioStream> output_stream;
+    // The device in use (its name as listed) and the stream's format.
+    std::string device_name;
+    std::uint32_t device_rate = 48000;
+    std::uint16_t channels = 2;
 
   private:
     std::thread mixer_handle_;

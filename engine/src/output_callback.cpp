@@ -1,0 +1,191 @@
+// Real-time: runs on the device layer's audio thread.
+#include "quillet/engine/output_callback.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "quillet/base/log.hpp"
+#include "quillet/engine/audio_device.hpp"
+
+namespace quillet::engine {
+
+namespace {
+
+constexpr auto kAcquire = std::memory_order_acquire;
+constexpr auto kRelease = std::memory_order_release;
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+constexpr float kChimeLimit = 0.98f;
+constexpr float kMeterFloor = 0.0001f;
+
+void decay_meter(std::atomic<float>& meter) noexcept {
+    const float v = meter.load(kRelaxed);
+    meter.store(v < kMeterFloor ? 0.0f : v * kStoppedMeterDecay, kRelaxed);
+}
+
+// Adds chime frame `p` (0 <= p < 2 * tone) to the frame.
+void add_chime(std::uint64_t p, std::uint64_t tone, float rate, float& left,
+               float& right) noexcept {
+    const bool first = p < tone;
+    const float t = static_cast<float>(first ? p : p - tone);
+    const float hz = first ? 440.0f : 659.25f;
+    const float weight_l = first ? 0.95f : 0.22f;
+    const float weight_r = first ? 0.22f : 0.95f;
+    const float swell = std::sin(std::numbers::pi_v<float> * t / static_cast<float>(tone));
+    const float envelope = swell * swell * 0.16f;
+    const float s = std::sin(2.0f * std::numbers::pi_v<float> * hz * t / rate) * envelope;
+    left += weight_l * s;
+    right += weight_r * s;
+}
+
+}  // namespace
+
+OutputCallbackState::OutputCallbackState(std::shared_ptr<EngineShared> shared_state,
+                                         SpscRing<RingFrame>::Consumer consumer,
+                                         std::uint16_t stream_channels, std::uint32_t stream_rate)
+    : shared(std::move(shared_state)),
+      ring(std::move(consumer)),
+      last_chime_counter(shared->chime_counter.load(kAcquire)),
+      channels(std::max<std::uint16_t>(stream_channels, 1)),
+      sample_rate(static_cast<float>(std::max<std::uint32_t>(stream_rate, 1))) {}
+
+void output_callback(OutputCallbackState& state, std::span<float> out) noexcept {
+    EngineShared& shared = *state.shared;
+    const std::size_t c = state.channels;
+    const std::size_t n = out.size() / c;
+
+    bool playing = shared.playing.load(kAcquire);
+    const std::uint64_t g = shared.seek_generation.load(kAcquire);
+    const std::uint64_t chime = shared.chime_counter.load(kAcquire);
+
+    if (chime != state.last_chime_counter) {
+        state.last_chime_counter = chime;
+        state.chime_active = true;
+        state.chime_pos = 0;
+    } else if (!playing && !state.chime_active) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        decay_meter(shared.out_peak_l);
+        decay_meter(shared.out_peak_r);
+        decay_meter(shared.out_rms_l);
+        decay_meter(shared.out_rms_r);
+        return;
+    }
+
+    // Frames of an older generation at the front are stale: drop them one by one.
+    SpscRing<RingFrame>::Pieces window;
+    bool end_in_generation = false;
+    std::uint64_t end_frame = 0;
+    if (playing) {
+        while (const RingFrame* front = state.ring.peek()) {
+            if (front->generation == g)
+                break;
+            state.ring.pop();
+        }
+        window = state.ring.read_available(n);
+        // The mixer publishes the end before it pushes the frames holding it,
+        // so the frames just taken come with an end at least that new.
+        end_in_generation = shared.end_generation.load(kAcquire) == g;
+        end_frame = shared.end_frame_position.load(kRelaxed);
+    }
+
+    const std::uint64_t tone = static_cast<std::uint64_t>(state.sample_rate * kChimeToneSeconds);
+    std::size_t taken = 0;
+    std::uint64_t underruns = 0;
+    bool played_any = false;
+    bool ended = false;
+    std::uint64_t last_position = 0;
+    float peak_l = 0.0f, peak_r = 0.0f;
+    double sum_l = 0.0, sum_r = 0.0;
+
+    for (std::size_t i = 0; i < n; ++i) {
+        float left = 0.0f;
+        float right = 0.0f;
+        if (playing) {
+            while (taken < window.size() && window[taken].generation != g)
+                ++taken;
+            if (taken == window.size() && taken != 0) {
+                // Stale frames took part of the window: look past them.
+                state.ring.consume(taken);
+                taken = 0;
+                window = state.ring.read_available(n - i);
+                while (taken < window.size() && window[taken].generation != g)
+                    ++taken;
+            }
+            if (taken < window.size()) {
+                const RingFrame& f = window[taken++];
+                left = f.left;
+                right = f.right;
+                last_position = f.position;
+                played_any = true;
+                state.live_generation = g;
+                if (end_in_generation && f.position >= end_frame) {
+                    // The last frame of the range: the rest is silence, and
+                    // no longer an underrun.
+                    ended = true;
+                    playing = false;
+                }
+            } else if (state.live_generation == g) {
+                ++underruns;
+            }
+        }
+        if (state.chime_active) {
+            if (state.chime_pos < 2 * tone) {
+                add_chime(state.chime_pos, tone, state.sample_rate, left, right);
+                left = std::clamp(left, -kChimeLimit, kChimeLimit);
+                right = std::clamp(right, -kChimeLimit, kChimeLimit);
+                ++state.chime_pos;
+            } else {
+                state.chime_active = false;
+            }
+        }
+        float* frame = out.data() + i * c;
+        if (c == 1) {
+            frame[0] = (left + right) * 0.5f;
+        } else {
+            frame[0] = left;
+            frame[1] = right;
+            std::fill(frame + 2, frame + c, 0.0f);
+        }
+        peak_l = std::max(peak_l, std::abs(left));
+        peak_r = std::max(peak_r, std::abs(right));
+        sum_l += static_cast<double>(left) * left;
+        sum_r += static_cast<double>(right) * right;
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n * c), out.end(), 0.0f);
+
+    state.ring.consume(taken);
+    if (underruns != 0)
+        shared.underrun_frames.fetch_add(underruns, kRelaxed);
+    if (ended) {
+        // A play or seek the interface made meanwhile owns the transport now.
+        if (shared.seek_generation.load(kAcquire) == g) {
+            shared.playing.store(false, kRelease);
+            shared.position.store(shared.end_position.load(kRelaxed), kRelease);
+        }
+    } else if (played_any) {
+        shared.position.store(last_position, kRelease);
+    }
+
+    if (n == 0) {
+        shared.out_peak_l.store(0.0f, kRelaxed);
+        shared.out_peak_r.store(0.0f, kRelaxed);
+        shared.out_rms_l.store(0.0f, kRelaxed);
+        shared.out_rms_r.store(0.0f, kRelaxed);
+        return;
+    }
+    const double frames = static_cast<double>(n);
+    shared.out_peak_l.store(peak_l, kRelaxed);
+    shared.out_peak_r.store(peak_r, kRelaxed);
+    shared.out_rms_l.store(static_cast<float>(std::sqrt(sum_l / frames)), kRelaxed);
+    shared.out_rms_r.store(static_cast<float>(std::sqrt(sum_r / frames)), kRelaxed);
+}
+
+void output_stream_error(EngineShared& shared, std::string_view text) noexcept {
+    base::log_error("quillet_engine::playback", "{} output stream error: {}", kAudioSystemName,
+                    text);
+    shared.stream_error.store(true, kRelease);
+}
+
+}  // namespace quillet::engine

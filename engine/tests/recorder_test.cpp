@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <csignal>
+#include <numbers>
+#include <thread>
+
+#include "engine_server_fixture.hpp"
+#include "quillet/engine/audio_system.hpp"
+#include "quillet/engine/recorder.hpp"
+
+using namespace std::chrono_literals;
+using namespace quillet;
+using namespace quillet::engine;
+using namespace quillet::engine::test;
+
+// Which device channels a recording takes, per mode, index and device.
+TEST(Recorder, ChannelChoiceTable) {
+    struct Case {
+        InputChannelMode mode;
+        std::uint16_t index;
+        std::uint16_t device_channels;
+        std::uint16_t recorded;
+        PickedChannels picked;
+    };
+    const Case cases[] = {
+        {InputChannelMode::Default, 0, 1, 1, {0, 0}}, {InputChannelMode::Single, 3, 1, 1, {0, 0}},
+        {InputChannelMode::Pair, 3, 1, 1, {0, 0}},    {InputChannelMode::Default, 5, 4, 2, {0, 1}},
+        {InputChannelMode::Single, 2, 4, 1, {2, 2}},  {InputChannelMode::Single, 9, 4, 1, {3, 3}},
+        {InputChannelMode::Pair, 1, 4, 2, {1, 2}},    {InputChannelMode::Pair, 3, 4, 2, {3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.mode) << " index " << c.index << " of " << c.device_channels);
+        EXPECT_EQ(recorded_channels(c.mode, c.device_channels), c.recorded);
+        const PickedChannels p = picked_channels(c.mode, c.index, c.device_channels);
+        EXPECT_EQ(p.first, c.picked.first);
+        if (c.recorded == 2) {
+            EXPECT_EQ(p.second, c.picked.second);
+        }
+    }
+}
+
+// A full input ring drops whole frames, counted, so left stays left for the
+// rest of the take, even with a ring of an odd number of samples.
+TEST(Recorder, FullRingDropsWholeFrames) {
+    auto shared = std::make_shared<RecorderShared>();
+    auto [producer, consumer] = SpscRing<float>::create(7);
+    InputCallbackState state;
+    state.shared = shared;
+    state.ring = std::move(producer);
+    state.device_channels = 3;
+    state.channels = 2;
+    // Frame k: left = k, right = -k, third channel ignored.
+    std::vector<float> in;
+    for (int k = 1; k <= 6; ++k)
+        in.insert(in.end(), {float(k), float(-k), 99.0f});
+    input_callback(state, in);
+    EXPECT_EQ(shared->dropped_frames.load(), 3u);
+    EXPECT_EQ(shared->input_peak.load(), 6.0f);
+    std::vector<float> got;
+    while (auto v = consumer.pop())
+        got.push_back(*v);
+    EXPECT_EQ(got, (std::vector<float>{1, -1, 2, -2, 3, -3}));
+    input_callback(state, std::span<const float>(in).subspan(0, 6));
+    while (auto v = consumer.pop())
+        got.push_back(*v);
+    EXPECT_EQ(got, (std::vector<float>{1, -1, 2, -2, 3, -3, 1, -1, 2, -2}));
+    // A buffer shorter than one frame has no frames.
+    input_callback(state, std::span<const float>(in).subspan(0, 2));
+    EXPECT_EQ(shared->input_peak.load(), 0.0f);
+}
+
+namespace {
+
+// Plays `samples` (interleaved, `channels` each) into `sink` with pacat.
+int pacat(const std::string& address, const std::string& sink, unsigned rate, unsigned channels,
+          const std::vector<float>& samples) {
+    quillet::testing::TempDir dir;
+    const std::string path = (dir / "play.raw").string();
+    write_floats(path, samples);
+    return quillet::testing::run_tool_quietly(
+        {"pacat", "-s", address, "--raw", "-d", sink, "--format=float32le",
+         "--rate=" + std::to_string(rate), "--channels=" + std::to_string(channels), path});
+}
+
+class RecorderServerTest : public EngineServerTest {
+  protected:
+    void SetUp() override {
+        EngineServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        audio_.host = host_;
+    }
+    void TearDown() override {
+        audio_.recording.reset();
+        EngineServerTest::TearDown();
+    }
+    std::uint64_t frames_written() const { return audio_.recording->shared->frames_written.load(); }
+    AudioSystem audio_;
+};
+
+}  // namespace
+
+// What is played into the sink feeding the microphone lands in the take sample
+// for sample, at the track and start frame given.
+TEST_F(RecorderServerTest, RecordsWhatReachesTheMicrophone) {
+    audio_.input_device_name = "Quillet_Test_Mic";
+    ASSERT_TRUE(begin_recording(audio_, 7, 1234, 48000));
+    ASSERT_TRUE(eventually([&] { return frames_written() > 0; }));
+    const auto noise = stereo_noise(0, 24000);
+    ASSERT_EQ(pacat(address_, "q_mic_feed", 48000, 2, noise), 0);
+    const std::uint64_t after = frames_written();
+    ASSERT_TRUE(eventually([&] { return frames_written() > after + 4800; }));
+    auto done = finish_recording(audio_);
+    ASSERT_TRUE(done) << done.error().display();
+    ASSERT_TRUE(*done);
+    const FinishedRecording& take = **done;
+    EXPECT_EQ(take.track_id, 7u);
+    EXPECT_EQ(take.start_frame, 1234u);
+    EXPECT_FALSE(take.error) << take.error->display();
+    EXPECT_EQ(take.asset->sample_rate(), 48000u);
+    EXPECT_EQ(take.asset->channels(), 2u);
+    const std::vector<float> samples(take.asset->samples().begin(), take.asset->samples().end());
+    EXPECT_EQ(find_signal(samples, noise).size(), 1u) << samples.size() / 2 << " frames";
+    EXPECT_FALSE(audio_.recording);
+}
+
+// A 44.1 kHz microphone into a 48 kHz project goes through the rate converter:
+// a 1 kHz tone stays 1 kHz at the project's rate.
+TEST_F(RecorderServerTest, ConvertsTheDeviceRateToTheProjectRate) {
+    audio_.input_device_name = "Quillet_Test_Mic_44k";
+    ASSERT_TRUE(begin_recording(audio_, 1, 0, 48000));
+    ASSERT_TRUE(eventually([&] { return frames_written() > 0; }));
+    std::vector<float> tone(2 * 22050);
+    for (std::size_t i = 0; i < tone.size() / 2; ++i)
+        tone[2 * i] = tone[2 * i + 1] =
+            0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * i / 44100.0));
+    ASSERT_EQ(pacat(address_, "q_out44", 44100, 2, tone), 0);
+    const std::uint64_t after = frames_written();
+    ASSERT_TRUE(eventually([&] { return frames_written() > after + 4800; }));
+    auto done = finish_recording(audio_);
+    ASSERT_TRUE(done && *done);
+    const auto& asset = (*done)->asset;
+    EXPECT_EQ(asset->sample_rate(), 48000u);
+    // Rising zero crossings of the left channel where it is loud, leaving out
+    // the first and last few around the tone's abrupt edges.
+    const auto s = asset->samples();
+    std::vector<std::size_t> crossings;
+    for (std::size_t i = 1; i + 12 < s.size() / 2; ++i) {
+        if (s[2 * (i - 1)] < 0.0f && s[2 * i] >= 0.0f && std::abs(s[2 * (i + 12)]) > 0.3f)
+            crossings.push_back(i);
+    }
+    ASSERT_GT(crossings.size(), 400u);
+    const std::size_t first = crossings[10];
+    const std::size_t last = crossings[crossings.size() - 11];
+    const double hz =
+        48000.0 * static_cast<double>(crossings.size() - 21) / static_cast<double>(last - first);
+    EXPECT_NEAR(hz, 1000.0, 2.0);
+}
+
+// The input device going away ends the take with its error and keeps what was
+// recorded until then.
+TEST_F(RecorderServerTest, RemovedInputDeviceKeepsTheTake) {
+    audio_.input_device_name = "Quillet_Test_Quad";
+    audio_.input_channel_mode = InputChannelMode::Pair;
+    audio_.input_channel_index = 2;
+    ASSERT_TRUE(begin_recording(audio_, 1, 0, 48000));
+    ASSERT_TRUE(eventually([&] { return frames_written() > 2400; }));
+    EXPECT_FALSE(recording_failed(audio_));
+    unload_module("sink_name=q_quad_feed ");
+    ASSERT_TRUE(eventually([&] { return recording_failed(audio_); }));
+    auto done = finish_recording(audio_);
+    ASSERT_TRUE(done && *done);
+    ASSERT_TRUE((*done)->error);
+    EXPECT_EQ((*done)->error->kind, EngineErrorKind::Stream);
+    EXPECT_NE((*done)->error->text.find("Quillet_Test_Quad"), std::string::npos)
+        << (*done)->error->text;
+    EXPECT_GE((*done)->asset->frames(), 2400u);
+    EXPECT_EQ((*done)->asset->channels(), 2u);
+}
+
+// A full disk ends the take with the write error; the frames that reached the
+// disk are the take.
+TEST_F(RecorderServerTest, WriteFailureKeepsWhatReachedTheDisk) {
+    audio_.input_device_name = "Quillet_Test_Mic";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 200000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ASSERT_TRUE(begin_recording(audio_, 1, 0, 48000));
+    const bool failed = eventually([&] { return recording_failed(audio_); });
+    auto done = finish_recording(audio_);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(done) << done.error().display();
+    ASSERT_TRUE(*done);
+    ASSERT_TRUE((*done)->error);
+    EXPECT_EQ((*done)->error->kind, EngineErrorKind::Core);
+    EXPECT_GT((*done)->asset->frames(), 0u);
+    EXPECT_LE((*done)->asset->frames() * 8, 200000u);
+}
