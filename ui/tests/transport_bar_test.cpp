@@ -118,7 +118,7 @@ struct Fixture {
         input.button_down[button] = down;
         input.frame_seconds = 1.0f / 60.0f;
         gui->begin_frame(input, {1400, 860}, false);
-        update(*app, *gui);
+        ui::update(*app, *gui);
         gui->end_frame();
     }
     void click(gui::Vec2 at, int button = 0) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "quillet/base/log.hpp"
 #include "quillet/core/track.hpp"
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/engine_hooks.hpp"
@@ -18,6 +19,12 @@ namespace quillet::ui {
 void set_status_message(App& app, std::string_view text, bool is_error) {
     app.status.text.assign(text);
     app.status.is_error = is_error;
+    // The log keeps what the status line showed, for reports and for tests
+    // that drive the real window.
+    if (is_error)
+        base::log_warn("quillet::status", "{}", text);
+    else
+        base::log_info("quillet::status", "{}", text);
 }
 
 void new_project(App& app) {
@@ -30,6 +37,10 @@ void new_project(App& app) {
                                    ? std::max(app.audio.engine->device_rate, core::kMinSampleRate)
                                    : core::kFallbackSampleRate;
     app.project = core::Project(rate);
+    // The old project's plug-ins go with it: a slot id of the next project
+    // must never find the state of another project's plug-in.
+    if (app.audio.au_registry)
+        app.audio.au_registry->clear();
     app.timeline_view = TimelineView{};
     publish_snapshot(app);
     set_status_message(app, texts::kNewProjectCreated(app.language), false);

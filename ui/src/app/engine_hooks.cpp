@@ -53,6 +53,8 @@ void set_metering_target(App& /*app*/, std::uint64_t /*track_id*/, bool /*spectr
 
 void discard_recording(App& /*app*/) {}
 
+void stop_playback(App& /*app*/) {}
+
 EngineReadout read_engine(const App& /*app*/) {
     return {};
 }

@@ -1,5 +1,6 @@
 // Every text of texts.hpp, listed for the checks that run over all of them.
 // A new text table is added here in the same change that adds it.
+#include "quillet/ui/job_texts.hpp"
 #include "quillet/ui/localized_text.hpp"
 #include "quillet/ui/menu_texts.hpp"
 #include "quillet/ui/texts.hpp"
@@ -192,6 +193,24 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kMonoHover,
         &kLoudnessHover,
         &kMetersReset,
+        // job_texts.hpp
+        &kSelectRangeBeforeExport,
+        &kNoAudioToExport,
+        &kNoAudioForStems,
+        &kNoMarkersForExport,
+        &kImportDialogTitle,
+        &kOpenProjectDialogTitle,
+        &kSaveProjectDialogTitle,
+        &kAudioFilterName,
+        &kProjectFilterName,
+        &kDialogOpen,
+        &kDialogSave,
+        &kDialogChooseFolder,
+        &kDialogCancel,
+        &kDialogParentFolder,
+        &kDialogFolder,
+        &kDialogFileName,
+        &kDialogUnreadableFolder,
     };
     return kAll;
 }
@@ -251,6 +270,35 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kRateAndTracks, "fu"},
         {&kSelectionLength, "f"},
         {&kProjectLength, "f"},
+        // job_texts.hpp
+        {&kDecodingFile, "s"},
+        {&kOpeningProject, "s"},
+        {&kSavingProject, "s"},
+        {&kExportingMix, "s"},
+        {&kExportingStems, "s"},
+        {&kExportingSegments, "us"},
+        {&kExportTooLong, "f"},
+        {&kExportMixdownDialogTitle, "s"},
+        {&kExportSelectionDialogTitle, "s"},
+        {&kStemsFolderDialogTitle, "s"},
+        {&kSegmentsFolderDialogTitle, "us"},
+        {&kDialogReplaceFile, "s"},
+        {&kExportedFile, "s"},
+        {&kExportedStems, "u"},
+        {&kExportedSegments, "u"},
+        {&kImportError, "s"},
+        {&kImported, "sff"},
+        {&kExportError, "s"},
+        {&kExportFinished, "sf"},
+        {&kSaveError, "s"},
+        {&kSavedProject, "sf"},
+        {&kOpenProjectError, "s"},
+        {&kOpenedProject, "suuf"},
+        {&kPluginsFound, "usuuf"},
+        {&kUpdateAvailable, "s"},
+        {&kUpToDate, "s"},
+        {&kUpdatedRestarting, "s"},
+        {&kUpdateDownloaded, "ss"},
     };
     return kAll;
 }

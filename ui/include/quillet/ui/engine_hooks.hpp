@@ -43,6 +43,8 @@ void seek_engine(App& app, std::uint64_t frame);
 void set_metering_target(App& app, std::uint64_t track_id, bool spectrum_from_master);
 // Ends a running recording and throws its result away.
 void discard_recording(App& app);
+// Clears the playing flag; the playhead stays where playback stopped.
+void stop_playback(App& app);
 
 // What the status bar and the repaint rule read from the engine.
 struct EngineReadout {

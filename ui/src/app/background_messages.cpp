@@ -1,0 +1,170 @@
+// Applying the results of background jobs and threads, once per frame.
+#include <algorithm>
+#include <variant>
+
+#include "quillet/native/au_host.hpp"
+#include "quillet/ui/app.hpp"
+#include "quillet/ui/engine_hooks.hpp"
+#include "quillet/ui/file_operations.hpp"
+#include "quillet/ui/frame.hpp"
+#include "quillet/ui/job_texts.hpp"
+#include "quillet/ui/later_operations.hpp"
+#include "quillet/ui/zoom.hpp"
+
+namespace quillet::ui {
+namespace {
+
+using Message = BackgroundMessage;
+
+void apply(App& app, Language l, Message::ImportDone& m) {
+    if (!m.outcome) {
+        set_status_message(app, texts::kImportError.format(l, m.outcome.error()), true);
+        return;
+    }
+    core::AssetRef asset = std::move(*m.outcome);
+    if (m.sample_rate != app.project.sample_rate) {
+        // Decoded for a rate the project no longer has (another project was
+        // opened meanwhile): added as it is, it would play at the wrong speed.
+        start_import_job(app, m.path);
+        return;
+    }
+    const double seconds = static_cast<double>(asset->frames()) /
+                           static_cast<double>(std::max<std::uint32_t>(asset->sample_rate(), 1));
+    const std::string name = asset->name();
+    app.timeline_view.selected_track = app.project.add_track_with_asset(std::move(asset), 0);
+    if (app.project.tracks.size() == 1)
+        zoom_to_fit(app.timeline_view, app.project);
+    set_status_message(app, texts::kImported.format(l, name, seconds, m.elapsed_ms), false);
+}
+
+void apply(App& app, Language l, Message::ExportDone& m) {
+    if (m.is_error) {
+        set_status_message(app, texts::kExportError.format(l, m.text), true);
+    } else {
+        set_status_message(app, texts::kExportFinished.format(l, m.text, m.elapsed_ms), false);
+    }
+}
+
+void apply(App& app, Language l, Message::SaveDone& m) {
+    if (!m.outcome) {
+        set_status_message(app, texts::kSaveError.format(l, m.outcome.error()), true);
+        return;
+    }
+    Message::SavedProject& saved = *m.outcome;
+    // A project opened or created while the save ran is not the one saved:
+    // it keeps its own file and its own unsaved changes.
+    if (app.project.identity() == m.saved.identity) {
+        app.project.path = saved.path;
+        app.project.name = saved.display_name;
+        // Only when nothing changed since the copy was taken is all of it in
+        // the file.
+        if (app.project.revision == m.saved.revision)
+            app.project.dirty = false;
+    }
+    set_status_message(app, texts::kSavedProject.format(l, saved.display_name, m.elapsed_ms),
+                       false);
+}
+
+void apply(App& app, Language l, Message::OpenDone& m) {
+    if (!m.outcome) {
+        set_status_message(app, texts::kOpenProjectError.format(l, m.outcome.error()), true);
+        return;
+    }
+    app.project = std::move(**m.outcome);
+    m.outcome->reset();
+    // The old project's live plug-ins go with it; a slot id of the loaded
+    // project must not find another project's plug-in and its state.
+    if (app.audio.au_registry)
+        app.audio.au_registry->clear();
+    clear_spectrogram_cache(app);
+    app.timeline_view = TimelineView{};
+    if (!app.project.tracks.empty())
+        app.timeline_view.selected_track = app.project.tracks.front().id;
+    zoom_to_fit(app.timeline_view, app.project);
+    if (app.audio.engine)
+        stop_and_rewind(app);
+    publish_snapshot(app);
+    // A recording started while the file was read belongs to no track of the
+    // loaded project: it ends here so its take is placed in the loaded one
+    // rather than lost.
+    if (read_engine(app).recording)
+        stop_recording(app);
+    set_status_message(app,
+                       texts::kOpenedProject.format(l, app.project.name, app.project.tracks.size(),
+                                                    app.project.markers.size(), m.elapsed_ms),
+                       false);
+}
+
+void apply(App& app, Language l, Message::AudioUnitsScanned& m) {
+    app.au_scan_running = false;
+    const std::size_t total = m.effects.size();
+    const auto others = static_cast<std::size_t>(
+        std::count_if(m.effects.begin(), m.effects.end(), [](const au::AuEffectInfo& e) {
+            return e.component_manufacturer != au::kPlatformManufacturerCode;
+        }));
+    app.au_effects = std::move(m.effects);
+    set_status_message(app,
+                       texts::kPluginsFound.format(l, total, native::kPluginFormatName, others,
+                                                   total - others, m.elapsed_ms),
+                       false);
+}
+
+void apply(App& app, Language l, Message::UpdateCheckDone& m) {
+    app.update_check_running = false;
+    if (!m.outcome) {
+        app.update_check_error = m.outcome.error();
+        // An automatic check that fails keeps quiet; its text waits for the
+        // update dialog.
+        if (m.manual)
+            set_status_message(app, m.outcome.error(), true);
+        return;
+    }
+    app.update_check_error.reset();
+    app.update_result = std::move(*m.outcome);
+    const update::UpdateCheckResult& result = *app.update_result;
+    if (result.required) {
+        app.tour.reset();
+        app.pending_modal = SoftwareUpdateModal{};
+    }
+    if (result.update_available) {
+        set_status_message(app, texts::kUpdateAvailable.format(l, result.latest_version), false);
+    } else if (m.manual) {
+        set_status_message(app, texts::kUpToDate.format(l, result.current_version), false);
+    }
+}
+
+void apply(App& app, Language l, Message::UpdateInstallDone& m) {
+    app.update_install_running = false;
+    if (!m.outcome) {
+        app.update_install_error = m.outcome.error();
+        set_status_message(app, m.outcome.error(), true);
+        return;
+    }
+    const std::string text = std::visit(
+        [&](const auto& outcome) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(outcome)>,
+                                         update::UpdateInstalled>) {
+                return texts::kUpdatedRestarting.format(l, outcome.version);
+            } else {
+                return texts::kUpdateDownloaded.format(l, outcome.version,
+                                                       outcome.package_path.string());
+            }
+        },
+        *m.outcome);
+    app.update_install_message = text;
+    set_status_message(app, text, false);
+}
+
+}  // namespace
+
+void poll_background_messages(App& app) {
+    // Texts of this frame's results are in the language of its start.
+    const Language language = app.language;
+    while (auto message = app.result_receiver.try_receive()) {
+        if (app.pending_jobs > 0)
+            --app.pending_jobs;
+        std::visit([&](auto& m) { apply(app, language, m); }, message->kind);
+    }
+}
+
+}  // namespace quillet::ui

@@ -1,0 +1,42 @@
+// What one finished update check and one finished install report to the
+// interface.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+
+namespace quillet::update {
+
+// The outcome of one successful check.
+struct UpdateCheckResult {
+    // The running program's version.
+    std::string current_version;
+    std::string latest_version;
+    std::string min_supported_version;
+    std::string published_at;
+    std::string notes_en;
+    std::string notes_vi;
+    std::string download_url;
+    std::string sha256;
+    std::string platform;
+    std::uint64_t size_bytes = 0;
+    bool update_available = false;
+    bool required = false;
+
+    bool operator==(const UpdateCheckResult&) const = default;
+};
+
+// A finished install: the running program was replaced and restarts shortly,
+// or the verified package was saved (at `package_path`) and its folder opened.
+struct UpdateInstalled {
+    std::string version;
+};
+struct UpdatePackageOpened {
+    std::string version;
+    std::filesystem::path package_path;
+};
+using UpdateInstallOutcome = std::variant<UpdateInstalled, UpdatePackageOpened>;
+
+}  // namespace quillet::update
