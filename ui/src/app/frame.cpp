@@ -13,6 +13,7 @@
 #include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/chrome.hpp"
 #include "quillet/ui/engine_hooks.hpp"
+#include "quillet/ui/file_dialog.hpp"
 #include "quillet/ui/timeline_panel.hpp"
 
 namespace quillet::ui {
@@ -181,8 +182,9 @@ void update(App& app, gui::Gui& gui) {
     const ThemePalette palette = app.palette;
     const Language language = app.language;
 
-    // 3-6.
+    // 3-6. A file dialog answered since the last frame counts as a result.
     poll_background_messages(app);
+    poll_file_dialog(app);
     if (!gui.input().dropped_files.empty()) {
         const std::vector<std::string> dropped = gui.input().dropped_files;
         import_audio_files(app, gui, dropped);
@@ -235,6 +237,7 @@ void update(App& app, gui::Gui& gui) {
 
     // 12-13.
     show_modal_layer(app, gui);
+    show_file_dialog_window(app, gui);
     if (app.tour)
         draw_quick_tour(app, gui);
 

@@ -16,6 +16,7 @@
 #include "quillet/ui/audio_system.hpp"
 #include "quillet/ui/edit_state.hpp"
 #include "quillet/ui/engine_hooks.hpp"
+#include "quillet/ui/file_operations.hpp"
 #include "quillet/ui/frame.hpp"
 #include "quillet/ui/gui/gui.hpp"
 #include "quillet/ui/later_operations.hpp"

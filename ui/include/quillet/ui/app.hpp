@@ -17,23 +17,23 @@
 #include <string_view>
 #include <vector>
 
+#include "quillet/au/au_effect_info.hpp"
 #include "quillet/core/clipboard.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/dsp/spectrogram_settings.hpp"
 #include "quillet/ui/audio_system.hpp"
 #include "quillet/ui/background_message.hpp"
+#include "quillet/ui/file_dialog.hpp"
+#include "quillet/ui/gui/gui.hpp"
 #include "quillet/ui/native_menu.hpp"
 #include "quillet/ui/pending_modal.hpp"
 #include "quillet/ui/preferences.hpp"
 #include "quillet/ui/theme.hpp"
 #include "quillet/ui/timeline_view.hpp"
 #include "quillet/ui/tour.hpp"
+#include "quillet/update/update_check_result.hpp"
 
 namespace quillet::ui {
-
-namespace gui {
-class Gui;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -79,6 +79,16 @@ struct App {
     StatusMessage status;
     std::optional<std::string> update_check_error;
     std::optional<std::string> update_install_error;
+    // The last successful update check of this run.
+    std::optional<update::UpdateCheckResult> update_result;
+    // The update dialog's notice after a finished install.
+    std::optional<std::string> update_install_message;
+    // The installed effect plug-ins; none until the first scan has finished.
+    std::optional<std::vector<au::AuEffectInfo>> au_effects;
+    // Wakes the frame loop from any thread; jobs keep a copy.
+    gui::RepaintHandle repaint;
+    // The open file dialog, if any.
+    std::shared_ptr<FileDialogSession> file_dialog;
     std::optional<PendingModal> pending_modal;
     TourHighlightRects tour_highlight_rects;
     std::optional<TourState> tour;
@@ -154,8 +164,8 @@ StartupChoices decide_startup(const StartupFiles& files, const std::vector<std::
 void set_status_message(App& app, std::string_view text, bool is_error);
 
 // Resets to an empty project: ends a recording (discarding it), stops and
-// rewinds the engine, new project at the device rate, fresh timeline view.
-// Keeps the clipboard, the device choice, the open dialog, the tour and the
+// rewinds the engine, new project at the device rate, live plug-ins
+// forgotten, fresh timeline view. Keeps the clipboard, the device choice, the open dialog, the tour and the
 // preferences.
 void new_project(App& app);
 
