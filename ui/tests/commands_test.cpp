@@ -225,11 +225,13 @@ const CommandCase kCases[] = {
      "(none)",
      false,
      false},
-    {"Save (a later part)",
-     [](App&) {},
+    // A project with a file is saved there without a dialog (this one cannot
+    // be written; the job's failure arrives later).
+    {"Save to the project's file",
+     [](App& a) { a.project.path = "/dev/null/Song.quillet"; },
      {CommandKind::SaveProject},
-     "Save Project: not available in this version yet.",
-     true,
+     "Saving 'Song.quillet'...",
+     false,
      false},
     {"Generate silence (a later part)",
      [](App&) {},

@@ -3,6 +3,7 @@
 #include "quillet/ui/later_operations.hpp"
 
 #include "quillet/ui/app.hpp"
+#include "quillet/ui/file_operations.hpp"
 #include "quillet/ui/menu_texts.hpp"
 
 namespace quillet::ui {
@@ -18,19 +19,7 @@ void report_not_available(App& app, std::string_view what) {
     set_status_message(app, texts::kNotAvailableYet.format(app.language, what), true);
 }
 
-void open_project_dialog(App& app) {
-    report_not_available(app, texts::kOpenProject(app.language));
-}
-
-void import_audio_dialog(App& app) {
-    report_not_available(app, texts::kImportAudio(app.language));
-}
-
-void save_project(App& app, bool save_as) {
-    report_not_available(
-        app, save_as ? texts::kSaveProjectAs(app.language) : texts::kSaveProject(app.language));
-}
-
+// Exports come with the offline mix.
 void export_mixdown(App& app, const core::ExportFormat& /*format*/, bool selection_only) {
     report_not_available(app, selection_only ? texts::kExportSelection(app.language)
                                              : texts::kExportMixWav24(app.language));

@@ -20,6 +20,7 @@
 #include "quillet/ui/command.hpp"
 #include "quillet/ui/edit_state.hpp"
 #include "quillet/ui/engine_hooks.hpp"
+#include "quillet/ui/file_operations.hpp"
 #include "quillet/ui/later_operations.hpp"
 #include "quillet/ui/menu_texts.hpp"
 #include "quillet/ui/modal_layer.hpp"

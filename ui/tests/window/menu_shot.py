@@ -3,6 +3,7 @@
 
   menu_shot.py titles SHOT X Y W         centre x of each menu title in the menu row
   menu_shot.py item SHOT X Y TX          centre y of the first item of the menu open under TX
+  menu_shot.py items SHOT X Y TX         centre y of every item line of the menu open under TX
   menu_shot.py diff A B X Y W H          changed pixels between two shots in a rectangle,
                                          and the changed area's centre: "count cx cy"
 Coordinates are screen pixels; (X, Y) is the window's top-left corner. Only ink
@@ -66,6 +67,20 @@ def item(path, x, y, tx):
     print(-1)
 
 
+def items(path, x, y, tx):
+    left = max(tx - 20, x)
+    cw, ch, at = crop(path, left, y + ROW + 2, 260, 400)
+    rows = [any(ink(at(cx, cy)) for cx in range(cw)) for cy in range(ch)]
+    centres, start = [], None
+    for cy, on in enumerate(rows + [False]):
+        if on and start is None:
+            start = cy
+        elif not on and start is not None:
+            centres.append(y + ROW + 2 + (start + cy) // 2)
+            start = None
+    print(" ".join(str(c) for c in centres))
+
+
 def diff(a, b, x, y, w, h):
     _, _, pa = crop(a, x, y, w, h)
     _, _, pb = crop(b, x, y, w, h)
@@ -90,6 +105,8 @@ def main():
         titles(args[0], *(int(v) for v in args[1:4]))
     elif cmd == "item":
         item(args[0], *(int(v) for v in args[1:4]))
+    elif cmd == "items":
+        items(args[0], *(int(v) for v in args[1:4]))
     elif cmd == "diff":
         diff(args[0], args[1], *(int(v) for v in args[2:6]))
     else:

@@ -1,9 +1,8 @@
 // Operations that commands and dialog results call whose work comes with later
-// parts of the program: file dialogs, opening, saving and exporting; offline
-// effects; signal generators; the plug-in scan and plug-in windows; the output
-// device switch; the spectrogram cache. Until then each reports on the status
-// line that it is not available yet (the status names what was asked for) and
-// changes nothing else, so a picked menu item never silently does nothing.
+// parts of the program: offline effects; signal generators; the plug-in scan
+// and plug-in windows; the output device switch; the spectrogram cache. Until then each reports on
+// the status line that it is not available yet (the status names what was asked for) and changes
+// nothing else, so a picked menu item never silently does nothing.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,6 @@
 
 #include "quillet/core/asset.hpp"
 #include "quillet/core/core_error.hpp"
-#include "quillet/core/export_format.hpp"
 #include "quillet/settings/au_plugin_slot.hpp"
 #include "quillet/ui/effect.hpp"
 #include "quillet/ui/pending_modal.hpp"
@@ -24,14 +22,6 @@ struct App;
 
 // The status line's "{}: not available in this version yet.".
 void report_not_available(App& app, std::string_view what);
-
-// ---- file operations ----
-void open_project_dialog(App& app);
-void import_audio_dialog(App& app);
-void save_project(App& app, bool save_as);
-void export_mixdown(App& app, const core::ExportFormat& format, bool selection_only);
-void export_stems(App& app, const core::ExportFormat& format);
-void export_by_markers(App& app, const core::ExportFormat& format, bool include_intro);
 
 // ---- offline effects ----
 void apply_offline_effect(App& app, Effect effect, std::string name);

@@ -1,0 +1,49 @@
+// The steps every file operation shares when it starts a background job, and
+// the rules of dialog answers that arrive frames later.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quillet/ui/app.hpp"
+#include "quillet/ui/background_jobs.hpp"
+#include "quillet/ui/file_dialog.hpp"
+
+namespace quillet::ui::job_start {
+
+inline JobReply job_reply(const App& app) {
+    return JobReply{app.result_sender, app.repaint};
+}
+
+// The first two steps of every started job: one more pending, the progress text.
+inline void begin_job(App& app, std::string_view progress) {
+    ++app.pending_jobs;
+    set_status_message(app, progress, false);
+}
+
+// Save and export: the current state of every live plug-in goes into its slot
+// before the copy the job writes is taken.
+inline core::Project project_copy_for_job(App& app) {
+    sync_au_states(app, true);
+    return app.project;
+}
+
+inline std::string file_name_or(const std::filesystem::path& path, std::string_view fallback) {
+    return utf8_file_name(path).value_or(std::string(fallback));
+}
+
+// A dialog's answer that only means something for the project open when the
+// dialog was: dropped when another project took its place meanwhile.
+template <class F>
+FileDialogContinuation for_this_project(const App& app, F then) {
+    return [identity = app.project.identity(), then = std::move(then)](
+               App& app, std::vector<std::filesystem::path> chosen) {
+        if (app.project.identity() == identity)
+            then(app, chosen.front());
+    };
+}
+
+}  // namespace quillet::ui::job_start

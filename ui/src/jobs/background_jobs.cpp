@@ -1,0 +1,58 @@
+// The jobs that read and write whole files: decoding an imported file,
+// writing and reading project files.
+#include "quillet/ui/background_jobs.hpp"
+
+#include "job_clock.hpp"
+#include "quillet/core/audio_import.hpp"
+#include "quillet/core/project_io.hpp"
+
+namespace quillet::ui {
+
+void JobReply::send(BackgroundMessage::Kind message) const {
+    sender.send(BackgroundMessage{std::move(message)});
+    repaint.request_repaint();
+}
+
+void import_audio_job(const JobReply& reply, std::filesystem::path path,
+                      std::uint32_t sample_rate) {
+    const JobClock clock;
+    auto asset = core::decode_audio_file(path, sample_rate);
+    BackgroundMessage::ImportDone done;
+    if (asset) {
+        done.outcome = std::move(*asset);
+    } else {
+        done.outcome = tl::unexpected(asset.error().display());
+    }
+    done.elapsed_ms = clock.elapsed_ms();
+    done.path = std::move(path);
+    done.sample_rate = sample_rate;
+    reply.send(std::move(done));
+}
+
+void save_project_job(const JobReply& reply, core::Project copy, std::filesystem::path path) {
+    const JobClock clock;
+    BackgroundMessage::SaveDone done;
+    done.saved = ProjectTag::of(copy);
+    std::string display_name = saved_display_name(path, copy.name);
+    if (auto written = core::write_project_file(copy, path); written) {
+        done.outcome = BackgroundMessage::SavedProject{std::move(path), std::move(display_name)};
+    } else {
+        done.outcome = tl::unexpected(written.error().display());
+    }
+    done.elapsed_ms = clock.elapsed_ms();
+    reply.send(std::move(done));
+}
+
+void open_project_job(const JobReply& reply, std::filesystem::path path) {
+    const JobClock clock;
+    BackgroundMessage::OpenDone done;
+    if (auto project = core::read_project_file(path); project) {
+        done.outcome = std::make_unique<core::Project>(std::move(*project));
+    } else {
+        done.outcome = tl::unexpected(project.error().display());
+    }
+    done.elapsed_ms = clock.elapsed_ms();
+    reply.send(std::move(done));
+}
+
+}  // namespace quillet::ui

@@ -1,0 +1,267 @@
+// Import, save and open end to end, in temporary folders, through the real
+// worker pool, decoder and project file: imports of every fixture format, save
+// and open, failures, and results that arrive after the project changed. Every
+// path ends with no job pending.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <map>
+
+#include "job_fixtures.hpp"
+#include "quillet/core/marker.hpp"
+#include "quillet/core/track.hpp"
+#include "quillet/core/track_list.hpp"
+#include "quillet/testing/tools.hpp"
+#include "quillet/ui/background_jobs.hpp"
+#include "quillet/ui/file_operations.hpp"
+
+namespace quillet::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using quillet::testing::run_tool;
+using quillet::testing::TempDir;
+using testing::JobFixture;
+using testing::rms;
+using testing::sine_asset;
+using testing::starts_with;
+
+// ---- import, save, open ----
+
+// Every container and codec the import takes, each made by sox or ffmpeg
+// from one second of a two-tone source ("IN" and "OUT" stand for the paths).
+const std::map<std::string, std::vector<std::string>>& fixture_commands() {
+    static const std::map<std::string, std::vector<std::string>> commands = [] {
+        auto sox = [](std::vector<std::string> format) {
+            std::vector<std::string> a = {"sox", "IN"};
+            a.insert(a.end(), format.begin(), format.end());
+            a.push_back("OUT");
+            return a;
+        };
+        auto ffmpeg = [](std::vector<std::string> codec) {
+            std::vector<std::string> a = {"ffmpeg", "-nostdin", "-loglevel", "error",
+                                          "-y",     "-i",       "IN"};
+            a.insert(a.end(), codec.begin(), codec.end());
+            a.push_back("OUT");
+            return a;
+        };
+        return std::map<std::string, std::vector<std::string>>{
+            {"s16.wav", sox({"-b", "16"})},
+            {"f32.wav", sox({"-b", "32", "-e", "float"})},
+            {"s24.aiff", sox({"-b", "24"})},
+            {"caf16.caf", sox({"-b", "16"})},
+            {"flac24.flac", sox({"-b", "24"})},
+            {"lame.mp3", ffmpeg({"-c:a", "libmp3lame", "-b:a", "192k"})},
+            {"vorbis.ogg", ffmpeg({"-c:a", "libvorbis", "-q:a", "4"})},
+            {"aac.m4a", ffmpeg({"-c:a", "aac", "-b:a", "192k"})},
+            {"alac.m4a", ffmpeg({"-c:a", "alac"})},
+            {"flac.mkv", ffmpeg({"-c:a", "flac"})},
+            {"ima.wav", ffmpeg({"-c:a", "adpcm_ima_wav"})},
+            {"ms.wav", ffmpeg({"-c:a", "adpcm_ms"})},
+        };
+    }();
+    return commands;
+}
+
+// Makes every fixture in `dir` (in parallel); returns their paths.
+std::vector<fs::path> make_fixtures(const fs::path& dir) {
+    const fs::path source = dir / "source.wav";
+    EXPECT_EQ(run_tool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "32", "-e", "float",
+                        source.string(), "synth", "1", "sine", "440", "sine", "660", "gain", "-6"}),
+              0);
+    std::vector<fs::path> paths;
+    std::vector<std::future<int>> made;
+    for (const auto& [name, command] : fixture_commands()) {
+        std::vector<std::string> argv = command;
+        for (std::string& a : argv) {
+            if (a == "IN")
+                a = source.string();
+            if (a == "OUT")
+                a = (dir / name).string();
+        }
+        paths.push_back(dir / name);
+        made.push_back(std::async(std::launch::async, [argv] { return run_tool(argv); }));
+    }
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i].get(), 0) << paths[i];
+    return paths;
+}
+
+TEST(FileOperations, ImportEveryFormatSaveAndOpen) {
+    TempDir dir;
+    const std::vector<fs::path> files = make_fixtures(dir.path());
+    JobFixture f;
+    App& app = *f.app;
+    ASSERT_EQ(app.project.sample_rate, 48000u);
+
+    import_audio_files(app, files);
+    EXPECT_EQ(app.pending_jobs, files.size());
+    EXPECT_TRUE(starts_with(app.status.text, "Decoding '"));
+    ASSERT_TRUE(f.settle());
+    EXPECT_FALSE(app.status.is_error) << app.status.text;
+    ASSERT_EQ(app.project.tracks.size(), files.size());
+    // Results come in any order; every file arrived once, converted to the
+    // project's rate: one second at 44.1 kHz is 48000 frames (codecs may add
+    // their padding).
+    std::map<std::string, core::AssetRef> imported;
+    for (const core::Track& t : app.project.tracks) {
+        ASSERT_EQ(t.clips.size(), 1u);
+        const core::AssetRef& asset = t.clips[0].asset;
+        EXPECT_EQ(asset->sample_rate(), 48000u);
+        EXPECT_GE(asset->frames(), 47990u) << t.name;
+        EXPECT_LE(asset->frames(), 48000u + 4096u) << t.name;
+        EXPECT_GT(rms(std::vector<float>(asset->samples().begin(), asset->samples().end()), 0,
+                      asset->samples().size()),
+                  0.1)
+            << t.name;
+        imported[t.name] = asset;
+    }
+    EXPECT_EQ(imported.size(), files.size());
+
+    const fs::path saved = dir / "All Formats.quillet";
+    save_project_to(app, saved);
+    EXPECT_EQ(app.status.text, "Saving 'All Formats.quillet'...");
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(starts_with(app.status.text, "Saved project 'All Formats.quillet' in "))
+        << app.status.text;
+    EXPECT_EQ(app.project.path, saved);
+    EXPECT_EQ(app.project.name, "All Formats");
+    EXPECT_FALSE(app.project.dirty);
+
+    new_project(app);
+    open_project_file(app, saved);
+    EXPECT_EQ(app.status.text, "Opening project 'All Formats.quillet'...");
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(starts_with(
+        app.status.text,
+        "Opened 'All Formats' (" + std::to_string(files.size()) + " tracks, 0 markers) in "))
+        << app.status.text;
+    EXPECT_EQ(app.project.path, saved);
+    EXPECT_FALSE(app.project.dirty);
+    ASSERT_EQ(app.project.tracks.size(), files.size());
+    for (const core::Track& t : app.project.tracks) {
+        ASSERT_TRUE(imported.count(t.name)) << t.name;
+        const core::AssetRef& before = imported[t.name];
+        const core::AssetRef& after = t.clips.at(0).asset;
+        EXPECT_NE(before, after);
+        ASSERT_EQ(after->frames(), before->frames()) << t.name;
+        ASSERT_EQ(after->channels(), before->channels()) << t.name;
+        EXPECT_EQ(std::memcmp(after->samples().data(), before->samples().data(),
+                              before->samples().size_bytes()),
+                  0)
+            << t.name;
+    }
+    EXPECT_EQ(app.timeline_view.selected_track, app.project.tracks[0].id);
+}
+
+// An import decoded for a rate the project no longer has is decoded again at
+// the current rate instead of being added at the wrong speed.
+TEST(FileOperations, ImportFollowsARateChange) {
+    TempDir dir;
+    const fs::path file = dir / "tone.wav";
+    ASSERT_EQ(run_tool({"sox", "-n", "-r", "48000", "-c", "1", "-b", "16", file.string(), "synth",
+                        "1", "sine", "440"}),
+              0);
+    JobFixture f;
+    App& app = *f.app;
+    start_import_job(app, file);
+    // Another project, at 44.1 kHz, takes the place of the one the file was
+    // decoded for before the result is applied.
+    app.project = core::Project(44100);
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(app.project.tracks.size(), 1u);
+    const core::AssetRef& asset = app.project.tracks[0].clips.at(0).asset;
+    EXPECT_EQ(asset->sample_rate(), 44100u);
+    EXPECT_NEAR(static_cast<double>(asset->frames()), 44100.0, 64.0);
+    EXPECT_TRUE(starts_with(app.status.text, "Imported 'tone' (1.00s) in ")) << app.status.text;
+}
+
+// Dropped files: a project file (its extension in capitals) is opened, the
+// others decoded; a name that is only a dot and "quillet" is audio.
+TEST(FileOperations, DroppedFilesAndFailures) {
+    TempDir dir;
+    JobFixture f;
+    App& app = *f.app;
+    const fs::path project = dir / "Song.QUILLET";
+    app.project.add_track_with_asset(sine_asset("a", 0.2, 48000), 0);
+    save_project_to(app, project);
+    ASSERT_TRUE(f.settle());
+
+    const fs::path not_audio = dir / "notes.wav";
+    std::ofstream(not_audio) << "these are not samples";
+    const fs::path dot_name = dir / ".quillet";
+    std::ofstream(dot_name) << "neither";
+    import_audio_files(app, *f.gui, {project.string(), not_audio.string(), dot_name.string()});
+    EXPECT_EQ(app.pending_jobs, 3u);
+    ASSERT_TRUE(f.settle());
+    // The open replaced the project whatever the order of the results.
+    EXPECT_EQ(app.project.path, project);
+
+    struct Failure {
+        std::function<void()> start;
+        std::string status_prefix;
+    };
+    const fs::path five_bytes = dir / "short.quillet";
+    std::ofstream(five_bytes) << "QUILL";
+    const std::uint64_t identity = app.project.identity();
+    const Failure failures[] = {
+        {[&] { import_audio_files(app, std::vector<fs::path>{not_audio}); }, "Import error: "},
+        {[&] { import_audio_files(app, std::vector<fs::path>{dot_name}); }, "Import error: "},
+        {[&] { import_audio_files(app, std::vector<fs::path>{dir / "missing.flac"}); },
+         "Import error: I/O error: "},
+        {[&] { open_project_file(app, five_bytes); },
+         "Open project error: Audio decode error: File không đúng định dạng Quillet (.quillet)"},
+        {[&] { open_project_file(app, dir / "missing.quillet"); },
+         "Open project error: I/O error: "},
+        {[&] { save_project_to(app, not_audio / "folder.quillet"); }, "Save error: "},
+    };
+    for (const Failure& failure : failures) {
+        failure.start();
+        EXPECT_EQ(app.pending_jobs, 1u);
+        ASSERT_TRUE(f.settle());
+        EXPECT_TRUE(starts_with(app.status.text, failure.status_prefix)) << app.status.text;
+        EXPECT_TRUE(app.status.is_error);
+        EXPECT_EQ(app.pending_jobs, 0u);
+    }
+    // None of them touched the open project.
+    EXPECT_EQ(app.project.identity(), identity);
+    EXPECT_EQ(app.project.path, project);
+}
+
+// A save that finishes after the project was replaced or edited.
+TEST(FileOperations, SavesRacingWithChanges) {
+    TempDir dir;
+    JobFixture f;
+    App& app = *f.app;
+    app.project.add_track_with_asset(sine_asset("a", 0.2, 48000), 0);
+
+    // Replaced by a new project before the result is applied.
+    save_project_to(app, dir / "First.quillet");
+    new_project(app);
+    app.project.add_track_with_asset(sine_asset("b", 0.2, 48000), 0);
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(fs::exists(dir / "First.quillet"));
+    EXPECT_EQ(app.project.path, std::nullopt);
+    EXPECT_EQ(app.project.name, "Untitled Project");
+    EXPECT_TRUE(app.project.dirty);
+
+    // Edited after the copy was taken: the file lacks the edit.
+    save_project_to(app, dir / "Second.quillet");
+    app.project.add_track_with_asset(sine_asset("c", 0.2, 48000), 0);
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(app.project.path, dir / "Second.quillet");
+    EXPECT_EQ(app.project.name, "Second");
+    EXPECT_TRUE(app.project.dirty);
+
+    // Nothing in between: saved.
+    save_project(app, false);
+    EXPECT_EQ(app.status.text, "Saving 'Second.quillet'...");
+    ASSERT_TRUE(f.settle());
+    EXPECT_FALSE(app.project.dirty);
+    EXPECT_FALSE(file_dialog_open(app));
+}
+
+}  // namespace
+}  // namespace quillet::ui
