@@ -230,6 +230,56 @@ TEST(FileOperations, DroppedFilesAndFailures) {
     EXPECT_EQ(app.project.path, project);
 }
 
+// A stored rate below 8000 Hz opens at 8000 Hz; a rate no device has is
+// refused with the reader's error.
+TEST(FileOperations, OpenedRatesAreKeptInBounds) {
+    TempDir dir;
+    JobFixture f;
+    App& app = *f.app;
+    app.project = core::Project(8000);
+    app.project.add_track_with_asset(sine_asset("low", 0.5, 8000), 0);
+    const fs::path file = dir / "Low.quillet";
+    save_project_to(app, file);
+    ASSERT_TRUE(f.settle());
+
+    // The saved file with every "sample_rate":8000 of its manifest rewritten;
+    // the manifest length in the header follows.
+    auto with_rate = [&](const std::string& rate) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        std::uint64_t length = 0;
+        std::memcpy(&length, bytes.data() + 8, 8);
+        std::string manifest = bytes.substr(16, length);
+        const std::string payloads = bytes.substr(16 + length);
+        const std::string from = "\"sample_rate\":8000";
+        const std::string to = "\"sample_rate\":" + rate;
+        for (std::size_t at = manifest.find(from); at != std::string::npos;
+             at = manifest.find(from, at + to.size())) {
+            manifest.replace(at, from.size(), to);
+        }
+        std::string header = bytes.substr(0, 16);
+        const std::uint64_t new_length = manifest.size();
+        std::memcpy(header.data() + 8, &new_length, 8);
+        const fs::path out = dir / ("rate_" + rate + ".quillet");
+        std::ofstream(out, std::ios::binary) << header << manifest << payloads;
+        return out;
+    };
+
+    open_project_file(app, with_rate("4000"));
+    ASSERT_TRUE(f.settle());
+    EXPECT_FALSE(app.status.is_error) << app.status.text;
+    EXPECT_EQ(app.project.sample_rate, 8000u);
+    ASSERT_EQ(app.project.tracks.size(), 1u);
+    EXPECT_EQ(app.project.tracks[0].clips.at(0).asset->sample_rate(), 8000u);
+
+    const std::uint64_t identity = app.project.identity();
+    open_project_file(app, with_rate("4000000000"));
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(starts_with(app.status.text, "Open project error: Audio decode error: "))
+        << app.status.text;
+    EXPECT_EQ(app.project.identity(), identity);
+}
+
 // A save that finishes after the project was replaced or edited.
 TEST(FileOperations, SavesRacingWithChanges) {
     TempDir dir;
