@@ -3,7 +3,6 @@
 #include "quillet/ui/later_operations.hpp"
 
 #include "quillet/ui/app.hpp"
-#include "quillet/ui/file_operations.hpp"
 #include "quillet/ui/menu_texts.hpp"
 
 namespace quillet::ui {
@@ -17,20 +16,6 @@ core::CoreResult<core::AssetRef> no_generator() {
 
 void report_not_available(App& app, std::string_view what) {
     set_status_message(app, texts::kNotAvailableYet.format(app.language, what), true);
-}
-
-// Exports come with the offline mix.
-void export_mixdown(App& app, const core::ExportFormat& /*format*/, bool selection_only) {
-    report_not_available(app, selection_only ? texts::kExportSelection(app.language)
-                                             : texts::kExportMixWav24(app.language));
-}
-
-void export_stems(App& app, const core::ExportFormat& /*format*/) {
-    report_not_available(app, texts::kExportStems(app.language));
-}
-
-void export_by_markers(App& app, const core::ExportFormat& /*format*/, bool /*include_intro*/) {
-    report_not_available(app, texts::kExportByMarkersTitle(app.language));
 }
 
 void apply_offline_effect(App& app, Effect /*effect*/, std::string name) {

@@ -1,0 +1,122 @@
+// The export jobs: the mix of a range into one file, one file per track, one
+// file per marker segment. Each reports once with ExportDone.
+#include <system_error>
+
+#include "job_clock.hpp"
+#include "quillet/core/mix_export.hpp"
+#include "quillet/core/track_list.hpp"
+#include "quillet/ui/background_jobs.hpp"
+#include "quillet/ui/job_texts.hpp"
+
+namespace quillet::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The job's outcome: the success text, or the error text.
+using ExportOutcome = tl::expected<std::string, std::string>;
+
+void send_export(const JobReply& reply, const JobClock& clock, ExportOutcome outcome) {
+    BackgroundMessage::ExportDone done;
+    done.is_error = !outcome;
+    done.text = outcome ? std::move(*outcome) : std::move(outcome.error());
+    done.elapsed_ms = clock.elapsed_ms();
+    reply.send(std::move(done));
+}
+
+tl::expected<void, std::string> make_folder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        return tl::unexpected(core::CoreError::io(ec).display());
+    return {};
+}
+
+ExportOutcome run_stems(const core::Project& copy, const fs::path& folder,
+                        const core::ExportFormat& format, Language language) {
+    const std::uint64_t end = core::tracks_end_frame(copy.tracks);
+    if (copy.tracks.empty() || end == 0)
+        return tl::unexpected(core::CoreError::no_frames().display());
+    // A crafted project must not make us write days of audio per track.
+    if (auto refusal = export_length_refusal(0, end, copy.sample_rate, language))
+        return tl::unexpected(std::move(*refusal));
+    if (auto made = make_folder(folder); !made)
+        return tl::unexpected(made.error());
+    const std::string_view ext = core::export_extension(format);
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < copy.tracks.size(); ++i) {
+        const core::Track& track = copy.tracks[i];
+        // Numbered by position, so a skipped track leaves a gap in the numbers.
+        if (track.muted || track.clips.empty())
+            continue;
+        const fs::path file = folder / numbered_export_file_name(i + 1, track.name, "Track", ext);
+        // The render context destroys its plug-ins whatever the encoder did.
+        core::TrackRenderContext source(copy, track);
+        if (auto encoded = core::encode_track_to_file(file, format, copy.sample_rate, end, source);
+            !encoded)
+            return tl::unexpected(encoded.error().display());
+        ++written;
+    }
+    if (written == 0)
+        return tl::unexpected(core::CoreError::no_frames().display());
+    return texts::kExportedStems.format(language, written);
+}
+
+ExportOutcome run_segments(const core::Project& copy, const fs::path& folder,
+                           const core::ExportFormat& format, bool include_intro,
+                           Language language) {
+    const std::vector<core::ExportSegment> segments = copy.marker_segments(include_intro);
+    if (segments.empty()) {
+        return tl::unexpected(core::CoreError::invalid_edit(
+                                  "Cần ít nhất 1 Marker trong phạm vi audio để xuất nhiều đoạn")
+                                  .display());
+    }
+    for (const core::ExportSegment& s : segments) {
+        if (auto refusal = export_length_refusal(s.start, s.end, copy.sample_rate, language))
+            return tl::unexpected(std::move(*refusal));
+    }
+    if (auto made = make_folder(folder); !made)
+        return tl::unexpected(made.error());
+    const std::string_view ext = core::export_extension(format);
+    std::size_t written = 0;
+    for (const core::ExportSegment& s : segments) {
+        const fs::path file =
+            folder / numbered_export_file_name(written + 1, s.name, "Segment", ext);
+        if (auto done = core::export_mix_range(copy, file, format, s.start, s.end); !done)
+            return tl::unexpected(done.error().display());
+        ++written;
+    }
+    return texts::kExportedSegments.format(language, written);
+}
+
+}  // namespace
+
+void export_mix_job(const JobReply& reply, core::Project copy, fs::path path,
+                    core::ExportFormat format, std::uint64_t start, std::uint64_t end,
+                    Language language) {
+    const JobClock clock;
+    ExportOutcome outcome;
+    if (auto refusal = export_length_refusal(start, end, copy.sample_rate, language)) {
+        outcome = tl::unexpected(std::move(*refusal));
+    } else if (auto done = core::export_mix_range(std::move(copy), path, format, start, end);
+               !done) {
+        outcome = tl::unexpected(done.error().display());
+    } else {
+        outcome = texts::kExportedFile.format(language, utf8_file_name(path).value_or("file"));
+    }
+    send_export(reply, clock, std::move(outcome));
+}
+
+void export_stems_job(const JobReply& reply, core::Project copy, fs::path folder,
+                      core::ExportFormat format, Language language) {
+    const JobClock clock;
+    send_export(reply, clock, run_stems(copy, folder, format, language));
+}
+
+void export_markers_job(const JobReply& reply, core::Project copy, fs::path folder,
+                        core::ExportFormat format, bool include_intro, Language language) {
+    const JobClock clock;
+    send_export(reply, clock, run_segments(copy, folder, format, include_intro, language));
+}
+
+}  // namespace quillet::ui
