@@ -181,6 +181,12 @@ TEST(BackgroundMessages, OpensReplaceTheProjectAndTheView) {
               "Open project error: Audio decode error: File không đúng định dạng Quillet "
               "(.quillet)");
     EXPECT_TRUE(app.status.is_error);
+
+    // A new project forgets the live plug-ins the same way.
+    app.audio.au_registry->get_or_create(slot, 48000);
+    ASSERT_TRUE(app.audio.au_registry->failure_text(4242));
+    new_project(app);
+    EXPECT_FALSE(app.audio.au_registry->failure_text(4242));
 }
 
 TEST(BackgroundMessages, PluginScans) {
