@@ -1,0 +1,67 @@
+// Prints where the window test has to point: the layout's own positions of the
+// transport buttons and of the timeline panel, taken from one frame of the
+// real update on a headless window of the same size. Configuration is read
+// from XDG_CONFIG_HOME, which the test points at a folder of its own.
+//   quillet_timeline_layout_probe <width> <height>
+// Output lines: "<name> <x> <y>", window coordinates, rounded.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "quillet/ui/app.hpp"
+#include "quillet/ui/chrome.hpp"
+#include "quillet/ui/frame.hpp"
+#include "quillet/ui/gui/gui.hpp"
+#include "quillet/ui/transport_bar.hpp"
+
+using namespace quillet::ui;
+
+namespace {
+
+void print(const char* name, gui::Vec2 at) {
+    std::printf("%s %ld %ld\n", name, std::lround(at.x), std::lround(at.y));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: timeline_layout_probe <width> <height>\n");
+        return 2;
+    }
+    const gui::Vec2 size{static_cast<float>(std::atof(argv[1])),
+                         static_cast<float>(std::atof(argv[2]))};
+    auto g = gui::Gui::create_headless(size);
+    auto app = App::create(*g, Clock::now(), {"quillet"});
+    for (int i = 0; i < 2; ++i) {
+        gui::FrameInput input;
+        input.frame_seconds = 1.0f / 60.0f;
+        g->begin_frame(input, size, false);
+        update(*app, *g);
+        g->end_frame();
+    }
+
+    // The transport row: below the menu row, the top panel's 5-point margin,
+    // the title row, and the separator with its 4 + 5 points.
+    const float row_top = kMenuRowHeight + 5.0f + kTitleButtonHeight + 5.0f + 4.0f + 5.0f;
+    const TransportButtonRects b = transport_button_rects(6.0f, row_top + kTransportRowHeight / 2);
+    print("rewind", b.rewind.center());
+    print("play", b.play.center());
+    print("stop", b.stop.center());
+    print("record", b.record.center());
+    print("loop", b.loop.center());
+
+    // The timeline panel: the canvas rectangle starts at the panel's top and
+    // 242 points right of its left edge.
+    const auto canvas = app->tour_highlight_rects.rects[3];
+    if (!canvas)
+        return 1;
+    const gui::Vec2 panel{canvas->min.x - 242.0f, canvas->min.y};
+    print("panel", panel);
+    // The header strip's add-track button: the rightmost of its icon buttons,
+    // 22 points wide, inside a 10-point inset of the 242-point column.
+    print("add_track", {panel.x + 242.0f - 10.0f - 11.0f, panel.y + 17.0f});
+    // Rows start under the 34-point header strip.
+    print("rows", {panel.x, panel.y + 34.0f});
+    return 0;
+}

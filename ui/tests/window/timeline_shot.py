@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Screenshot measurements for the timeline window test.
+
+  timeline_shot.py stripes SHOT X Y H    track rows down the header column whose
+                                         left edge is X, from Y for H pixels:
+                                         "count top1 bottom1 top2 bottom2 ..."
+  timeline_shot.py ink SHOT X Y W H      pixels that stand out from the
+                                         rectangle's most common colour
+Coordinates are screen pixels. Only colour differences are measured, never
+exact pixels.
+"""
+import collections
+import subprocess
+import sys
+
+
+def crop(path, x, y, w, h):
+    data = subprocess.run(
+        ["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
+        check=True, capture_output=True).stdout
+    _, rest = data.split(b"\n", 1)
+    dims, rest = rest.split(b"\n", 1)
+    _, px = rest.split(b"\n", 1)
+    cw, ch = (int(v) for v in dims.split())
+
+    def at(cx, cy):
+        i = (cy * cw + cx) * 3
+        return px[i], px[i + 1], px[i + 2]
+    return cw, ch, at
+
+
+def colourful(rgb):
+    return max(rgb) - min(rgb) > 40
+
+
+def stripes(path, x, y, h):
+    # Each track row starts with a stripe of its colour down its header; the
+    # next row's stripe has another colour. Runs shorter than 40 px are not rows.
+    _, ch, at = crop(path, x, y, 3, h)
+    runs, start, prev = [], None, None
+    for cy in range(ch):
+        rgb = at(1, cy)
+        on = colourful(rgb)
+        changed = prev is not None and sum(abs(a - b) for a, b in zip(rgb, prev)) > 60
+        if start is not None and (not on or changed):
+            runs.append((start, cy))
+            start = None
+        if on and start is None:
+            start = cy
+        prev = rgb
+    if start is not None:
+        runs.append((start, ch))
+    rows = [(y + a, y + b) for a, b in runs if b - a >= 40]
+    print(len(rows), *[v for r in rows for v in r])
+
+
+def ink(path, x, y, w, h):
+    cw, ch, at = crop(path, x, y, w, h)
+    pixels = [at(cx, cy) for cy in range(ch) for cx in range(cw)]
+    common = collections.Counter(pixels).most_common(1)[0][0]
+    print(sum(1 for p in pixels if sum(abs(a - b) for a, b in zip(p, common)) > 90))
+
+
+if __name__ == "__main__":
+    cmd, args = sys.argv[1], sys.argv[2:]
+    if cmd == "stripes":
+        stripes(args[0], *map(int, args[1:4]))
+    elif cmd == "ink":
+        ink(args[0], *map(int, args[1:5]))
+    else:
+        sys.exit(f"unknown measurement {cmd}")

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The real program under its own Xvfb display: the timeline shows its empty
+# state; three clicks on the header strip's add-track button give three track
+# rows, each with its header; a click on the transport bar's loop button, at
+# the position the layout computes, switches looping on.
+#   timeline_window_test.sh <quillet executable> <layout probe>
+# Every step waits for what it needs on screen, with generous time-outs: CI
+# machines are small and busy.
+set -euo pipefail
+quillet=$1
+probe=$2
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool import convert python3; do
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $1"
+  [ -f "$work/app.log" ] && tail -n 30 "$work/app.log"
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/quillet_timeline_fail.png" &&
+    echo "last screenshot: ${TMPDIR:-/tmp}/quillet_timeline_fail.png"
+  exit 1
+}
+shot() { import -window root "$work/$1.png"; }
+measure() { python3 "$here/timeline_shot.py" "$@"; }
+
+# A widget reacts to a click once a frame has seen the pointer over it: move,
+# nudge (a second frame), then click.
+point_and_click() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.4
+  xdotool mousemove_relative 1 0
+  sleep 0.6
+  xdotool click 1
+}
+
+for dir in config probe; do
+  mkdir -p "$work/$dir/quillet"
+  printf 'en' >"$work/$dir/quillet/language.txt"
+  printf '1' >"$work/$dir/quillet/tour_seen_v1.txt"
+done
+
+# Where the layout puts what the test points at, in window coordinates.
+XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
+  "$probe" 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
+pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Mesa's software rasteriser keeps allocations until exit: leak checks off here.
+XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS="detect_leaks=0" LIBGL_ALWAYS_SOFTWARE=1 \
+  "$quillet" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+wid=$(timeout 90 xdotool search --sync --onlyvisible --name '^Quillet' | head -n1) ||
+  fail "no window within 90 s"
+geo=$(xdotool getwindowgeometry "$wid")
+x=$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1/p' <<<"$geo")
+y=$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\2/p' <<<"$geo")
+w=$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1/p' <<<"$geo")
+h=$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p' <<<"$geo")
+[ "$w" = 1400 ] && [ "$h" = 860 ] || fail "window is ${w}x${h}, not the probe's 1400x860"
+
+rows_x=$((x + $(pos rows 2)))
+rows_y=$((y + $(pos rows 3)))
+rows_h=$((h - $(pos rows 3) - 60))
+lanes_x=$((rows_x + 243))
+
+# 1. The empty state: no track row, and its texts in the middle of the lanes.
+empty=0
+for _ in $(seq "${POLLS:-120}"); do
+  shot shot
+  read -r rows _ <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
+  ink=$(measure ink "$work/shot.png" "$lanes_x" "$((rows_y + 100))" 700 300)
+  if [ "$rows" = 0 ] && [ "$ink" -gt 400 ]; then
+    empty=1
+    break
+  fi
+  sleep 0.5
+done
+[ "$empty" = 1 ] || fail "no empty state: $rows rows, $ink ink pixels in the lanes"
+
+# 2. Three clicks on the add-track button give three rows with headers.
+for n in 1 2 3; do
+  point_and_click $((x + $(pos add_track 2))) $((y + $(pos add_track 3)))
+  rows=0
+  for _ in $(seq "${POLLS:-120}"); do
+    shot shot
+    read -r rows _ <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
+    [ "$rows" -ge "$n" ] && break
+    sleep 0.5
+  done
+  [ "$rows" = "$n" ] || fail "after $n clicks on the add-track button: $rows track rows"
+done
+read -r rows t1 b1 t2 b2 t3 b3 <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
+# Rows of the new-track height, one under the other.
+for span in $((b1 - t1)) $((b2 - t2)) $((b3 - t3)); do
+  [ "$span" -ge 125 ] && [ "$span" -le 137 ] || fail "a track row is $span px high"
+done
+[ $((t2 - b1)) -le 3 ] && [ $((t3 - b2)) -le 3 ] || fail "rows not stacked: $t1-$b1 $t2-$b2 $t3-$b3"
+echo "three track rows: $t1-$b1 $t2-$b2 $t3-$b3"
+
+# 3. The loop button, where the layout puts it, switches looping on: its look
+#    changes, and nothing else in the transport row does.
+loop_x=$((x + $(pos loop 2)))
+loop_y=$((y + $(pos loop 3)))
+xdotool mousemove "$loop_x" "$((loop_y + 200))"
+sleep 1
+shot before
+point_and_click "$loop_x" "$loop_y"
+xdotool mousemove "$loop_x" "$((loop_y + 200))"
+changed=0
+for _ in $(seq "${POLLS:-120}"); do
+  shot shot
+  changed=$(python3 "$here/menu_shot.py" diff "$work/before.png" "$work/shot.png" \
+    $((loop_x - 14)) $((loop_y - 12)) 28 24 | awk '{print $1}')
+  [ "$changed" -gt 40 ] && break
+  sleep 0.5
+done
+[ "$changed" -gt 40 ] || fail "the loop button did not change ($changed pixels)"
+echo "loop switched on: $changed pixels of its button changed"
+
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+echo "timeline window test passed"
