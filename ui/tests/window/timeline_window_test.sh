@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program under its own Xvfb display: the timeline shows its empty
-# state; three clicks on the header strip's add-track button give three track
-# rows, each with its header; a click on the transport bar's loop button, at
-# the position the layout computes, switches looping on.
+# state; three WAV files imported through the File menu (with a stand-in for
+# the file dialog tool) give three track rows with waveforms; a click on the
+# header strip's add-track button adds a fourth, empty row; a click on the
+# transport bar's loop button, at the position the layout computes, switches
+# looping on.
 #   timeline_window_test.sh <quillet executable> <layout probe>
 # Every step waits for what it needs on screen, with generous time-outs: CI
 # machines are small and busy.
@@ -10,7 +12,7 @@ set -euo pipefail
 quillet=$1
 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool import convert python3; do
+for tool in Xvfb xdotool import convert python3 sox; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 1; }
 done
 
@@ -66,8 +68,21 @@ done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# The stand-in for the desktop's file dialog tool answers with three files,
+# separated as the program asks (--separator).
+mkdir -p "$work/bin"
+sox -n -r 48000 -c 2 -b 16 "$work/One.wav" synth 2 sine 220 gain -3
+sox -n -r 44100 -c 1 -b 16 "$work/Two.wav" synth 2 square 110 gain -6
+sox -n -r 48000 -c 2 -b 24 "$work/Three.wav" synth 2 pinknoise gain -3
+cat >"$work/bin/zenity" <<EOF
+#!/bin/sh
+sep=\$(printf '%s\n' "\$@" | sed -n 's/^--separator=//p')
+printf '%s%s%s%s%s\n' "$work/One.wav" "\$sep" "$work/Two.wav" "\$sep" "$work/Three.wav"
+EOF
+chmod +x "$work/bin/zenity"
+
 # Mesa's software rasteriser keeps allocations until exit: leak checks off here.
-XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS="detect_leaks=0" LIBGL_ALWAYS_SOFTWARE=1 \
+PATH="$work/bin:$PATH" XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS="detect_leaks=0" LIBGL_ALWAYS_SOFTWARE=1 \
   "$quillet" >"$work/app.log" 2>&1 &
 app_pid=$!
 
@@ -99,27 +114,78 @@ for _ in $(seq "${POLLS:-120}"); do
 done
 [ "$empty" = 1 ] || fail "no empty state: $rows rows, $ink ink pixels in the lanes"
 
-# 2. Three clicks on the add-track button give three rows with headers.
-for n in 1 2 3; do
-  point_and_click $((x + $(pos add_track 2))) $((y + $(pos add_track 3)))
-  rows=0
-  for _ in $(seq "${POLLS:-120}"); do
-    shot shot
-    read -r rows _ <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
-    [ "$rows" -ge "$n" ] && break
-    sleep 0.5
-  done
-  [ "$rows" = "$n" ] || fail "after $n clicks on the add-track button: $rows track rows"
+# 2. Three WAV files imported through the File menu, with the stand-in file
+#    dialog answering all three at once, give three rows with waveforms.
+titles=()
+for _ in $(seq "${POLLS:-120}"); do
+  shot shot
+  read -r -a titles <<<"$(python3 "$here/menu_shot.py" titles "$work/shot.png" "$x" "$y" "$w")"
+  [ "${#titles[@]}" -ge 8 ] && break
+  sleep 0.5
 done
-read -r rows t1 b1 t2 b2 t3 b3 <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
+[ "${#titles[@]}" = 8 ] || fail "expected 8 menu titles, found ${#titles[@]}"
+file_x=${titles[1]}
+xdotool mousemove "$file_x" $((y + 12))
+sleep 0.2
+xdotool click 1
+items=()
+for _ in $(seq "${POLLS:-120}"); do
+  shot shot
+  read -r -a items <<<"$(python3 "$here/menu_shot.py" items "$work/shot.png" "$x" "$y" "$file_x")"
+  [ "${#items[@]}" -gt 3 ] && break
+  sleep 0.5
+done
+[ "${#items[@]}" -gt 3 ] || fail "the File menu did not open"
+# "Import Audio…" is the fourth item.
+xdotool mousemove $((file_x + 20)) "${items[3]}"
+sleep 0.3
+xdotool click 1
+for name in One Two Three; do
+  for _ in $(seq 240); do
+    grep -qF "Imported '$name' (" "$work/app.log" && break
+    sleep 0.25
+  done
+  grep -qF "Imported '$name' (" "$work/app.log" || fail "'$name' was not imported"
+done
+rows=0
+for _ in $(seq "${POLLS:-120}"); do
+  shot shot
+  read -r rows _ <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
+  [ "$rows" -ge 3 ] && break
+  sleep 0.5
+done
+[ "$rows" = 3 ] || fail "after importing three files: $rows track rows"
+
+# 3. One click on the header strip's add-track button adds a fourth, empty row.
+point_and_click $((x + $(pos add_track 2))) $((y + $(pos add_track 3)))
+for _ in $(seq "${POLLS:-120}"); do
+  shot shot
+  read -r rows _ <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
+  [ "$rows" -ge 4 ] && break
+  sleep 0.5
+done
+[ "$rows" = 4 ] || fail "after a click on the add-track button: $rows track rows"
+read -r rows t1 b1 t2 b2 t3 b3 t4 b4 <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
 # Rows of the new-track height, one under the other.
-for span in $((b1 - t1)) $((b2 - t2)) $((b3 - t3)); do
+for span in $((b1 - t1)) $((b2 - t2)) $((b3 - t3)) $((b4 - t4)); do
   [ "$span" -ge 125 ] && [ "$span" -le 137 ] || fail "a track row is $span px high"
 done
-[ $((t2 - b1)) -le 3 ] && [ $((t3 - b2)) -le 3 ] || fail "rows not stacked: $t1-$b1 $t2-$b2 $t3-$b3"
-echo "three track rows: $t1-$b1 $t2-$b2 $t3-$b3"
+[ $((t2 - b1)) -le 3 ] && [ $((t3 - b2)) -le 3 ] && [ $((t4 - b3)) -le 3 ] ||
+  fail "rows not stacked: $t1-$b1 $t2-$b2 $t3-$b3 $t4-$b4"
+# Each imported row shows a waveform in its clip (2 s at 120 px/s: the first
+# 240 px of the lane); the empty row shows only the grid.
+wave() { measure ink "$work/shot.png" $((lanes_x + 4)) $(($1 + 28)) 230 $(($2 - $1 - 36)); }
+for r in "$t1 $b1" "$t2 $b2" "$t3 $b3"; do
+  ink=$(wave $r)
+  echo "waveform ink in the row at $r: $ink"
+  [ "$ink" -gt "${MIN_WAVE_INK:-1500}" ] || fail "no waveform in the row at $r: $ink pixels"
+done
+ink=$(wave "$t4" "$b4")
+echo "ink in the empty row: $ink"
+[ "$ink" -lt 800 ] || fail "the empty row shows $ink pixels of ink"
+echo "four track rows: $t1-$b1 $t2-$b2 $t3-$b3 $t4-$b4"
 
-# 3. The loop button, where the layout puts it, switches looping on: its look
+# 4. The loop button, where the layout puts it, switches looping on: its look
 #    changes, and nothing else in the transport row does.
 loop_x=$((x + $(pos loop 2)))
 loop_y=$((y + $(pos loop 3)))
