@@ -211,6 +211,14 @@ class Project {
     // new audio. Returns the new length in seconds. NoFrames without a stretch
     // or when no track in scope has clips in it.
     CoreResult<double> apply_time_pitch(TimePitchMode mode, float value);
+    // Prints the track's enabled plug-in inserts into its audio: its clips over
+    // the stretch (whatever the selection's scope) go through offline
+    // instances of the inserts, in chain order, into one new clip of the same
+    // length; nothing moves. Clip gain and fades only: no strip, automation,
+    // gain, pan or delay compensation. InvalidEdit for an unknown track or when
+    // no insert could be made; NoFrames without a stretch or without a clip of
+    // the track in it.
+    CoreResult<void> render_audio_units(std::uint64_t track_id);
 
   private:
     void restore(UndoSnapshot&& state);

@@ -1,0 +1,229 @@
+// Printing a track's plug-in inserts into its audio, through real LV2 plug-ins
+// from the system's packages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "quillet/au/au_instance.hpp"
+#include "quillet/au/au_state_codec.hpp"
+#include "quillet/core/project.hpp"
+#include "quillet/native/au_host.hpp"
+#include "quillet/testing/signals.hpp"
+#include "quillet/testing/temp_dir.hpp"
+#include "selection_fixtures.hpp"
+#include "timeline_fixtures.hpp"
+
+using namespace quillet::core;
+using namespace quillet::core::test;
+using quillet::testing::sine;
+
+namespace {
+
+constexpr const char* kAmplifier = "Steve Harris: Simple amplifier";
+
+// A slot for the listed plug-in "maker: name" (codes zero when not installed).
+quillet::settings::AuPluginSlot installed_slot(const std::string& display, std::uint64_t id) {
+    struct Search {
+        std::string display;
+        quillet::settings::AuPluginSlot slot;
+    } search{display, {}};
+    quillet_au_list_effects(
+        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t,
+           const char* name, const char* maker) {
+            auto* s = static_cast<Search*>(ctx);
+            if (std::string(maker) + ": " + name != s->display)
+                return;
+            s->slot.component_type = type;
+            s->slot.component_subtype = subtype;
+            s->slot.component_manufacturer = manufacturer;
+            s->slot.name = name;
+            s->slot.manufacturer_name = maker;
+        },
+        &search);
+    search.slot.id = id;
+    return search.slot;
+}
+
+// An amplifier slot whose saved state sets its gain, as the shell stores the
+// live unit's state into the slot before a render.
+quillet::settings::AuPluginSlot amplifier_slot(std::uint64_t id, float gain_db) {
+    quillet::settings::AuPluginSlot slot = installed_slot(kAmplifier, id);
+    auto amp = quillet::au::AuInstance::create(slot, 48000);
+    EXPECT_TRUE(amp) << "the amplifier of swh-lv2 is not installed";
+    if (!amp)
+        return slot;
+    QuilletAuInstance* h = (*amp)->handle;
+    for (std::uint32_t i = 0; i < quillet_au_parameter_count(h); ++i) {
+        QuilletAuParameterInfo info{};
+        if (quillet_au_parameter_info(h, i, &info) == 0 && std::string(info.symbol) == "gain")
+            quillet_au_set_parameter(h, i, gain_db);
+    }
+    slot.state_plist_b64 = quillet::au::capture_state_b64(h);
+    EXPECT_TRUE(slot.state_plist_b64);
+    return slot;
+}
+
+quillet::settings::AuPluginSlot missing_slot(std::uint64_t id) {
+    quillet::settings::AuPluginSlot slot;
+    slot.id = id;
+    slot.component_type = quillet::settings::four_char_code("aufx");
+    slot.component_subtype = quillet::settings::four_char_code("NoNe");
+    slot.component_manufacturer = quillet::settings::four_char_code("Gone");
+    slot.name = "Vanished";
+    return slot;
+}
+
+// Voice: a 440 Hz tone from 0 to 4 s and a clip after it. Other: a clip after
+// the stretch. The stretch is [1 s, 3 s).
+struct RenderScene {
+    Project project;
+    std::uint64_t voice, other;
+    AssetRef tone;
+    static constexpr std::uint64_t a = 48000, b = 144000, h = b - a;
+
+    RenderScene() {
+        tone = stereo_asset(sine(192000, 440, 48000, 0.8));
+        const AssetRef hit = stereo_asset(sine(20000, 90, 48000));
+        voice = add_named_track(project, "Voice", {clip_of(tone, 0), clip_of(hit, 200000)});
+        other = add_named_track(project, "Other", {clip_of(hit, 150000)});
+    }
+};
+
+// Puts something on both history stacks: one edit kept, one undone.
+void fill_history(Project& p) {
+    p.push_undo();
+    p.tracks.edit(1).gain_db = -3.0f;
+    p.mark_changed();
+    p.push_undo();
+    p.tracks.edit(1).gain_db = -6.0f;
+    p.mark_changed();
+    ASSERT_TRUE(p.undo());
+}
+
+}  // namespace
+
+TEST(PluginRender, AmplifierChainBecomesOneNewClip) {
+    RenderScene scene;
+    Project& p = scene.project;
+    // Two amplifiers at -6.02 dB each; a disabled +20 dB one and one whose
+    // plug-in is gone are left out. The selection names the other track: the
+    // render works on the track it is given.
+    auto loud = amplifier_slot(3, 20.0f);
+    loud.enabled = false;
+    const std::vector<quillet::settings::AuPluginSlot> chain = {
+        amplifier_slot(1, -6.0206f), loud, missing_slot(4), amplifier_slot(2, -6.0206f)};
+    p.tracks.edit(0).fx.au_plugins = chain;
+    p.selection = Selection{scene.other, scene.a, scene.b};
+    const Clip tone_clip = p.tracks[0].clips[0];
+    const Clip later = p.tracks[0].clips[1];
+    const Track other = p.tracks[1];
+    const DeepState before(p);
+    const std::uint64_t revision = p.revision;
+
+    auto rendered = p.render_audio_units(scene.voice);
+    ASSERT_TRUE(rendered) << rendered.error().display();
+    EXPECT_EQ(p.undo_stack.size(), 1u);
+    EXPECT_TRUE(p.redo_stack.empty());
+    EXPECT_EQ(p.revision, revision + 1);
+    EXPECT_TRUE(p.dirty);
+    EXPECT_EQ(p.selection, (Selection{scene.other, scene.a, scene.b}));
+
+    const Track& voice = p.tracks[0];
+    EXPECT_EQ(voice.fx.au_plugins, chain);
+    ASSERT_EQ(voice.clips.size(), 4u);
+    EXPECT_EQ(voice.clips[0].id, tone_clip.id);
+    EXPECT_EQ(voice.clips[0].length, scene.a);
+    const Clip& printed = voice.clips[1];
+    EXPECT_EQ(printed.name, "Voice (AU)");
+    EXPECT_EQ(printed.asset->name(), "Voice (AU)");
+    EXPECT_EQ(printed.timeline_start, scene.a);
+    EXPECT_EQ(printed.length, scene.h);
+    EXPECT_EQ(printed.source_offset, 0u);
+    EXPECT_EQ(printed.asset->frames(), scene.h);
+    EXPECT_NE(printed.id, tone_clip.id);
+    // The tail carries on right after the stretch, the later clip stays put.
+    EXPECT_EQ(voice.clips[2].timeline_start, scene.b);
+    EXPECT_EQ(voice.clips[2].source_offset, scene.b);
+    EXPECT_EQ(voice.clips[2].length, 192000 - scene.b);
+    EXPECT_NE(voice.clips[2].id, tone_clip.id);
+    EXPECT_NE(voice.clips[2].id, printed.id);
+    EXPECT_EQ(voice.clips[3], later);
+    EXPECT_EQ(p.tracks[1], other);
+
+    // Both amplifiers, sample for sample, on both channels.
+    for (int channel = 0; channel < 2; ++channel) {
+        const auto dry = asset_channel(*scene.tone, channel, scene.a, scene.b);
+        const auto wet = asset_channel(*printed.asset, channel);
+        ASSERT_EQ(wet.size(), dry.size());
+        for (std::size_t i = 0; i < wet.size(); ++i)
+            ASSERT_NEAR(wet[i], 0.25f * dry[i], 1e-4f) << "channel " << channel << " frame " << i;
+    }
+
+    ASSERT_TRUE(p.undo());
+    EXPECT_EQ(DeepState(p), before);
+}
+
+TEST(PluginRender, FailuresLeaveProjectAndHistoryAlone) {
+    struct Case {
+        const char* name;
+        CoreErrorKind kind;
+        std::string text;
+    };
+    const std::string not_found = "Invalid edit operation: Không tìm thấy track.";
+    const std::string no_units =
+        "Invalid edit operation: Track chưa có Audio Unit nào đang bật để Render.";
+    const Case cases[] = {
+        {"unknown track", CoreErrorKind::InvalidEdit, not_found},
+        {"only insert disabled", CoreErrorKind::InvalidEdit, no_units},
+        {"no plug-in can be made", CoreErrorKind::InvalidEdit, no_units},
+        {"no clip of the track in the stretch", CoreErrorKind::NoFrames, ""},
+        {"sample file cannot be written", CoreErrorKind::Io, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderScene scene;
+        Project& p = scene.project;
+        std::uint64_t track = scene.voice;
+        std::optional<quillet::testing::ScopedEnv> no_temp;
+        p.tracks.edit(0).fx.au_plugins = {amplifier_slot(1, 6.0f)};
+        const std::string name = c.name;
+        if (name == "unknown track") {
+            track = 987654321;
+        } else if (name == "only insert disabled") {
+            p.tracks.edit(0).fx.au_plugins[0].enabled = false;
+        } else if (name == "no plug-in can be made") {
+            p.tracks.edit(0).fx.au_plugins = {missing_slot(5), missing_slot(6)};
+        } else if (name == "no clip of the track in the stretch") {
+            // Past the voice's last clip, over a clip of the other track.
+            p.tracks.edit(1).clips.push_back(clip_of(scene.tone, 230000));
+            p.selection = Selection{std::nullopt, 230000, 300000};
+        } else {
+            no_temp.emplace("TMPDIR", "/nonexistent/quillet");
+        }
+        fill_history(p);
+        const DeepState before(p);
+        const auto undo = p.undo_stack;
+        const auto redo = p.redo_stack;
+        const std::uint64_t revision = p.revision;
+        const bool dirty = p.dirty;
+
+        auto rendered = p.render_audio_units(track);
+        ASSERT_FALSE(rendered);
+        EXPECT_EQ(rendered.error().kind(), c.kind);
+        if (!c.text.empty()) {
+            EXPECT_EQ(rendered.error().display(), c.text);
+        }
+        EXPECT_EQ(DeepState(p), before);
+        EXPECT_EQ(p.undo_stack, undo);
+        EXPECT_EQ(p.redo_stack, redo);
+        EXPECT_EQ(p.revision, revision);
+        EXPECT_EQ(p.dirty, dirty);
+    }
+    {
+        SCOPED_TRACE("empty project");
+        Project p;
+        auto rendered = p.render_audio_units(1);
+        ASSERT_FALSE(rendered);
+        EXPECT_EQ(rendered.error().kind(), CoreErrorKind::NoFrames);
+    }
+}
