@@ -10,60 +10,35 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <memory>
 #include <new>
 #include <vector>
 
 #include "large_float_buffer.hpp"
 #include "operation_stretch.hpp"
-#include "quillet/au/au_instance.hpp"
 #include "quillet/core/clip_render.hpp"
+#include "quillet/core/offline_mix.hpp"
 #include "quillet/core/project.hpp"
 #include "stretch_replacement.hpp"
 
 namespace quillet::core {
 namespace {
 
-// The instances of a render, destroyed (each under its lock) when it ends,
+// The instances of one render, destroyed (each under its lock) when it ends,
 // whichever way it ends.
-class OfflineChain {
-  public:
-    OfflineChain(const std::vector<settings::AuPluginSlot>& slots, std::uint32_t sample_rate) {
-        for (const settings::AuPluginSlot& slot : slots) {
-            if (!slot.enabled)
-                continue;
-            // A plug-in that cannot be made is left out of the render; the
-            // live mix is where such failures are reported.
-            if (auto instance = au::AuInstance::create(slot, sample_rate))
-                instances_.push_back(std::move(*instance));
-        }
-    }
-    OfflineChain(const OfflineChain&) = delete;
-    OfflineChain& operator=(const OfflineChain&) = delete;
-    ~OfflineChain() {
-        for (const auto& instance : instances_)
-            instance->destroy();
-    }
+struct OfflineChain {
+    OfflineInserts inserts;
 
-    bool empty() const { return instances_.empty(); }
-
-    // The whole stretch through each instance in turn, in one call each; the
-    // instance cuts it into the slices its plug-in accepts.
-    void process(std::span<float> left, std::span<float> right, std::uint32_t sample_rate) {
-        for (const auto& instance : instances_)
-            (void)instance->process(left, right, sample_rate);
-    }
-
-  private:
-    std::vector<std::unique_ptr<au::AuInstance>> instances_;
+    ~OfflineChain() { destroy_offline_au_instances(inserts); }
 };
 
 CoreResult<AssetRef> rendered_asset(const Track& track, std::uint64_t a, std::size_t frames,
-                                    OfflineChain& chain, std::uint32_t sample_rate) {
+                                    OfflineInserts& inserts, std::uint32_t sample_rate) {
     LargeFloatBuffer left(frames);
     LargeFloatBuffer right(frames);
     render_clips(track.clips, a, left.span(), right.span());
-    chain.process(left.span(), right.span(), sample_rate);
+    // The whole stretch through each instance in turn, one call each; the
+    // instance cuts it into the slices its plug-in accepts.
+    process_offline_inserts(inserts, left.span(), right.span(), sample_rate);
     return Asset::from_stereo_samples(fmt::format("{} (AU)", track.name), sample_rate, left.span(),
                                       right.span());
 }
@@ -80,10 +55,9 @@ CoreResult<void> Project::render_audio_units(std::uint64_t track_id) {
     if (!index)
         return tl::unexpected(CoreError::invalid_edit("Không tìm thấy track."));
 
-    // A copy of the slots: the instances start from the state saved in them.
-    const std::vector<settings::AuPluginSlot> slots = tracks[*index].fx.au_plugins;
-    OfflineChain chain(slots, sample_rate);
-    if (chain.empty()) {
+    // The instances start from the state saved in the slots.
+    OfflineChain chain{create_offline_inserts(tracks[*index].fx.au_plugins, sample_rate)};
+    if (chain.inserts.empty()) {
         return tl::unexpected(
             CoreError::invalid_edit("Track chưa có Audio Unit nào đang bật để Render."));
     }
@@ -95,8 +69,8 @@ CoreResult<void> Project::render_audio_units(std::uint64_t track_id) {
     // both history stacks as they were.
     CoreResult<AssetRef> asset = [&]() -> CoreResult<AssetRef> {
         try {
-            return rendered_asset(track, a, static_cast<std::size_t>(stretch->length()), chain,
-                                  sample_rate);
+            return rendered_asset(track, a, static_cast<std::size_t>(stretch->length()),
+                                  chain.inserts, sample_rate);
         } catch (const std::bad_alloc&) {
             return tl::unexpected(CoreError::io_errno(ENOMEM));
         }
