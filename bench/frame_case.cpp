@@ -1,0 +1,177 @@
+// quillet-bench frame: the interface thread's CPU for one frame (update plus
+// render data, no GPU) on a headless window, with 32 tracks each holding a
+// 1-hour clip: zoomed to fit and zoomed in, with the waveform cache warm and in
+// the frame after a jump (every visible clip misses), and with more than 64
+// clips in view (the cache then misses every frame). The baseline is the same
+// frame with the 32 tracks empty, in the same run.
+//
+// The clips share one 1-hour asset at 8000 Hz so the run fits in memory; the
+// columns read the same pyramid levels as at 48 kHz, only one level coarser
+// when zoomed in. Playback needs the output engine and is not timed here.
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_case.hpp"
+#include "quillet/core/asset.hpp"
+#include "quillet/ui/app.hpp"
+#include "quillet/ui/frame.hpp"
+#include "quillet/ui/gui/gui.hpp"
+#include "quillet/ui/zoom.hpp"
+
+namespace quillet::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kRate = 8000;
+constexpr std::uint64_t kHour = 3600ull * kRate;
+constexpr int kTracks = 32;
+
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+core::AssetRef hour_asset() {
+    std::vector<float> left(kHour);
+    std::vector<float> right(kHour);
+    std::uint32_t seed = 1;
+    for (std::uint64_t i = 0; i < kHour; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        // A slow swell so the columns differ along the hour.
+        const float env = 0.2f + 0.6f * static_cast<float>((i / kRate) % 60) / 60.0f;
+        left[i] = env * noise;
+        right[i] = 0.5f * env * noise;
+    }
+    auto a = core::Asset::from_stereo_samples("hour", kRate, left, right);
+    if (!a) {
+        fmt::print(stderr, "cannot build the asset\n");
+        std::exit(1);
+    }
+    return *a;
+}
+
+struct Window {
+    std::unique_ptr<ui::gui::Gui> gui = ui::gui::Gui::create_headless({1400, 860});
+    std::unique_ptr<ui::App> app =
+        ui::App::create(*gui, std::chrono::steady_clock::now(), {"quillet"});
+
+    void frame() {
+        ui::gui::FrameInput input;
+        input.frame_seconds = 1.0f / 60.0f;
+        gui->begin_frame(input, {1400, 860}, false);
+        ui::update(*app, *gui);
+        gui->end_frame();
+    }
+    // Mean CPU per frame over `n` frames; `before` runs ahead of each frame.
+    template <class F>
+    double ms_per_frame(int n, F&& before) {
+        double total = 0.0;
+        for (int i = 0; i < n; ++i) {
+            before(i);
+            const double t0 = thread_cpu_ms();
+            frame();
+            total += thread_cpu_ms() - t0;
+        }
+        return total / n;
+    }
+};
+
+// 32 tracks; `clips_per_track` clips share the hour between them (0: empty
+// tracks).
+core::Project project_of(const core::AssetRef& asset, int clips_per_track) {
+    core::Project p(kRate);
+    for (int t = 0; t < kTracks; ++t) {
+        p.add_track_with_asset(asset, 0);
+        auto& track = p.tracks.edit(p.tracks.size() - 1);
+        if (clips_per_track == 0) {
+            track.clips.clear();
+        } else if (clips_per_track > 1) {
+            const core::Clip whole = track.clips.front();
+            track.clips.clear();
+            const std::uint64_t part = kHour / static_cast<std::uint64_t>(clips_per_track);
+            for (int c = 0; c < clips_per_track; ++c) {
+                core::Clip clip = whole;
+                clip.id = whole.id + static_cast<std::uint64_t>(c) * 1000003ull;
+                clip.timeline_start = part * static_cast<std::uint64_t>(c);
+                clip.source_offset = clip.timeline_start;
+                clip.length = part;
+                track.clips.push_back(clip);
+            }
+        }
+    }
+    return p;
+}
+
+int run(const std::vector<std::string>& /*args*/) {
+    const fs::path config = fs::temp_directory_path() / "quillet-bench-frame";
+    fs::create_directories(config / "quillet");
+    std::ofstream(config / "quillet" / "language.txt") << "en";
+    std::ofstream(config / "quillet" / "tour_seen_v1.txt") << "1";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    const core::AssetRef asset = hour_asset();
+    const int n = 200;
+    Window w;
+    auto settle = [&] {
+        for (int i = 0; i < 10; ++i)
+            w.frame();
+    };
+    auto nothing = [](int) {};
+
+    // Baseline: the same 32 rows, empty.
+    w.app->project = project_of(asset, 0);
+    settle();
+    const double empty = w.ms_per_frame(n, nothing);
+    print_figure("empty tracks", empty, "ms");
+
+    w.app->project = project_of(asset, 1);
+    ui::zoom_to_fit(w.app->timeline_view, w.app->project);
+    settle();
+    const double fit_warm = w.ms_per_frame(n, nothing);
+    print_figure("fit, warm cache", fit_warm, "ms");
+
+    // Zoomed in at the default 120 px/s; then each frame jumps somewhere else
+    // in the hour, so every visible clip misses.
+    w.app->timeline_view.pixels_per_second = 120.0;
+    w.app->timeline_view.scroll_seconds = 600.0;
+    settle();
+    const double zoom_warm = w.ms_per_frame(n, nothing);
+    print_figure("zoomed in, warm cache", zoom_warm, "ms");
+    const double zoom_cold = w.ms_per_frame(n, [&](int i) {
+        w.app->timeline_view.scroll_seconds = 30.0 + 17.0 * static_cast<double>(i % 200);
+    });
+    print_figure("zoomed in, after a jump", zoom_cold, "ms");
+    const double fit_cold = w.ms_per_frame(n, [&](int i) {
+        ui::zoom_to_fit(w.app->timeline_view, w.app->project);
+        w.app->timeline_view.pixels_per_second *= 1.0 + 0.001 * static_cast<double>(i % 50 + 1);
+    });
+    print_figure("fit, after a zoom step", fit_cold, "ms");
+
+    // 24 clips a track: more than 64 in view, the cache misses every frame.
+    w.app->project = project_of(asset, 24);
+    ui::zoom_to_fit(w.app->timeline_view, w.app->project);
+    settle();
+    const double many = w.ms_per_frame(n, nothing);
+    print_figure("more than 64 clips in view", many, "ms");
+
+    double worst = fit_warm;
+    for (double v : {zoom_warm, zoom_cold, fit_cold, many})
+        worst = std::max(worst, v);
+    print_figure("worst case minus empty", worst - empty, "ms");
+    print_result(worst, "ms");
+    return 0;
+}
+
+}  // namespace
+
+QUILLET_BENCH_CASE("frame", "interface thread CPU per frame with 32 one-hour tracks", run);
+
+}  // namespace quillet::bench
