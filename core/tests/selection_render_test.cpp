@@ -153,11 +153,17 @@ TEST(TimePitch, FailedSampleFileLeavesProjectAndHistoryAlone) {
     TimePitchScene scene;
     Project& p = scene.project;
     p.selection = Selection{std::nullopt, scene.a, scene.b};
+    // An edit kept and one undone, so that both stacks hold something.
     p.push_undo();
     p.tracks.edit(2).pan = 0.5f;
     p.mark_changed();
+    p.push_undo();
+    p.tracks.edit(2).pan = -0.5f;
+    p.mark_changed();
+    ASSERT_TRUE(p.undo());
     const DeepState before(p);
     const auto undo = p.undo_stack;
+    const auto redo = p.redo_stack;
     const std::uint64_t revision = p.revision;
     quillet::testing::ScopedEnv env("TMPDIR", "/nonexistent/quillet");
     auto secs = p.apply_time_pitch(TimePitchMode::Pitch, 3.0f);
@@ -165,5 +171,7 @@ TEST(TimePitch, FailedSampleFileLeavesProjectAndHistoryAlone) {
     EXPECT_EQ(secs.error().kind(), CoreErrorKind::Io);
     EXPECT_EQ(DeepState(p), before);
     EXPECT_EQ(p.undo_stack, undo);
+    EXPECT_EQ(p.redo_stack, redo);
+    EXPECT_FALSE(p.redo_stack.empty());
     EXPECT_EQ(p.revision, revision);
 }
