@@ -136,7 +136,13 @@ WatchOutcome watch_output(AudioSystem& audio, const core::Project& project) {
     // stream error, or it would stay silent until the default changed.
     if (engine.shared->stream_error.load(std::memory_order_acquire) ||
         (!engine.running() && audio.host->default_device(DeviceDirection::Output))) {
-        const bool named = !audio.follow_default && audio.output_device_name;
+        bool named = !audio.follow_default && audio.output_device_name;
+        // The named device itself went away: follow the default from now on,
+        // as when the watch finds it gone.
+        if (named && !find_output_device(audio, *audio.output_device_name)) {
+            audio.follow_default = true;
+            named = false;
+        }
         open_output(audio, project, named ? audio.output_device_name : std::nullopt);
         if (named && audio.last_audio_error) {
             audio.follow_default = true;

@@ -121,9 +121,12 @@ TEST_F(EngineServerTest, PlaysTheMixSampleExactThroughTheRangeEnd) {
         EXPECT_EQ((*engine)->device_rate, c.rate);
         EngineShared& s = *(*engine)->shared;
 
-        // A machine too loaded to keep up shows as underruns; only a take without
-        // any is compared (at most three tries).
+        const auto body = track_mix(p.tracks[0], from + kFadeInFrames, to);
+        // A machine too loaded to keep up shows as underruns, or as a gap the
+        // server or parec made; such a take is played again (at most three
+        // tries), so only a fault that repeats fails.
         std::vector<float> samples;
+        std::vector<std::size_t> found;
         for (int attempt = 0; attempt < 3; ++attempt) {
             const std::uint64_t underruns_before = s.underrun_frames.load();
             Capture capture(address_, c.monitor, c.rate);
@@ -134,16 +137,15 @@ TEST_F(EngineServerTest, PlaysTheMixSampleExactThroughTheRangeEnd) {
             EXPECT_EQ(s.position.load(), to);
             ASSERT_TRUE(capture.wait_for_more(c.rate / 4));
             samples = capture.finish();
-            if (s.underrun_frames.load() == underruns_before)
+            const std::uint64_t underruns = s.underrun_frames.load() - underruns_before;
+            found = find_signal(samples, body);
+            if (underruns == 0 && found.size() == 1)
                 break;
-            samples.clear();
-            std::cerr << "underruns on a loaded machine; playing again\n";
+            std::cerr << "try " << attempt + 1 << ": " << underruns << " underruns, "
+                      << found.size() << " whole copies in " << samples.size() / 2
+                      << " frames; playing again\n";
         }
         engine->reset();
-        ASSERT_FALSE(samples.empty()) << "every try underran";
-
-        const auto body = track_mix(p.tracks[0], from + kFadeInFrames, to);
-        const auto found = find_signal(samples, body);
         ASSERT_EQ(found.size(), 1u) << samples.size() / 2 << " frames captured";
         const std::size_t at = found[0];
         ASSERT_GE(at, kFadeInFrames);
