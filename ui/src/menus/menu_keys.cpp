@@ -41,8 +41,13 @@ std::string menu_key_of(gui::Key key) {
     if (const char c = gui::char_of_key(key); c != '\0')
         return std::string(1, c);
     const auto v = static_cast<int>(key);
-    if (v >= static_cast<int>(gui::Key::F1) && v <= static_cast<int>(gui::Key::F12))
-        return "F" + std::to_string(v - static_cast<int>(gui::Key::F1) + 1);
+    if (v >= static_cast<int>(gui::Key::F1) && v <= static_cast<int>(gui::Key::F12)) {
+        // Appending instead of `"F" + to_string(...)`: g++ 12 at -O3 reports a false
+        // -Wrestrict on the operator+ form.
+        std::string name = "F";
+        name += std::to_string(v - static_cast<int>(gui::Key::F1) + 1);
+        return name;
+    }
     return {};
 }
 
