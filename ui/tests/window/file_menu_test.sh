@@ -94,22 +94,43 @@ stop_program() {
 }
 
 # Picks the File menu's item number $1 (0 = New Project, 2 = Open Project…,
-# 3 = Import Audio…, 5 = Save Project).
-pick_file_item() {
-  local index=$1 items=()
+# 3 = Import Audio…, 5 = Save Project) and returns once the stand-in dialog tool
+# was called. A busy machine can drop a click between frames (the menu stays
+# shut, or closes without running its item), so a pick that shows no dialog
+# within 30 s is tried again, up to three times.
+open_file_menu_and_pick() {
+  local index=$1 items=() start=$SECONDS
   xdotool mousemove "$file_x" $((y + 12))
   sleep 0.2
   xdotool click 1
-  for _ in $(seq 120); do
+  while [ $((SECONDS - start)) -lt 30 ]; do
     shot shot
     read -r -a items <<<"$(measure items "$work/shot.png" "$x" "$y" "$file_x")"
     [ "${#items[@]}" -gt "$index" ] && break
     sleep 0.5
   done
-  [ "${#items[@]}" -gt "$index" ] || fail "the File menu did not open (${#items[@]} lines)"
+  [ "${#items[@]}" -gt "$index" ] || return 1
   xdotool mousemove $((file_x + 20)) "${items[$index]}"
   sleep 0.3
   xdotool click 1
+  start=$SECONDS
+  while [ $((SECONDS - start)) -lt 30 ]; do
+    [ -s "$work/dialog.log" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+pick_file_item() {
+  local attempt
+  : >"$work/dialog.log"
+  for attempt in 1 2 3; do
+    open_file_menu_and_pick "$1" && return 0
+    echo "File menu item $1: no dialog after attempt $attempt"
+    xdotool key Escape
+    sleep 1
+  done
+  fail "the File menu's item $1 never opened its dialog"
 }
 
 # Waits for a status line text beginning with $1 in the log.
@@ -138,7 +159,6 @@ grep -qxF -- "--file-filter=Audio | *.wav *.WAV *.mp3 *.MP3 *.flac *.FLAC *.ogg 
   "$work/dialog.log" || fail "the import filter is not the audio filter"
 
 # 2. Save: no file yet, so the dialog asks; the name without extension gets one.
-: >"$work/dialog.log"
 answer "$work/Song"
 pick_file_item 5
 wait_status "Saved project 'Song.quillet' in "
