@@ -16,6 +16,8 @@ namespace quillet::ui::testing {
 struct AppFixture {
     quillet::testing::TempDir tmp;
     quillet::testing::ScopedEnv xdg{"XDG_CONFIG_HOME", tmp.path().string()};
+    quillet::testing::ScopedEnv no_sound_server{"PULSE_SERVER",
+                                                "unix:/nonexistent/quillet-no-server"};
     std::unique_ptr<gui::Gui> gui = gui::Gui::create_headless({1400, 860});
     std::unique_ptr<App> app;
 

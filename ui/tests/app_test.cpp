@@ -25,6 +25,7 @@ namespace {
 struct Fixture {
     TempDir tmp;
     ScopedEnv xdg{"XDG_CONFIG_HOME", tmp.path().string()};
+    ScopedEnv no_sound_server{"PULSE_SERVER", "unix:/nonexistent/quillet-no-server"};
     std::unique_ptr<gui::Gui> gui = gui::Gui::create_headless({1400, 860});
     std::unique_ptr<App> app;
 

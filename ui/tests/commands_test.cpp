@@ -211,7 +211,7 @@ const CommandCase kCases[] = {
      false},
     {"Input device",
      [](App& a) {
-         a.input_devices = {{"Mic A", 48000, 1, true}, {"Mic B", 44100, 2, false}};
+         a.input_devices = {{"Mic A", 48000, 1, true, {}}, {"Mic B", 44100, 2, false, {}}};
      },
      {CommandKind::SelectInputDevice, 1},
      "Input → Mic B",
@@ -219,7 +219,7 @@ const CommandCase kCases[] = {
      false},
     {"Input index equal to the list length",
      [](App& a) {
-         a.input_devices = {{"Mic A", 48000, 1, true}};
+         a.input_devices = {{"Mic A", 48000, 1, true, {}}};
      },
      {CommandKind::SelectInputDevice, 1},
      "(none)",
@@ -289,7 +289,7 @@ TEST(Commands, OpenTheirDialogsWithDefaults) {
     EXPECT_EQ(silence.settings.threshold_db, -35.0f);
     EXPECT_EQ(silence.report, core::SilenceReport{});
 
-    app.output_devices = {{"Speakers", 48000, 2, true}};
+    app.output_devices = {{"Speakers", 48000, 2, true, {}}};
     const auto devices = std::get<AudioDevicesModal>(*open(CommandKind::OpenAudioDevices));
     // The lists are refreshed first (no device on this machine).
     EXPECT_TRUE(devices.outputs.empty());

@@ -247,8 +247,8 @@ TEST(ModalLayer, RefreshingTheDevicesRefreshesTheOpenDeviceDialog) {
     ASSERT_TRUE(app.pending_modal);
     // Lists the dialog was opened with, since gone from the system.
     auto& dialog = std::get<AudioDevicesModal>(*app.pending_modal);
-    dialog.outputs = {{"Unplugged", 48000, 2, false}};
-    dialog.inputs = {{"Unplugged mic", 48000, 1, false}};
+    dialog.outputs = {{"Unplugged", 48000, 2, false, {}}};
+    dialog.inputs = {{"Unplugged mic", 48000, 1, false, {}}};
     run_command(app, *f.gui, Command{CommandKind::RefreshAudioDevices, 0});
     ASSERT_TRUE(app.pending_modal);
     EXPECT_EQ(std::get<AudioDevicesModal>(*app.pending_modal),

@@ -163,6 +163,7 @@ TEST(Startup, PreferenceFallbacks) {
 
 TEST(Startup, ApplicationRecordOnAMachineWithoutOutputDevice) {
     TempDir tmp;
+    ScopedEnv no_sound_server("PULSE_SERVER", "unix:/nonexistent/quillet-no-server");
     ScopedEnv xdg("XDG_CONFIG_HOME", tmp.path().string());
     ScopedEnv lc_all("LC_ALL", std::nullopt);
     ScopedEnv lang("LANG", "ko_KR.UTF-8");
@@ -184,7 +185,7 @@ TEST(Startup, ApplicationRecordOnAMachineWithoutOutputDevice) {
     EXPECT_GE(gui->fonts().proportional.size(), 4u);  // Latin and three East Asian faces
 
     EXPECT_FALSE(app->audio.engine);
-    EXPECT_TRUE(app->audio.follows_default_output);
+    EXPECT_TRUE(app->audio.follow_default);
     EXPECT_EQ(app->status.text, "PulseAudio: No PulseAudio output device available");
     EXPECT_FALSE(app->status.is_error);
     EXPECT_EQ(app->project.sample_rate, 48000u);

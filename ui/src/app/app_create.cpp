@@ -33,7 +33,7 @@ std::unique_ptr<App> App::create(gui::Gui& gui, Clock::time_point started_at,
 
     // The remembered output device when it is still there, else the default.
     std::optional<std::string> requested;
-    if (choices.saved_output && find_output_device(*choices.saved_output)) {
+    if (choices.saved_output && find_output_device(*app, *choices.saved_output)) {
         requested = choices.saved_output;
     }
     start_audio(*app, requested);
@@ -59,15 +59,14 @@ std::unique_ptr<App> App::create(gui::Gui& gui, Clock::time_point started_at,
         set_status_message(
             *app,
             texts::kEngineFailed.format(app->language, kAudioSystemName,
-                                        app->audio.last_error.value_or(std::string())),
+                                        app->audio.last_audio_error.value_or(std::string())),
             false);
     }
 
     app->ram_mib = read_resident_mib();
     app->startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - started_at).count();
 
-    app->output_devices = list_output_devices();
-    app->input_devices = list_input_devices();
+    refresh_audio_devices(*app);
     if (choices.show_quick_setup) {
         QuickSetupModal setup;
         setup.theme_at_open_dark = choices.dark;

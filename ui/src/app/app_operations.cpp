@@ -109,8 +109,8 @@ std::uint64_t add_track(App& app, std::string name) {
 }
 
 void refresh_audio_devices(App& app) {
-    app.output_devices = list_output_devices();
-    app.input_devices = list_input_devices();
+    app.output_devices = list_output_devices(app);
+    app.input_devices = list_input_devices(app);
     // An open device dialog shows the fresh lists.
     if (app.pending_modal) {
         if (auto* dialog = std::get_if<AudioDevicesModal>(&*app.pending_modal)) {

@@ -34,7 +34,7 @@ bool any_plugin_slot(const core::Project& project) {
 TimelineTransport timeline_transport(const App& app) {
     TimelineTransport t;
     t.playhead_frame = playhead_frame(app);
-    t.playing = app.audio.engine.has_value() && read_engine(app).playing;
+    t.playing = read_engine(app).playing;
     t.recording = live_recording(app);
     return t;
 }
@@ -81,6 +81,8 @@ void engine_bookkeeping(App& app, Clock::time_point now) {
     }
     // 2. Every change so far reaches the mixer in this frame.
     publish_snapshot(app);
+    //    A take whose device, disk or track failed ends now, keeping its clip.
+    follow_recording(app);
     // 3. The meters watch the selected track.
     if (app.audio.engine) {
         set_metering_target(app, app.timeline_view.selected_track.value_or(0), app.master_tab);
@@ -168,7 +170,7 @@ NativeMenuState native_menu_state_of(const App& app, const gui::Gui& gui) {
     s.snap_zero_crossing = app.project.snap_zero_crossing;
     s.dark_mode = app.theme == Theme::Dark;
     s.text_input_focused = gui.text_focus();
-    s.follow_system_output = app.audio.follows_default_output;
+    s.follow_system_output = app.audio.follow_default;
     s.mono_monitor = app.project.master_fx.mono_monitor;
     return s;
 }

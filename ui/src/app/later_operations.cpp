@@ -3,7 +3,9 @@
 #include "quillet/ui/later_operations.hpp"
 
 #include "quillet/ui/app.hpp"
+#include "quillet/ui/engine_hooks.hpp"
 #include "quillet/ui/menu_texts.hpp"
+#include "quillet/ui/texts.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -49,8 +51,17 @@ void insert_generated_clip(App& app, core::CoreResult<core::AssetRef> /*generate
 
 void start_au_scan(App& /*app*/) {}
 
-void select_output_device(App& app, std::optional<std::string> /*name*/) {
-    report_not_available(app, texts::kDeviceSettingsItem(app.language));
+void select_output_device(App& app, std::optional<std::string> name) {
+    choose_output_device(app, name);
+    if (app.audio.last_audio_error) {
+        set_status_message(app, *app.audio.last_audio_error, true);
+    } else if (app.audio.engine) {
+        set_status_message(app,
+                           texts::kEngineStarted.format(app.language, kAudioSystemName,
+                                                        app.audio.engine->device_name,
+                                                        app.audio.engine->device_rate / 1000.0),
+                           false);
+    }
 }
 
 void clear_spectrogram_cache(App& /*app*/) {}

@@ -192,7 +192,7 @@ void tool_group(App& app, gui::Ui& ui, const ThemePalette& palette, Language lan
 
 Rect transport_group(App& app, gui::Ui& ui, const ThemePalette& palette, Language language,
                      const TransportReadout& readout, TransportButtonRects* drawn) {
-    const bool engine = app.audio.engine.has_value();
+    const bool engine = app.audio.engine != nullptr;
     const bool playing = engine && readout.playing;
     const bool recording = readout.recording;
     return ui.framed(group_frame(palette), [&](gui::Ui& group) {
@@ -282,7 +282,7 @@ void output_meter(gui::Ui& ui, const ThemePalette& palette, const MeterValues& v
 
 void loudness_box(App& app, gui::Ui& ui, const ThemePalette& palette, Language language,
                   const TransportReadout& readout, float row_top, float row_right) {
-    const bool engine = app.audio.engine.has_value();
+    const bool engine = app.audio.engine != nullptr;
     const float st = engine ? readout.short_term_lufs : -70.0f;
     const float integrated = engine ? readout.integrated_lufs : -70.0f;
     const float tp = engine ? readout.true_peak_max_dbtp : -70.0f;
@@ -344,7 +344,7 @@ void right_hand_area(App& app, gui::Ui& ui, const ThemePalette& palette, Languag
     }
     ui.add_space(5.0f);
 
-    output_meter(ui, palette, meter_values(readout, app.audio.engine.has_value()));
+    output_meter(ui, palette, meter_values(readout, app.audio.engine != nullptr));
     if (readout.recording) {
         ui.label("MIC", gui::FontId::monospace(9.5f), palette.red);
     } else {

@@ -23,9 +23,9 @@ struct App;
 void start_audio(App& app, const std::optional<std::string>& requested);
 
 // Whether an output device of exactly this name exists, with its rate.
-std::optional<std::uint32_t> find_output_device(const std::string& name);
-std::vector<AudioDeviceInfo> list_output_devices();
-std::vector<AudioDeviceInfo> list_input_devices();
+std::optional<std::uint32_t> find_output_device(App& app, const std::string& name);
+std::vector<AudioDeviceInfo> list_output_devices(App& app);
+std::vector<AudioDeviceInfo> list_input_devices(App& app);
 
 // Publishes the project to the mixer when its revision changed since the last
 // publication; without an engine it publishes nothing.
@@ -41,10 +41,20 @@ void stop_and_rewind(App& app);
 void seek_engine(App& app, std::uint64_t frame);
 // The track the meters watch (0: none) and whether the spectrum shows the master.
 void set_metering_target(App& app, std::uint64_t track_id, bool spectrum_from_master);
-// Ends a running recording and throws its result away.
+// Ends a running recording before the project is replaced; the take is kept
+// as a clip of the project it was recorded into.
 void discard_recording(App& app);
 // Clears the playing flag; the playhead stays where playback stopped.
 void stop_playback(App& app);
+// Per frame: a take whose input device went away, whose file could not be
+// written or whose track vanished ends now, and its clip is kept.
+void follow_recording(App& app);
+// Ends the running take, if any, and places its clip (see stop_recording);
+// starts one otherwise.
+void toggle_recording(App& app);
+// The user's choice of output device (none: the server's default), remembered
+// in audio_output.txt when it works.
+void choose_output_device(App& app, const std::optional<std::string>& name);
 
 // What the status bar and the repaint rule read from the engine.
 struct EngineReadout {

@@ -35,6 +35,20 @@ inline constexpr LocalizedText kDefaultDevice{"Mặc định", "Default", "既�
 inline constexpr LocalizedTemplate kEngineStarted{"{} · {} · {:.1f} kHz"};
 // "{audio system}: {error}".
 inline constexpr LocalizedTemplate kEngineFailed{"{}: {}"};
+// The device watch: "{audio system}" and "{device} · {rate:.1} kHz"; the same
+// in every language.
+inline constexpr LocalizedTemplate kEngineSwitched{"{} tự chuyển → {} · {:.1f} kHz"};
+inline constexpr LocalizedTemplate kEngineConnected{"Đã kết nối {} · {} · {:.1f} kHz"};
+
+// Recording start and end.
+inline constexpr LocalizedText kRecordingStarted{
+    "Đang ghi âm từ Micro xuống đĩa (.sf32)...", "Recording from Microphone to disk (.sf32)...",
+    "マイクからディスクへ録音中 (.sf32)…", "正在将麦克风录音写入磁盘 (.sf32)…",
+    "마이크에서 디스크로 녹음 중 (.sf32)…"};
+// "{seconds:.2}".
+inline constexpr LocalizedTemplate kRecordingFinished{
+    "Hoàn tất bản ghi ({:.2f}s).", "Recording finished ({:.2f}s).", "録音完了 ({:.2f}s)",
+    "录音完成 ({:.2f}s)。", "녹음 완료 ({:.2f}s)."};
 
 // open_url when the browser could not be started.
 inline constexpr LocalizedTemplate kVisitUrl{"Truy cập {}", "Visit {}", "{} を開いてください",
