@@ -3,7 +3,8 @@
 # state; three WAV files imported through the File menu (with a stand-in for
 # the file dialog tool) give three track rows with waveforms; a click on the
 # header strip's add-track button adds a fourth, empty row; a click on the
-# transport bar's loop button, at the position the layout computes, switches
+# transport bar's play button, at the position the layout computes, plays the
+# three rows into the sound server's default sink; the loop button switches
 # looping on.
 #   timeline_window_test.sh <quillet executable> <layout probe>
 # Every step waits for what it needs on screen, with generous time-outs: CI
@@ -185,7 +186,47 @@ echo "ink in the empty row: $ink"
 [ "$ink" -lt 800 ] || fail "the empty row shows $ink pixels of ink"
 echo "four track rows: $t1-$b1 $t2-$b2 $t3-$b3 $t4-$b4"
 
-# 4. The loop button, where the layout puts it, switches looping on: its look
+# 4. With a sound server (scripts/test starts one), the play button, where the
+#    layout puts it, starts playback: the playhead moves across the lanes and
+#    the default sink's monitor carries the audio. A second click pauses.
+if command -v parec >/dev/null && pactl info >/dev/null 2>&1; then
+  sink=$(pactl get-default-sink)
+  play_x=$((x + $(pos play 2)))
+  play_y=$((y + $(pos play 3)))
+  xdotool mousemove "$play_x" "$((play_y + 200))"
+  sleep 1
+  shot before_play
+  parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/capture.f32" &
+  parec_pid=$!
+  point_and_click "$play_x" "$play_y"
+  xdotool mousemove "$play_x" "$((play_y + 200))"
+  moved=0
+  for _ in $(seq "${POLLS:-120}"); do
+    shot shot
+    moved=$(python3 "$here/menu_shot.py" diff "$work/before_play.png" "$work/shot.png" \
+      "$lanes_x" "$rows_y" 600 "$rows_h" | awk '{print $1}')
+    [ "$moved" -gt 20 ] && break
+    sleep 0.5
+  done
+  sleep 1.5
+  kill "$parec_pid" 2>/dev/null || true
+  wait "$parec_pid" 2>/dev/null || true
+  point_and_click "$play_x" "$play_y"
+  [ "$moved" -gt 20 ] || fail "the playhead did not move after play ($moved pixels)"
+  peak=$(python3 -c '
+import array, sys
+a = array.array("f")
+with open(sys.argv[1], "rb") as f:
+    data = f.read()
+a.frombytes(data[: len(data) // 4 * 4])
+print(int(max((abs(v) for v in a), default=0.0) * 1000))' "$work/capture.f32")
+  [ "$peak" -gt 50 ] || fail "the sink's monitor stayed silent during playback (peak $peak/1000)"
+  echo "playback: the playhead moved ($moved pixels), monitor peak $peak/1000"
+else
+  echo "no sound server: playback step skipped"
+fi
+
+# 5. The loop button, where the layout puts it, switches looping on: its look
 #    changes, and nothing else in the transport row does.
 loop_x=$((x + $(pos loop 2)))
 loop_y=$((y + $(pos loop 3)))
