@@ -103,10 +103,11 @@ class EditMix {
     // full here: every round undoes all its edits).
     void one_undoable_edit(Project& p, std::optional<core::Clipboard>& board) {
         const std::size_t depth = p.undo_stack.size();
-        while (p.undo_stack.size() == depth) edit(p, board);
+        while (p.undo_stack.size() == depth)
+            edit(p, board);
     }
 
-private:
+  private:
     std::uint64_t below(std::uint64_t n) { return n == 0 ? 0 : rng_() % n; }
     bool coin() { return rng_() & 1; }
     std::size_t track_index(const Project& p) { return below(p.tracks.size()); }

@@ -108,8 +108,19 @@ void MixerState::run() {
             reset_now = true;
         }
         if (shared_->playing.load(kAcquire)) {
-            if (playing_pass() == PassOutcome::Waiting)
+            const auto started = std::chrono::steady_clock::now();
+            if (playing_pass() == PassOutcome::Waiting) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else {
+                const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now() - started)
+                                      .count();
+                const auto ns = static_cast<std::uint64_t>(std::max<std::int64_t>(took, 0));
+                std::uint64_t longest = shared_->longest_mixer_pass_ns.load(kRelaxed);
+                while (ns > longest && !shared_->longest_mixer_pass_ns.compare_exchange_weak(
+                                           longest, ns, kRelaxed)) {
+                }
+            }
             continue;
         }
         if (resting_ && !reset_now) {

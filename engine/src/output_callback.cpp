@@ -156,6 +156,13 @@ void output_callback(OutputCallbackState& state, std::span<float> out) noexcept 
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(n * c), out.end(), 0.0f);
 
     state.ring.consume(taken);
+    if (playing && state.live_generation == g) {
+        const std::uint64_t left_queued = state.ring.read_available(state.ring.capacity()).size();
+        std::uint64_t lowest = shared.lowest_ring_fill.load(kRelaxed);
+        while (left_queued < lowest &&
+               !shared.lowest_ring_fill.compare_exchange_weak(lowest, left_queued, kRelaxed)) {
+        }
+    }
     if (underruns != 0)
         shared.underrun_frames.fetch_add(underruns, kRelaxed);
     if (ended) {

@@ -72,6 +72,14 @@ struct EngineShared {
     std::atomic<std::uint64_t> chime_counter{0};
     // Frames played as silence while playing for want of a current frame.
     std::atomic<std::uint64_t> underrun_frames{0};
+    // Headroom, for measuring how close playback comes to an underrun (nothing
+    // in the program acts on them). `lowest_ring_fill`: the fewest frames left
+    // queued after the output callback filled a device buffer of a generation
+    // it was already playing (a reader restarts it by storing the maximum).
+    // `longest_mixer_pass_ns`: the longest mixer pass that rendered frames
+    // (restarted by storing 0). Both change by relaxed compare-exchange.
+    std::atomic<std::uint64_t> lowest_ring_fill{~std::uint64_t{0}};
+    std::atomic<std::uint64_t> longest_mixer_pass_ns{0};
 
     // [Interface choices] relaxed stores by the interface every frame.
 
