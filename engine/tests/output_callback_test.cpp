@@ -104,6 +104,37 @@ TEST(OutputCallback, UnderrunsOnlyInsideAStartedGeneration) {
     EXPECT_EQ(h.shared->position.load(), 5020u);
 }
 
+// The headroom figure: the frames left queued after a buffer of a generation
+// already playing. The wait for the first frame does not count, a buffer that
+// ran dry leaves 0, and the buffer that plays the range's last frame (the ring
+// drains there by design) does not count.
+TEST(OutputCallback, LowestRingFill) {
+    constexpr std::uint64_t kUnset = ~std::uint64_t{0};
+    CallbackHarness h;
+    h.play();
+    const std::uint64_t g = h.generation();
+    h.run(16);
+    EXPECT_EQ(h.shared->lowest_ring_fill.load(), kUnset);
+    h.push(g, 0, 100);
+    h.run(16);
+    h.run(32);
+    EXPECT_EQ(h.shared->lowest_ring_fill.load(), 52u);
+    h.push(g, 100, 40);
+    h.run(16);
+    EXPECT_EQ(h.shared->lowest_ring_fill.load(), 52u);
+    h.run(128);
+    EXPECT_EQ(h.shared->lowest_ring_fill.load(), 0u);
+
+    h.shared->lowest_ring_fill.store(kUnset);
+    h.shared->end_frame_position.store(160);
+    h.shared->end_position.store(161);
+    h.shared->end_generation.store(g);
+    h.push(g, 140, 100);
+    h.run(32);
+    EXPECT_FALSE(h.shared->playing.load());
+    EXPECT_EQ(h.shared->lowest_ring_fill.load(), kUnset);
+}
+
 // An end marked for a generation the interface has since left does not stop
 // the new one.
 TEST(OutputCallback, EndOfAnOldGenerationIsIgnored) {
