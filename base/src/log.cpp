@@ -76,13 +76,13 @@ std::string_view log_level_name(LogLevel level) {
     return "?";
 }
 
-std::optional<LogFilter> LogFilter::parse(std::string_view spec) {
+std::optional<LogFilter> LogFilter::parse(std::string_view text) {
     LogFilter filter;
     bool any = false;
-    while (!spec.empty()) {
-        const auto comma = spec.find(',');
-        const std::string_view part = trim(spec.substr(0, comma));
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const std::string_view part = trim(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         if (part.empty())
             continue;
         const auto eq = part.find('=');

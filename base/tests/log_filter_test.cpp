@@ -8,7 +8,7 @@ using quillet::base::LogLevel;
 
 TEST(LogFilter, DirectivesAndPrefixMatching) {
     struct Case {
-        const char* spec;
+        const char* text;
         LogLevel level;
         const char* target;
         bool enabled;
@@ -26,15 +26,15 @@ TEST(LogFilter, DirectivesAndPrefixMatching) {
         {" info , quillet = trace ", LogLevel::Trace, "quillet_ui", true},
     };
     for (const auto& c : cases) {
-        auto filter = LogFilter::parse(c.spec);
-        ASSERT_TRUE(filter) << c.spec;
-        EXPECT_EQ(filter->enabled(c.level, c.target), c.enabled) << c.spec << " / " << c.target;
+        auto filter = LogFilter::parse(c.text);
+        ASSERT_TRUE(filter) << c.text;
+        EXPECT_EQ(filter->enabled(c.level, c.target), c.enabled) << c.text << " / " << c.target;
     }
 }
 
 TEST(LogFilter, InvalidSpecsAreRefused) {
-    for (const char* spec : {"", ",", "quillet=loud", "=info", "two words"}) {
-        EXPECT_FALSE(LogFilter::parse(spec)) << spec;
+    for (const char* text : {"", ",", "quillet=loud", "=info", "two words"}) {
+        EXPECT_FALSE(LogFilter::parse(text)) << text;
     }
 }
 

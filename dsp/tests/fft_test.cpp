@@ -76,15 +76,15 @@ TEST(Fft, MatchesDirectTransform) {
         const auto inv = FftPlan::get(FftKind::RealInverse, n, FftPlacement::OutOfPlace);
         ASSERT_TRUE(fwd && inv);
         FftBuffer<float> time(n), back(n);
-        FftBuffer<Complex> spec(n / 2 + 1);
+        FftBuffer<Complex> spectrum(n / 2 + 1);
         for (std::size_t i = 0; i < n; ++i)
             time[i] = static_cast<float>(x[i].real());
-        fwd.execute(time.data(), spec.data());
+        fwd.execute(time.data(), spectrum.data());
         for (std::size_t k = 0; k <= n / 2; ++k) {
-            ASSERT_NEAR(spec[k].real(), want[k].real(), tol) << n << " bin " << k;
-            ASSERT_NEAR(spec[k].imag(), want[k].imag(), tol) << n << " bin " << k;
+            ASSERT_NEAR(spectrum[k].real(), want[k].real(), tol) << n << " bin " << k;
+            ASSERT_NEAR(spectrum[k].imag(), want[k].imag(), tol) << n << " bin " << k;
         }
-        inv.execute(spec.data(), back.data());
+        inv.execute(spectrum.data(), back.data());
         for (std::size_t i = 0; i < n; ++i) {
             ASSERT_NEAR(back[i], static_cast<double>(n) * x[i].real(), tol * 4)
                 << n << " sample " << i;

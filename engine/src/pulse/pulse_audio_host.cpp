@@ -31,7 +31,7 @@ DeviceRecord record_from(const Info& info) {
                                                                                   : record.info.id;
     record.info.sample_rate = info.sample_spec.rate;
     record.info.channels = info.sample_spec.channels;
-    record.spec = info.sample_spec;
+    record.sample_format = info.sample_spec;
     record.map = info.channel_map;
     return record;
 }

@@ -62,18 +62,18 @@ PulseStream::~PulseStream() {
 
 DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channels) {
     const bool is_output = output_ != nullptr;
-    rate_ = rate != 0 ? rate : device_.spec.rate;
-    channels_ = channels != 0 ? channels : device_.spec.channels;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate_, static_cast<std::uint8_t>(channels_)};
-    if (channels_ > PA_CHANNELS_MAX || pa_sample_spec_valid(&spec) == 0) {
+    rate_ = rate != 0 ? rate : device_.sample_format.rate;
+    channels_ = channels != 0 ? channels : device_.sample_format.channels;
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, rate_, static_cast<std::uint8_t>(channels_)};
+    if (channels_ > PA_CHANNELS_MAX || pa_sample_spec_valid(&format) == 0) {
         return tl::unexpected(
             DeviceError{fmt::format("Unsupported stream format for \"{}\": {} Hz, {} channels",
                                     device_.info.name, rate_, channels_)});
     }
-    frame_bytes_ = pa_frame_size(&spec);
+    frame_bytes_ = pa_frame_size(&format);
     // The device's own layout when the channel counts agree, so nothing is remixed.
     pa_channel_map map = device_.map;
-    if (channels_ != device_.spec.channels || pa_channel_map_valid(&map) == 0)
+    if (channels_ != device_.sample_format.channels || pa_channel_map_valid(&map) == 0)
         pa_channel_map_init_extend(&map, channels_, PA_CHANNEL_MAP_DEFAULT);
     if (!is_output)
         silence_.assign(kSilenceFrames * channels_, 0.0f);
@@ -84,7 +84,7 @@ DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channe
             fmt::format("Sound server connection lost: {}", connection_->error_text())});
     }
     stream_ = pa_stream_new(connection_->context(),
-                            is_output ? "Quillet playback" : "Quillet recording", &spec, &map);
+                            is_output ? "Quillet playback" : "Quillet recording", &format, &map);
     if (stream_ == nullptr) {
         return tl::unexpected(DeviceError{fmt::format(
             "Cannot create a stream on \"{}\": {}", device_.info.name, connection_->error_text())});

@@ -23,7 +23,7 @@ namespace quillet::engine::pulse {
 // What the host found out about the device before opening it.
 struct DeviceRecord {
     AudioDeviceInfo info;
-    pa_sample_spec spec{};
+    pa_sample_spec sample_format{};
     pa_channel_map map{};
     bool is_monitor = false;
 };

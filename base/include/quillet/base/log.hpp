@@ -23,7 +23,7 @@ std::string_view log_level_name(LogLevel level);
 // directive with the longest target that is a prefix of an event's target decides.
 class LogFilter {
   public:
-    static std::optional<LogFilter> parse(std::string_view spec);
+    static std::optional<LogFilter> parse(std::string_view text);
     bool enabled(LogLevel level, std::string_view target) const;
 
   private:
