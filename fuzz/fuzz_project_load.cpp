@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "../core/src/project_manifest.hpp"
+#include "../core/src/project_file/project_manifest.hpp"
 #include "quillet/core/project_io.hpp"
 
 namespace {

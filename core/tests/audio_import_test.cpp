@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "import_file_name.hpp"
+#include "import/import_file_name.hpp"
 #include "quillet/core/audio_import.hpp"
 #include "quillet/dsp/resampler.hpp"
 #include "quillet/testing/temp_dir.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "clip_order.hpp"
+#include "model/clip_order.hpp"
 #include "timeline_fixtures.hpp"
 
 using namespace quillet::core;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "decoded_sample_conversion.hpp"
+#include "import/decoded_sample_conversion.hpp"
 
 using namespace quillet::core;
 

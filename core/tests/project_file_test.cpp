@@ -15,9 +15,9 @@
 #include <random>
 #include <thread>
 
-#include "json_text_writer.hpp"
+#include "project_file/json_text_writer.hpp"
 #include "project_file_fixtures.hpp"
-#include "project_manifest.hpp"
+#include "project_file/project_manifest.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/core/project_io.hpp"
 #include "quillet/testing/temp_dir.hpp"

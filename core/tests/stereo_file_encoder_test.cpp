@@ -10,7 +10,7 @@
 #include "quillet/testing/signals.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/testing/tools.hpp"
-#include "wav_file_encoder.hpp"
+#include "export/wav_file_encoder.hpp"
 
 using namespace quillet::core;
 using quillet::testing::TempDir;
