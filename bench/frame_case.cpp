@@ -20,7 +20,7 @@
 #include "quillet/core/asset.hpp"
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/frame.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/zoom.hpp"
 
 namespace quillet::bench {
@@ -59,12 +59,12 @@ core::AssetRef hour_asset() {
 }
 
 struct Window {
-    std::unique_ptr<ui::gui::Gui> gui = ui::gui::Gui::create_headless({1400, 860});
+    std::unique_ptr<gui::Gui> gui = gui::Gui::create_headless({1400, 860});
     std::unique_ptr<ui::App> app =
         ui::App::create(*gui, std::chrono::steady_clock::now(), {"quillet"});
 
     void frame() {
-        ui::gui::FrameInput input;
+        gui::FrameInput input;
         input.frame_seconds = 1.0f / 60.0f;
         gui->begin_frame(input, {1400, 860}, false);
         ui::update(*app, *gui);

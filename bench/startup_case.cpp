@@ -31,7 +31,7 @@
 #include "bench_case.hpp"
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/frame.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/program.hpp"
 
 extern char** environ;
@@ -107,7 +107,7 @@ int child_app(const std::string& out, double idle_seconds) {
     const auto started = Clock::now();
     double cpu0 = 0.0;
     Clock::time_point idle_from;
-    ui::gui::LoopHooks hooks;
+    gui::LoopHooks hooks;
     hooks.after_present = [&](std::uint64_t frame) {
         if (idle_seconds <= 0) {
             if (frame == 0) {
@@ -218,10 +218,10 @@ double best_start(const Env& env, const std::string& kind, const fs::path& confi
 double idle_frame_cpu_ms(const Env& env) {
     const fs::path config = config_dir(env, "frame", "en");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    auto gui = ui::gui::Gui::create_headless({1400, 860});
+    auto gui = gui::Gui::create_headless({1400, 860});
     auto app = ui::App::create(*gui, Clock::now(), {"quillet"});
     auto frame = [&] {
-        ui::gui::FrameInput input;
+        gui::FrameInput input;
         input.frame_seconds = 1.5f;
         gui->begin_frame(input, {1400, 860}, false);
         ui::update(*app, *gui);

@@ -9,7 +9,7 @@
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/frame.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 
 namespace quillet::ui::testing {
 

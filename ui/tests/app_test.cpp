@@ -10,11 +10,12 @@
 #include "quillet/ui/chrome.hpp"
 #include "quillet/ui/command.hpp"
 #include "quillet/ui/frame.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/native_menu.hpp"
 #include "quillet/ui/program.hpp"
 
 using namespace quillet::ui;
+namespace gui = quillet::gui;
 using quillet::testing::ScopedEnv;
 using quillet::testing::TempDir;
 

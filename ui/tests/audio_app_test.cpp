@@ -13,7 +13,7 @@
 #include "quillet/testing/tools.hpp"
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/later_operations.hpp"
 
 using namespace std::chrono_literals;

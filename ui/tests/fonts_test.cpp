@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include "quillet/ui/fonts.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/theme.hpp"
 
 using namespace quillet::ui;
+namespace gui = quillet::gui;
 
 namespace {
 

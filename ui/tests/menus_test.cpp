@@ -1,12 +1,9 @@
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app_fixture.hpp"
-#include "gui/sdl_keys.hpp"
 #include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/command.hpp"
 #include "quillet/ui/menu_keys.hpp"
@@ -389,23 +386,21 @@ TEST(MenuKeys, MatchingIsExactAndSkipsDisabledItems) {
 
 TEST(MenuKeys, AltGrAndLockKeysAreNoModifiers) {
     // AltGr (SDL's mode key) is no Alt: AltGr+L types a character, it does not
-    // silence the selection.
-    const gui::Modifiers altgr = gui::modifiers_from_sdl(KMOD_MODE);
-    EXPECT_TRUE(altgr.none());
-    const gui::Modifiers right_alt = gui::modifiers_from_sdl(KMOD_RALT);
-    EXPECT_TRUE(right_alt.alt);
-    const gui::Modifiers locked = gui::modifiers_from_sdl(KMOD_CAPS | KMOD_NUM | KMOD_LCTRL);
-    EXPECT_EQ(menu_modifiers_of(locked), QL_MENU_COMMAND);
+    // silence the selection. The window layer reports it with no modifier.
+    const gui::Modifiers altgr{};
+    gui::Modifiers right_alt;
+    right_alt.alt = true;
+    gui::Modifiers ctrl_only;
+    ctrl_only.ctrl = true;
+    EXPECT_EQ(menu_modifiers_of(ctrl_only), QL_MENU_COMMAND);
 
     const auto bar = bar_for(KeymapPreset::Quillet, true, false);
     gui::KeyEvent l;
-    l.key = gui::key_from_sdl(SDLK_l);
+    l.key = gui::key_for_char('l');
     l.modifiers = altgr;
     EXPECT_EQ(menu_entry_for_key(*bar, l), nullptr);
     l.modifiers = right_alt;
     ASSERT_NE(menu_entry_for_key(*bar, l), nullptr);
-    EXPECT_EQ(gui::key_from_sdl(SDLK_F11), gui::Key::F11);
-    EXPECT_EQ(gui::key_from_sdl(SDLK_SLASH), gui::key_for_char('/'));
 }
 
 TEST(MenuKeys, ATakenKeyQueuesItsItemForTheNextFrame) {

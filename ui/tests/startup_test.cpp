@@ -5,9 +5,10 @@
 
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/ui/app.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 
 using namespace quillet::ui;
+namespace gui = quillet::gui;
 using quillet::testing::ScopedEnv;
 using quillet::testing::TempDir;
 

@@ -6,7 +6,7 @@
 
 #include "project_fixtures.hpp"
 #include "quillet/core/object_id.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/theme.hpp"
 #include "quillet/ui/timeline_layout.hpp"
 #include "quillet/ui/timeline_panel.hpp"

@@ -8,7 +8,7 @@
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/chrome.hpp"
 #include "quillet/ui/frame.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/transport_bar.hpp"
 
 using namespace quillet;

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/icons.hpp"
 #include "quillet/ui/theme.hpp"
 #include "quillet/ui/widgets.hpp"
 
 using namespace quillet::ui;
+namespace gui = quillet::gui;
 using gui::Color;
 using gui::Rect;
 using gui::Vec2;

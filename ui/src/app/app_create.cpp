@@ -4,7 +4,7 @@
 #include "quillet/ui/app_icon.hpp"
 #include "quillet/ui/engine_hooks.hpp"
 #include "quillet/ui/fonts.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/native_menu.hpp"
 #include "quillet/ui/texts.hpp"
 

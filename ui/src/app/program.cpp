@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "quillet/base/log.hpp"
+#include "quillet/native/app_icon.hpp"
 #include "quillet/ui/frame.hpp"
 #include "quillet/ui/menu_keys.hpp"
 
@@ -31,15 +32,32 @@ gui::WindowOptions main_window_options() {
 
 namespace {
 
+// Shows the icons the native glue decodes on this window while the application
+// lives; removed before the window goes.
+class IconSinkRegistration {
+  public:
+    explicit IconSinkRegistration(gui::Gui& gui) {
+        native::set_app_icon_sink([&gui](const native::IconImage& image) {
+            gui.set_window_icon(gui::WindowIcon{image.width, image.height, image.rgba});
+        });
+    }
+    ~IconSinkRegistration() { native::set_app_icon_sink(nullptr); }
+    IconSinkRegistration(const IconSinkRegistration&) = delete;
+    IconSinkRegistration& operator=(const IconSinkRegistration&) = delete;
+};
+
 class AppHandler final : public gui::FrameHandler {
   public:
-    explicit AppHandler(std::unique_ptr<App> app) : app_(std::move(app)) {}
+    AppHandler(std::unique_ptr<IconSinkRegistration> icon_sink, std::unique_ptr<App> app)
+        : icon_sink_(std::move(icon_sink)), app_(std::move(app)) {}
     void update(gui::Gui& gui) override { quillet::ui::update(*app_, gui); }
     bool take_key(gui::Gui& gui, const gui::KeyEvent& event) override {
         return take_menu_key(gui, event);
     }
 
   private:
+    // Declared first, so it outlives the application.
+    std::unique_ptr<IconSinkRegistration> icon_sink_;
     std::unique_ptr<App> app_;
 };
 
@@ -57,7 +75,10 @@ int run_program(const std::vector<std::string>& args, Clock::time_point started_
     const auto result = gui::run_event_loop(
         main_window_options(),
         [&](gui::Gui& gui) -> std::unique_ptr<gui::FrameHandler> {
-            return std::make_unique<AppHandler>(App::create(gui, started_at, args));
+            // The sink is in place before the application sets its icon.
+            auto icon_sink = std::make_unique<IconSinkRegistration>(gui);
+            auto app = App::create(gui, started_at, args);
+            return std::make_unique<AppHandler>(std::move(icon_sink), std::move(app));
         },
         hooks);
     if (!result) {

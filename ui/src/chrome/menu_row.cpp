@@ -3,7 +3,7 @@
 // its right end. The menus are added on its left by the menu row's own code.
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/chrome.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/texts.hpp"
 
 namespace quillet::ui {

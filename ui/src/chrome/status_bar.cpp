@@ -3,7 +3,7 @@
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/chrome.hpp"
 #include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/key_text.hpp"
 #include "quillet/ui/texts.hpp"
 

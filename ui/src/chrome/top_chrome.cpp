@@ -5,7 +5,7 @@
 
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/chrome.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/texts.hpp"
 #include "quillet/ui/transport_bar.hpp"
 

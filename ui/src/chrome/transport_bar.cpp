@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "quillet/ui/app.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/icons.hpp"
 #include "quillet/ui/time_text.hpp"
 #include "quillet/ui/timeline_texts.hpp"

@@ -4,7 +4,7 @@
 
 #include "file_dialog_session.hpp"
 #include "quillet/ui/app.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/job_texts.hpp"
 
 namespace quillet::ui {

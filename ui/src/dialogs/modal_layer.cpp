@@ -18,7 +18,7 @@
 #include "quillet/ui/engine_hooks.hpp"
 #include "quillet/ui/file_operations.hpp"
 #include "quillet/ui/frame.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/later_operations.hpp"
 #include "quillet/ui/menu_texts.hpp"
 

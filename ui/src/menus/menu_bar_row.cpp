@@ -4,7 +4,7 @@
 
 #include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/chrome.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/menu_keys.hpp"
 #include "quillet/ui/menu_texts.hpp"
 

@@ -1,6 +1,6 @@
 #include "quillet/ui/menu_keys.hpp"
 
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/key_text.hpp"
 
 namespace quillet::ui {

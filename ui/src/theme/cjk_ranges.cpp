@@ -1,6 +1,6 @@
 #include "theme/cjk_ranges.hpp"
 
-#include "quillet/ui/gui/glyph_sets.hpp"
+#include "quillet/gui/glyph_sets.hpp"
 
 namespace quillet::ui {
 

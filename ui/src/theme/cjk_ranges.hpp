@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "quillet/ui/gui/font.hpp"
+#include "quillet/gui/font.hpp"
 #include "quillet/ui/preferences.hpp"
 
 namespace quillet::ui {

@@ -2,7 +2,7 @@
 #include <set>
 
 #include "quillet/ui/fonts.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/key_text.hpp"
 #include "quillet/ui/localized_text.hpp"
 #include "quillet/ui/theme.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "quillet/ui/gui/font.hpp"
+#include "quillet/gui/font.hpp"
 
 namespace quillet::ui {
 

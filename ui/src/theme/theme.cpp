@@ -1,6 +1,6 @@
 #include "quillet/ui/theme.hpp"
 
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 
 namespace quillet::ui {
 

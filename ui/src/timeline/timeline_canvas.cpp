@@ -16,7 +16,7 @@
 #include <cmath>
 #include <shared_mutex>
 
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/timeline_gestures.hpp"
 #include "quillet/ui/timeline_layout.hpp"
 #include "quillet/ui/timeline_panel.hpp"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/icons.hpp"
 #include "quillet/ui/key_text.hpp"
 #include "quillet/ui/timeline_layout.hpp"

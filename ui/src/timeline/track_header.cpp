@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/icons.hpp"
 #include "quillet/ui/timeline_texts.hpp"
 #include "quillet/ui/widgets.hpp"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 
 namespace quillet::ui {
 namespace {

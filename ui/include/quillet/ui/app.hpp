@@ -24,7 +24,7 @@
 #include "quillet/ui/audio_system.hpp"
 #include "quillet/ui/background_message.hpp"
 #include "quillet/ui/file_dialog.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/native_menu.hpp"
 #include "quillet/ui/pending_modal.hpp"
 #include "quillet/ui/preferences.hpp"

@@ -17,7 +17,7 @@
 #include "quillet/core/export_format.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/ui/background_message.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/preferences.hpp"
 
 namespace quillet::ui {

@@ -9,17 +9,18 @@
 #include <string>
 
 #include "quillet/core/project.hpp"
-#include "quillet/ui/gui/geometry.hpp"
+#include "quillet/gui/geometry.hpp"
 #include "quillet/ui/preferences.hpp"
 #include "quillet/ui/theme.hpp"
+
+namespace quillet::gui {
+class Gui;
+class Ui;
+}  // namespace quillet::gui
 
 namespace quillet::ui {
 
 struct App;
-namespace gui {
-class Gui;
-class Ui;
-}  // namespace gui
 
 // The window has no system frame: a menu row runs across the very top, with
 // minimise, maximise and close at its right end.

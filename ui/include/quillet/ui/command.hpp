@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <optional>
 
+namespace quillet::gui {
+class Gui;
+}  // namespace quillet::gui
+
 namespace quillet::ui {
 
 struct App;
-namespace gui {
-class Gui;
-}
 
 // In dispatcher order; native menu ids follow this order within their ranges.
 enum class CommandKind : std::uint8_t {

@@ -19,12 +19,13 @@
 #include <string_view>
 #include <vector>
 
+namespace quillet::gui {
+class Gui;
+}  // namespace quillet::gui
+
 namespace quillet::ui {
 
 struct App;
-namespace gui {
-class Gui;
-}
 
 enum class FileDialogKind : std::uint8_t {
     // One existing file.

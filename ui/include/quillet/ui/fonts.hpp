@@ -16,14 +16,14 @@
 #include <optional>
 #include <string>
 
-#include "quillet/ui/gui/font.hpp"
+#include "quillet/gui/font.hpp"
 #include "quillet/ui/preferences.hpp"
 
-namespace quillet::ui {
-
-namespace gui {
+namespace quillet::gui {
 class Gui;
-}
+}  // namespace quillet::gui
+
+namespace quillet::ui {
 
 // The characters of every interface text as shown in `language` (key glyphs
 // already in their Linux form); every language when none.

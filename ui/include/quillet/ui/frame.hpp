@@ -9,7 +9,7 @@
 
 #include "quillet/ui/app.hpp"
 #include "quillet/ui/command.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/timeline_request.hpp"
 
 namespace quillet::ui {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "quillet/ui/gui/color.hpp"
-#include "quillet/ui/gui/geometry.hpp"
-#include "quillet/ui/gui/ui.hpp"
+#include "quillet/gui/color.hpp"
+#include "quillet/gui/geometry.hpp"
+#include "quillet/gui/ui.hpp"
 #include "quillet/ui/theme.hpp"
 
 namespace quillet::ui {

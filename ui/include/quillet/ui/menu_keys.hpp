@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "quillet/native/menu_bar.hpp"
-#include "quillet/ui/gui/input.hpp"
+#include "quillet/gui/input.hpp"
+
+namespace quillet::gui {
+class Gui;
+}  // namespace quillet::gui
 
 namespace quillet::ui {
-
-namespace gui {
-class Gui;
-}
 
 // The menu's modifier set of the keys held: Ctrl is ⌘ (1), Shift ⇧ (2), Alt ⌥
 // (4), Super ⌃ (8).

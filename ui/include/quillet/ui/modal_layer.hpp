@@ -12,18 +12,19 @@
 #include <optional>
 #include <string>
 
-#include "quillet/ui/gui/geometry.hpp"
+#include "quillet/gui/geometry.hpp"
 #include "quillet/ui/pending_modal.hpp"
 #include "quillet/ui/preferences.hpp"
 #include "quillet/ui/theme.hpp"
 
+namespace quillet::gui {
+class Gui;
+class Ui;
+}  // namespace quillet::gui
+
 namespace quillet::ui {
 
 struct App;
-namespace gui {
-class Gui;
-class Ui;
-}  // namespace gui
 
 // The plug-in browser's request to add one scanned effect to a chain.
 struct AuAddRequest {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "quillet/ui/command.hpp"
-#include "quillet/ui/gui/gui.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/preferences.hpp"
 
 namespace quillet::ui {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quillet/ui/app.hpp"
-#include "quillet/ui/gui/window.hpp"
+#include "quillet/gui/window.hpp"
 
 namespace quillet::ui {
 

@@ -1,14 +1,14 @@
 // The light and dark palettes, and how a theme sets the look of the toolkit.
 #pragma once
 
-#include "quillet/ui/gui/color.hpp"
-#include "quillet/ui/gui/style.hpp"
+#include "quillet/gui/color.hpp"
+#include "quillet/gui/style.hpp"
+
+namespace quillet::gui {
+class Gui;
+}  // namespace quillet::gui
 
 namespace quillet::ui {
-
-namespace gui {
-class Gui;
-}
 
 // 22 opaque colours and the dark flag; every program-drawn widget reads them.
 struct ThemePalette {

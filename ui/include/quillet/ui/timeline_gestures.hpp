@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "quillet/core/project.hpp"
-#include "quillet/ui/gui/painter.hpp"
-#include "quillet/ui/gui/ui.hpp"
+#include "quillet/gui/painter.hpp"
+#include "quillet/gui/ui.hpp"
 #include "quillet/ui/preferences.hpp"
 #include "quillet/ui/theme.hpp"
 #include "quillet/ui/timeline_layout.hpp"

@@ -15,8 +15,8 @@
 #include "quillet/core/recording_sink.hpp"
 #include "quillet/core/selection.hpp"
 #include "quillet/core/track.hpp"
-#include "quillet/ui/gui/color.hpp"
-#include "quillet/ui/gui/geometry.hpp"
+#include "quillet/gui/color.hpp"
+#include "quillet/gui/geometry.hpp"
 #include "quillet/ui/timeline_view.hpp"
 
 namespace quillet::ui {

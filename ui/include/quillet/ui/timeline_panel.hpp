@@ -12,7 +12,7 @@
 
 #include "quillet/core/project.hpp"
 #include "quillet/core/recording_sink.hpp"
-#include "quillet/ui/gui/ui.hpp"
+#include "quillet/gui/ui.hpp"
 #include "quillet/ui/live_recording.hpp"
 #include "quillet/ui/preferences.hpp"
 #include "quillet/ui/theme.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "quillet/ui/gui/geometry.hpp"
+#include "quillet/gui/geometry.hpp"
 
 namespace quillet::ui {
 

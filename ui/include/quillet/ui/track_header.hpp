@@ -16,7 +16,7 @@
 
 #include "quillet/core/project.hpp"
 #include "quillet/core/track.hpp"
-#include "quillet/ui/gui/ui.hpp"
+#include "quillet/gui/ui.hpp"
 #include "quillet/ui/preferences.hpp"
 #include "quillet/ui/theme.hpp"
 #include "quillet/ui/timeline_request.hpp"

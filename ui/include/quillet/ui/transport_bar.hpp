@@ -12,8 +12,8 @@
 
 #include "quillet/core/project.hpp"
 #include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/gui/color.hpp"
-#include "quillet/ui/gui/ui.hpp"
+#include "quillet/gui/color.hpp"
+#include "quillet/gui/ui.hpp"
 #include "quillet/ui/preferences.hpp"
 #include "quillet/ui/theme.hpp"
 

@@ -17,9 +17,9 @@
 
 #include "quillet/core/asset.hpp"
 #include "quillet/core/peak_pyramid.hpp"
-#include "quillet/ui/gui/color.hpp"
-#include "quillet/ui/gui/geometry.hpp"
-#include "quillet/ui/gui/painter.hpp"
+#include "quillet/gui/color.hpp"
+#include "quillet/gui/geometry.hpp"
+#include "quillet/gui/painter.hpp"
 
 namespace quillet::ui {
 

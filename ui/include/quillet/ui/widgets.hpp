@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "quillet/ui/gui/color.hpp"
-#include "quillet/ui/gui/painter.hpp"
-#include "quillet/ui/gui/ui.hpp"
+#include "quillet/gui/color.hpp"
+#include "quillet/gui/painter.hpp"
+#include "quillet/gui/ui.hpp"
 #include "quillet/ui/theme.hpp"
 
 namespace quillet::ui {

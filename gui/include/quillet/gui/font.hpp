@@ -1,0 +1,61 @@
+// Fonts as the panels name them, and the description of the fonts to bake.
+//
+// The toolkit rasterises every glyph ahead of time into one atlas, so the set of
+// characters and the sizes must be known before drawing. A `FontSetup` lists, per
+// family, a chain of font faces (the first face that has a glyph draws it) with
+// the characters to bake from each, and the sizes to bake. Text of any other size
+// is drawn by scaling the nearest baked size.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillet::gui {
+
+enum class FontFamily { Proportional, Monospace };
+
+struct FontId {
+    float size = 12.5f;
+    FontFamily family = FontFamily::Proportional;
+
+    static constexpr FontId proportional(float size) { return {size, FontFamily::Proportional}; }
+    static constexpr FontId monospace(float size) { return {size, FontFamily::Monospace}; }
+    friend constexpr bool operator==(FontId, FontId) = default;
+};
+
+// One face of a font file; `index` selects the face inside a collection.
+struct FontFace {
+    std::string path;
+    int index = 0;
+    friend bool operator==(const FontFace&, const FontFace&) = default;
+};
+
+struct CodepointRange {
+    char32_t first = 0;
+    char32_t last = 0;
+    friend bool operator==(const CodepointRange&, const CodepointRange&) = default;
+};
+
+struct FontSource {
+    FontFace face;
+    std::vector<CodepointRange> ranges;
+    // Ideographic faces hold thousands of glyphs: baked without horizontal
+    // oversampling, which keeps the atlas a third of the size.
+    bool dense_script = false;
+    friend bool operator==(const FontSource&, const FontSource&) = default;
+};
+
+struct FontSetup {
+    std::vector<FontSource> proportional;
+    std::vector<FontSource> monospace;
+    std::vector<float> proportional_sizes;
+    std::vector<float> monospace_sizes;
+    friend bool operator==(const FontSetup&, const FontSetup&) = default;
+};
+
+// The baked size that draws text of `requested` size: the smallest baked size at
+// least as large (scaling down keeps glyphs sharp), else the largest. 0 when
+// nothing is baked.
+float pick_baked_size(const std::vector<float>& baked, float requested);
+
+}  // namespace quillet::gui

@@ -1,0 +1,20 @@
+// Fitting one line of text into a width.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "quillet/gui/font.hpp"
+
+namespace quillet::gui {
+
+class Gui;
+
+// The longest prefix of `text` (whole UTF-8 characters) followed by "…" whose
+// width fits `width`; the text itself when it fits; "…" alone when nothing else does.
+std::string elide_with(std::string_view text, float width,
+                       const std::function<float(std::string_view)>& measure);
+std::string elide_to_width(const Gui& gui, std::string_view text, FontId font, float width);
+
+}  // namespace quillet::gui

@@ -1,0 +1,54 @@
+// The one application window and its event loop: SDL2 for the window and input,
+// OpenGL 3.3 for drawing. The loop sleeps until input arrives, a repaint is
+// requested from another thread, or the delay the last frame asked for is over.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "quillet/gui/geometry.hpp"
+#include "quillet/gui/gui.hpp"
+
+namespace quillet::gui {
+
+struct WindowOptions {
+    std::string title;
+    Vec2 inner_size{800, 600};
+    Vec2 min_inner_size{320, 240};
+    // Without system decorations the application draws its own title area.
+    bool decorated = true;
+    bool accept_file_drops = true;
+};
+
+// What the program runs inside the loop: one update per frame.
+class FrameHandler {
+  public:
+    virtual ~FrameHandler() = default;
+    virtual void update(Gui& gui) = 0;
+    // Offered every key press before anything else sees it, as a menu bar takes
+    // its key equivalents; true takes the key, which then reaches neither the
+    // widgets nor the frame's key events.
+    virtual bool take_key(Gui& /*gui*/, const KeyEvent& /*event*/) { return false; }
+};
+
+using HandlerCreator = std::function<std::unique_ptr<FrameHandler>(Gui& gui)>;
+
+struct LoopHooks {
+    // Called after each frame was handed to the display, with the frame's index
+    // (0 for the first); returning false ends the loop. Measurements use it.
+    std::function<bool(std::uint64_t frame)> after_present;
+};
+
+// Opens the window, calls `create` once, then runs frames until the window is
+// closed or the process is asked to end (SIGTERM, SIGINT). The handler is
+// destroyed before the window. Errors: the window or the drawing context could
+// not be made.
+tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
+                                               const HandlerCreator& create,
+                                               const LoopHooks& hooks = {});
+
+}  // namespace quillet::gui

@@ -1,0 +1,351 @@
+#include "quillet/gui/gui.hpp"
+
+#include <SDL.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "gui_impl.hpp"
+#include "imgui_style.hpp"
+
+namespace quillet::gui {
+
+void RepaintHandle::request_repaint() const {
+    if (!state_)
+        return;
+    state_->requested.store(true, std::memory_order_release);
+    if (const std::uint32_t type = state_->sdl_event.load(std::memory_order_acquire); type != 0) {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+    }
+}
+
+Gui::Gui(Vec2 screen_size, bool headless) : impl_(std::make_unique<Impl>()) {
+    impl_->headless = headless;
+    impl_->screen = screen_size;
+    // The atlas belongs to the baked font set, not to the context. Until fonts
+    // are set, the toolkit's built-in font draws.
+    impl_->fonts = bake_fonts(FontSetup{}, *impl_->files);
+    impl_->context = ImGui::CreateContext(impl_->fonts->atlas.get());
+    ImGui::SetCurrentContext(impl_->context);
+    ImGuiIO& io = ImGui::GetIO();
+    // Nothing of the toolkit's memory is kept between runs.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    // Cursors are set by the window layer from what the panels ask for.
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    io.DisplaySize = to_im(screen_size);
+    impl_->root_id = ImHashStr("quillet_root");
+    set_style(Style{});
+}
+
+Gui::~Gui() {
+    for (auto& t : impl_->bakers)
+        t.join();
+    impl_->repaint->sdl_event.store(0);
+    ImGui::DestroyContext(impl_->context);
+}
+
+std::unique_ptr<Gui> Gui::create_headless(Vec2 screen_size) {
+    return std::make_unique<Gui>(screen_size, true);
+}
+
+void Gui::set_repaint_event(std::uint32_t sdl_event_type) {
+    impl_->repaint->sdl_event.store(sdl_event_type, std::memory_order_release);
+}
+
+std::uint64_t Gui::frame_count() const {
+    return impl_->frames;
+}
+const FrameInput& Gui::input() const {
+    return impl_->input;
+}
+Rect Gui::screen_rect() const {
+    return {{0, 0}, impl_->screen};
+}
+double Gui::time() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->started).count();
+}
+Vec2 Gui::pointer_delta() const {
+    ImGui::SetCurrentContext(impl_->context);
+    const ImVec2 d = ImGui::GetIO().MouseDelta;
+    // The toolkit reports no movement as a huge value when the pointer left.
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || std::fabs(d.x) > 1e6f ||
+        std::fabs(d.y) > 1e6f)
+        return {};
+    return from_im(d);
+}
+
+bool Gui::is_active(Id id) const {
+    ImGui::SetCurrentContext(impl_->context);
+    return id != 0 && (GImGui->ActiveId == id || drag_id_ == id);
+}
+
+namespace {
+// How a switch moves between its two states: the toolkit's usual short time,
+// eased out so it settles softly.
+constexpr double kAnimationSeconds = 1.0 / 12.0;
+
+struct BoolAnimation {
+    bool value = false;
+    double changed_at = -1.0;
+    float from = 0.0f;
+};
+}  // namespace
+
+float Gui::animate_bool(Id id, bool value) {
+    const double now = time();
+    BoolAnimation& a = store<BoolAnimation>(id, BoolAnimation{value, -1.0, value ? 1.0f : 0.0f});
+    auto position = [&](double at) {
+        const float target = a.value ? 1.0f : 0.0f;
+        if (a.changed_at < 0.0)
+            return target;
+        const double t = std::clamp((at - a.changed_at) / kAnimationSeconds, 0.0, 1.0);
+        const float eased = static_cast<float>(1.0 - (1.0 - t) * (1.0 - t));
+        return a.from + (target - a.from) * eased;
+    };
+    if (a.value != value) {
+        a.from = position(now);
+        a.value = value;
+        a.changed_at = now;
+    }
+    const float p = position(now);
+    if (a.changed_at >= 0.0 && now - a.changed_at < kAnimationSeconds)
+        request_repaint();
+    return p;
+}
+
+Id Gui::root_id() const {
+    return impl_->root_id;
+}
+bool Gui::window_maximized() const {
+    return impl_->maximized;
+}
+
+void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_maximized) {
+    ImGui::SetCurrentContext(impl_->context);
+    impl_->input = input;
+    impl_->screen = screen_size;
+    impl_->maximized = window_maximized;
+    repaint_delay_ = std::numeric_limits<double>::infinity();
+    cursor_ = CursorShape::Default;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = to_im(screen_size);
+    if (impl_->headless) {
+        // No renderer uploads the atlas: fonts asked for are swapped in here.
+        apply_pending_fonts();
+        ImGui::SetCurrentContext(impl_->context);
+        // Without a window back end the pointer comes from the frame's input.
+        io.DeltaTime = input.frame_seconds > 0.0f ? input.frame_seconds : 1.0f / 60.0f;
+        io.MousePos = input.pointer ? to_im(*input.pointer) : ImVec2(-FLT_MAX, -FLT_MAX);
+        for (int b = 0; b < 3; ++b)
+            io.MouseDown[b] = input.button_down[b];
+        io.KeyCtrl = input.modifiers.ctrl;
+        io.KeyShift = input.modifiers.shift;
+        io.KeyAlt = input.modifiers.alt;
+        io.KeySuper = input.modifiers.super;
+    } else if (input.pointer) {
+        io.MousePos = to_im(*input.pointer);
+    }
+    ImGui::NewFrame();
+    impl_->in_frame = true;
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::Begin("quillet_root", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar(3);
+    impl_->root_list = ImGui::GetWindowDrawList();
+    impl_->remaining = screen_rect();
+}
+
+void Gui::end_frame() {
+    ImGui::End();
+    ImGui::Render();
+    impl_->in_frame = false;
+    ++impl_->frames;
+}
+
+void Gui::set_style(const Style& style) {
+    impl_->style = style;
+    ImGui::SetCurrentContext(impl_->context);
+    apply_imgui_style(style, ImGui::GetStyle());
+}
+const Style& Gui::style() const {
+    return impl_->style;
+}
+
+void Gui::request_repaint_after(double seconds) {
+    if (std::isnan(seconds) || seconds < 0.0)
+        seconds = 0.0;
+    repaint_delay_ = std::min(repaint_delay_, seconds);
+}
+
+RepaintHandle Gui::repaint_handle() const {
+    return RepaintHandle(impl_->repaint);
+}
+
+void Gui::request(WindowRequest request) {
+    impl_->requests.push_back(request);
+}
+std::vector<WindowRequest> Gui::take_window_requests() {
+    std::vector<WindowRequest> out;
+    out.swap(impl_->requests);
+    return out;
+}
+
+void Gui::set_window_icon(WindowIcon icon) {
+    impl_->window_icon = std::move(icon);
+}
+std::optional<WindowIcon> Gui::take_window_icon() {
+    std::optional<WindowIcon> out;
+    out.swap(impl_->window_icon);
+    return out;
+}
+
+bool Gui::text_focus() const {
+    ImGui::SetCurrentContext(impl_->context);
+    return ImGui::GetIO().WantTextInput;
+}
+
+void Gui::show_tooltip(std::string_view text) {
+    float size = 0.0f;
+    ImFont* font = impl_->font_for(impl_->style.text.body, &size);
+    ImGui::BeginTooltip();
+    if (font != nullptr)
+        ImGui::PushFont(font);
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    if (font != nullptr)
+        ImGui::PopFont();
+    ImGui::EndTooltip();
+}
+
+// ---- fonts ----
+
+ImFont* Gui::Impl::font_for(FontId id, float* size_out) const {
+    const auto& list = id.family == FontFamily::Monospace ? fonts->monospace : fonts->proportional;
+    const auto& sizes =
+        id.family == FontFamily::Monospace ? fonts->monospace_sizes : fonts->proportional_sizes;
+    *size_out = id.size;
+    if (list.empty())
+        return nullptr;
+    const float baked = pick_baked_size(sizes, id.size);
+    for (const auto& [s, f] : list) {
+        if (s == baked)
+            return f;
+    }
+    return list.front().second;
+}
+
+void Gui::set_fonts(FontSetup now, std::optional<FontSetup> later) {
+    if ((impl_->have_fonts || impl_->fonts_requested) && impl_->fonts_now == now &&
+        impl_->fonts_later == later) {
+        return;
+    }
+    impl_->fonts_now = std::move(now);
+    impl_->fonts_later = std::move(later);
+    impl_->fonts_requested = true;
+    // A bake of an older request must not be swapped in after this one.
+    ++impl_->font_generation;
+    // Before the first frame there is nothing to wait for: bake at once, so
+    // text can be measured right away.
+    if (!impl_->in_frame && impl_->frames == 0)
+        apply_pending_fonts();
+}
+
+bool Gui::apply_pending_fonts() {
+    ImGui::SetCurrentContext(impl_->context);
+    bool changed = false;
+    if (impl_->fonts_requested) {
+        impl_->fonts_requested = false;
+        auto baked = bake_fonts(impl_->fonts_now, *impl_->files);
+        ImGui::GetIO().Fonts = baked->atlas.get();
+        impl_->fonts = std::move(baked);
+        impl_->in_force = impl_->fonts_now;
+        impl_->have_fonts = true;
+        changed = true;
+        if (impl_->fonts_later && *impl_->fonts_later != impl_->fonts_now) {
+            const std::uint64_t generation = impl_->font_generation;
+            auto slot = impl_->bake;
+            auto files = impl_->files;
+            auto repaint = impl_->repaint;
+            FontSetup later = *impl_->fonts_later;
+            impl_->bakers.emplace_back([slot, files, repaint, later, generation] {
+                auto result = bake_fonts(later, *files);
+                {
+                    std::lock_guard guard(slot->lock);
+                    if (generation < slot->generation)
+                        return;
+                    slot->result = std::move(result);
+                    slot->generation = generation;
+                }
+                RepaintHandle(repaint).request_repaint();
+            });
+        }
+    }
+    std::unique_ptr<BakedFonts> ready;
+    {
+        std::lock_guard guard(impl_->bake->lock);
+        if (impl_->bake->result && impl_->bake->generation == impl_->font_generation) {
+            ready = std::move(impl_->bake->result);
+        }
+        impl_->bake->result.reset();
+    }
+    if (ready) {
+        ImGui::GetIO().Fonts = ready->atlas.get();
+        impl_->fonts = std::move(ready);
+        impl_->in_force = *impl_->fonts_later;
+        changed = true;
+    }
+    if (changed) {
+        float size = 0.0f;
+        ImGui::GetIO().FontDefault = impl_->font_for(impl_->style.text.body, &size);
+    }
+    return changed;
+}
+
+void Gui::release_atlas_pixels() {
+    ImGui::SetCurrentContext(impl_->context);
+    ImGui::GetIO().Fonts->ClearTexData();
+}
+
+void Gui::wait_for_fonts() {
+    for (auto& t : impl_->bakers)
+        t.join();
+    impl_->bakers.clear();
+    apply_pending_fonts();
+}
+
+const FontSetup& Gui::fonts() const {
+    return impl_->in_force;
+}
+
+Vec2 Gui::text_size(std::string_view text, FontId font) const {
+    float size = 0.0f;
+    ImFont* f = impl_->font_for(font, &size);
+    if (f == nullptr)
+        return {0, size};
+    const ImVec2 s = f->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    return {s.x, size};
+}
+
+bool Gui::has_glyph(FontId font, char32_t codepoint) const {
+    float size = 0.0f;
+    ImFont* f = impl_->font_for(font, &size);
+    if (f == nullptr || codepoint > 0xFFFF)
+        return false;
+    return f->FindGlyphNoFallback(static_cast<ImWchar>(codepoint)) != nullptr;
+}
+
+}  // namespace quillet::gui

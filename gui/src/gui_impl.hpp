@@ -1,0 +1,75 @@
+// The private state behind Gui: the toolkit context, the baked fonts and the
+// frame's panel bookkeeping. Only the facade's own sources include this file.
+#pragma once
+
+#include <imgui.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "font_atlas.hpp"
+#include "quillet/gui/gui.hpp"
+
+namespace quillet::gui {
+
+struct RepaintHandle::State {
+    std::atomic<bool> requested{false};
+    // The SDL event type that wakes the loop; 0 without a window.
+    std::atomic<std::uint32_t> sdl_event{0};
+};
+
+// Result slot of a background font bake.
+struct BakeSlot {
+    std::mutex lock;
+    std::unique_ptr<BakedFonts> result;
+    std::uint64_t generation = 0;
+};
+
+struct Gui::Impl {
+    ImGuiContext* context = nullptr;
+    bool headless = false;
+    Vec2 screen{0, 0};
+    FrameInput input;
+    bool maximized = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::uint64_t frames = 0;
+    bool in_frame = false;
+    Style style;
+
+    // Fonts: the baked set in force, the request waiting for the next frame, and
+    // the background bake of the complete set.
+    std::shared_ptr<FontFileCache> files = std::make_shared<FontFileCache>();
+    std::unique_ptr<BakedFonts> fonts;
+    FontSetup fonts_now;
+    std::optional<FontSetup> fonts_later;
+    FontSetup in_force;
+    bool fonts_requested = false;
+    bool have_fonts = false;
+    std::uint64_t font_generation = 0;
+    std::shared_ptr<BakeSlot> bake = std::make_shared<BakeSlot>();
+    std::vector<std::thread> bakers;
+
+    // The area not yet claimed by a panel in this frame.
+    Rect remaining;
+    ImDrawList* root_list = nullptr;
+
+    std::shared_ptr<RepaintHandle::State> repaint = std::make_shared<RepaintHandle::State>();
+    std::vector<WindowRequest> requests;
+    std::optional<WindowIcon> window_icon;
+    Id root_id = 0;
+
+    ImFont* font_for(FontId id, float* size_out) const;
+};
+
+inline ImVec2 to_im(Vec2 v) {
+    return {v.x, v.y};
+}
+inline Vec2 from_im(ImVec2 v) {
+    return {v.x, v.y};
+}
+
+}  // namespace quillet::gui

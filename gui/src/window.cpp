@@ -1,0 +1,415 @@
+#include "quillet/gui/window.hpp"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "gui_impl.hpp"
+#include "quillet/base/log.hpp"
+#include "sdl_keys.hpp"
+#include "window_shell.hpp"
+
+namespace quillet::gui {
+namespace {
+
+constexpr std::string_view kLog = "quillet_ui::window";
+using Clock = std::chrono::steady_clock;
+
+// ---- set-up and teardown: each piece undoes itself, in reverse order of making ----
+
+// SDL's video and event subsystems for the life of the loop.
+class SdlSession {
+  public:
+    static tl::expected<std::unique_ptr<SdlSession>, std::string> open() {
+        SDL_LogSetOutputFunction(forward_sdl_log, nullptr);
+        // Keep a desktop compositor running for our window.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // SDL turns SIGINT and SIGTERM into a quit event: the loop then ends
+        // normally and the application is torn down in order.
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            return tl::unexpected(
+                fmt::format("SDL video initialisation failed: {}", SDL_GetError()));
+        }
+        return std::unique_ptr<SdlSession>(new SdlSession());
+    }
+    ~SdlSession() { SDL_Quit(); }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+
+  private:
+    SdlSession() = default;
+};
+
+// The window and its OpenGL 3.3 core context.
+class GlWindow {
+  public:
+    static tl::expected<std::unique_ptr<GlWindow>, std::string> open(const WindowOptions& options) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+        if (!options.decorated)
+            flags |= SDL_WINDOW_BORDERLESS;
+        std::unique_ptr<GlWindow> w(new GlWindow());
+        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                      SDL_WINDOWPOS_UNDEFINED,
+                                      static_cast<int>(options.inner_size.x),
+                                      static_cast<int>(options.inner_size.y), flags);
+        if (w->window_ == nullptr)
+            return tl::unexpected(fmt::format("window creation failed: {}", SDL_GetError()));
+        SDL_SetWindowMinimumSize(w->window_, static_cast<int>(options.min_inner_size.x),
+                                 static_cast<int>(options.min_inner_size.y));
+        if (!options.decorated)
+            SDL_SetWindowHitTest(w->window_, resize_edge_hit_test, nullptr);
+        SDL_EventState(SDL_DROPFILE, options.accept_file_drops ? SDL_ENABLE : SDL_DISABLE);
+
+        w->gl_ = SDL_GL_CreateContext(w->window_);
+        if (w->gl_ == nullptr) {
+            return tl::unexpected(
+                fmt::format("OpenGL 3.3 context creation failed: {}", SDL_GetError()));
+        }
+        SDL_GL_MakeCurrent(w->window_, w->gl_);
+        SDL_GL_SetSwapInterval(1);
+        return w;
+    }
+    ~GlWindow() {
+        if (gl_ != nullptr)
+            SDL_GL_DeleteContext(gl_);
+        if (window_ != nullptr)
+            SDL_DestroyWindow(window_);
+    }
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    SDL_Window* window() const { return window_; }
+    SDL_GLContext gl() const { return gl_; }
+    Vec2 size() const {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    bool maximized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+
+  private:
+    GlWindow() = default;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+};
+
+// The toolkit's SDL and OpenGL back ends, bound to the window while it lives.
+class ToolkitBackends {
+  public:
+    explicit ToolkitBackends(const GlWindow& window) {
+        ImGui_ImplSDL2_InitForOpenGL(window.window(), window.gl());
+        ImGui_ImplOpenGL3_Init("#version 330 core");
+    }
+    ~ToolkitBackends() {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+    }
+    ToolkitBackends(const ToolkitBackends&) = delete;
+    ToolkitBackends& operator=(const ToolkitBackends&) = delete;
+};
+
+// ---- the event pump ----
+
+struct PumpResult {
+    bool quit = false;
+    // Input arrived (anything but a repaint request).
+    bool input_seen = false;
+    // Another thread asked for a frame.
+    bool repaint_requested = false;
+};
+
+// Handles one event: keys first to the handler (a menu's key equivalent is
+// taken there and reaches neither the toolkit nor the frame's key events),
+// then to the toolkit, then into the frame's input.
+void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameHandler& handler,
+                  FrameInput& pending, PumpResult& result) {
+    bool taken = false;
+    if (event.type == SDL_KEYDOWN) {
+        KeyEvent key;
+        key.key = key_from_sdl(event.key.keysym.sym);
+        key.modifiers = modifiers_from_sdl(event.key.keysym.mod);
+        key.repeat = event.key.repeat != 0;
+        if (key.key != Key::Unknown) {
+            taken = handler.take_key(gui, key);
+            if (!taken)
+                pending.key_events.push_back(key);
+        }
+        result.input_seen = true;
+    }
+    if (!taken)
+        ImGui_ImplSDL2_ProcessEvent(&event);
+    switch (event.type) {
+        case SDL_QUIT:
+            result.quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                result.quit = true;
+            result.input_seen = true;
+            break;
+        case SDL_MOUSEWHEEL: {
+            float dx = event.wheel.preciseX;
+            float dy = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                dx = -dx;
+                dy = -dy;
+            }
+            // Wheel lines become points; positive y scrolls the content down.
+            pending.scroll_delta.x += dx * kPointsPerWheelLine;
+            pending.scroll_delta.y += dy * kPointsPerWheelLine;
+            result.input_seen = true;
+            break;
+        }
+        case SDL_DROPFILE:
+            if (event.drop.file != nullptr) {
+                pending.dropped_files.emplace_back(event.drop.file);
+                SDL_free(event.drop.file);
+            }
+            result.input_seen = true;
+            break;
+        default:
+            if (event.type == repaint_event) {
+                result.repaint_requested = true;
+            } else {
+                result.input_seen = true;
+            }
+            break;
+    }
+}
+
+// Sleeps until `next_frame` or the first event (never while the window is being
+// dragged), then takes every waiting event.
+PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 repaint_event,
+                       Gui& gui, FrameHandler& handler, FrameInput& pending) {
+    PumpResult result;
+    const auto now = Clock::now();
+    SDL_Event event;
+    bool have_event = false;
+    if (next_frame > now && !dont_sleep) {
+        const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(next_frame - now).count();
+        have_event =
+            SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(wait_ms, 1 << 30))) !=
+            0;
+    } else {
+        have_event = SDL_PollEvent(&event) != 0;
+    }
+    while (have_event) {
+        handle_event(event, repaint_event, gui, handler, pending, result);
+        have_event = SDL_PollEvent(&event) != 0;
+    }
+    return result;
+}
+
+// ---- one frame ----
+
+// The pointer, whether or not the window has the keyboard focus: the toolkit's
+// SDL back end tracks it only in a focused window, which would leave hover and
+// drags stale in a window the user has not clicked into (and in every window
+// without a window manager). While a button is held the pointer is followed
+// outside the window too.
+void read_pointer(SDL_Window* window, FrameInput& input) {
+    int mx = 0;
+    int my = 0;
+    const Uint32 buttons = SDL_GetMouseState(&mx, &my);
+    const bool any_button = (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)) != 0;
+    input.pointer.reset();
+    if (SDL_GetMouseFocus() == window || any_button)
+        input.pointer = Vec2{static_cast<float>(mx), static_cast<float>(my)};
+    input.button_down[0] = (buttons & SDL_BUTTON_LMASK) != 0;
+    input.button_down[1] = (buttons & SDL_BUTTON_RMASK) != 0;
+    input.button_down[2] = (buttons & SDL_BUTTON_MMASK) != 0;
+}
+
+void show_window_icon(SDL_Window* window, const WindowIcon& icon) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+// Carries out what the frame asked of the window; true when it asked to close.
+bool apply_window_requests(Gui& gui, SDL_Window* window, WindowDrag& drag) {
+    bool close = false;
+    if (auto icon = gui.take_window_icon())
+        show_window_icon(window, *icon);
+    for (WindowRequest request : gui.take_window_requests()) {
+        switch (request) {
+            case WindowRequest::Minimize:
+                SDL_MinimizeWindow(window);
+                break;
+            case WindowRequest::ToggleMaximize:
+                if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
+                    SDL_RestoreWindow(window);
+                } else {
+                    SDL_MaximizeWindow(window);
+                }
+                break;
+            case WindowRequest::Close:
+                close = true;
+                break;
+            case WindowRequest::StartDrag:
+                drag.start(window);
+                break;
+            case WindowRequest::ToggleFullScreen:
+                SDL_SetWindowFullscreen(window, (SDL_GetWindowFlags(window) &
+                                                 SDL_WINDOW_FULLSCREEN) != 0
+                                                    ? 0
+                                                    : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                break;
+            case WindowRequest::Raise:
+                SDL_RaiseWindow(window);
+                break;
+        }
+    }
+    return close;
+}
+
+class FrameLoop {
+  public:
+    FrameLoop(GlWindow& window, Gui& gui, FrameHandler& handler, Uint32 repaint_event,
+              const LoopHooks& hooks)
+        : window_(window), gui_(gui), handler_(handler), repaint_event_(repaint_event),
+          hooks_(hooks) {}
+
+    std::uint64_t run() {
+        bool quit = false;
+        while (!quit) {
+            const PumpResult pumped =
+                pump_events(next_frame_, drag_.active, repaint_event_, gui_, handler_, pending_);
+            if (pumped.quit)
+                break;
+            if (pumped.repaint_requested)
+                next_frame_ = Clock::now();
+            if (pumped.input_seen) {
+                next_frame_ = Clock::now();
+                follow_up_frames_ = 2;
+            }
+            drag_.follow(window_.window());
+            if (drag_.active)
+                next_frame_ = Clock::now();
+            if (Clock::now() < next_frame_)
+                continue;
+            quit = draw_frame();
+            schedule_next_frame();
+        }
+        return frame_index_;
+    }
+
+  private:
+    // Runs one update, presents it and applies the window requests; true ends the loop.
+    bool draw_frame() {
+        ImGui_ImplOpenGL3_NewFrame();
+        if (gui_.apply_pending_fonts()) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+            gui_.release_atlas_pixels();
+        } else if (frame_index_ == 0) {
+            // The first frame uploaded the atlas baked at start-up.
+            gui_.release_atlas_pixels();
+        }
+        ImGui_ImplSDL2_NewFrame();
+        const auto frame_start = Clock::now();
+        pending_.frame_seconds = std::chrono::duration<float>(frame_start - last_frame_).count();
+        last_frame_ = frame_start;
+        read_pointer(window_.window(), pending_);
+        pending_.modifiers = current_modifiers();
+        gui_.begin_frame(pending_, window_.size(), window_.maximized());
+        pending_ = FrameInput{};
+        handler_.update(gui_);
+        CursorShape cursor = gui_.cursor();
+        gui_.end_frame();
+        if (cursor == CursorShape::Default)
+            cursor = cursor_from_toolkit();
+        cursors_.show(cursor);
+
+        int dw = 0;
+        int dh = 0;
+        SDL_GL_GetDrawableSize(window_.window(), &dw, &dh);
+        glViewport(0, 0, dw, dh);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(window_.window());
+
+        bool quit = apply_window_requests(gui_, window_.window(), drag_);
+        if (hooks_.after_present && !hooks_.after_present(frame_index_))
+            quit = true;
+        ++frame_index_;
+        return quit;
+    }
+
+    void schedule_next_frame() {
+        double delay = gui_.repaint_delay();
+        // Frames still owed after input: the toolkit settles hover and pop-up
+        // states one frame after the event that changed them.
+        if (follow_up_frames_ > 0) {
+            --follow_up_frames_;
+            delay = std::min(delay, 0.0);
+        }
+        if (!std::isfinite(delay))
+            delay = 3600.0;
+        next_frame_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(delay));
+    }
+
+    GlWindow& window_;
+    Gui& gui_;
+    FrameHandler& handler_;
+    const Uint32 repaint_event_;
+    const LoopHooks& hooks_;
+    SystemCursors cursors_;
+    WindowDrag drag_;
+    FrameInput pending_;
+    Clock::time_point next_frame_ = Clock::now();
+    Clock::time_point last_frame_ = Clock::now();
+    int follow_up_frames_ = 0;
+    std::uint64_t frame_index_ = 0;
+};
+
+}  // namespace
+
+tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
+                                               const HandlerCreator& create,
+                                               const LoopHooks& hooks) {
+    // Declared in the order of making: destruction runs the other way, so the
+    // handler (the application) goes first and SDL last.
+    auto session = SdlSession::open();
+    if (!session)
+        return tl::unexpected(std::move(session.error()));
+    auto window = GlWindow::open(options);
+    if (!window)
+        return tl::unexpected(std::move(window.error()));
+
+    const Uint32 repaint_event = SDL_RegisterEvents(1);
+    auto gui = std::make_unique<Gui>((*window)->size(), false);
+    if (repaint_event != static_cast<Uint32>(-1))
+        gui->set_repaint_event(repaint_event);
+    ToolkitBackends backends(**window);
+    std::unique_ptr<FrameHandler> handler = create(*gui);
+
+    FrameLoop loop(**window, *gui, *handler, repaint_event, hooks);
+    const std::uint64_t frames = loop.run();
+    base::log_info(kLog, "window closed after {} frames", frames);
+    return {};
+}
+
+}  // namespace quillet::gui

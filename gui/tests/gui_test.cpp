@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "quillet/gui/gui.hpp"
+#include "quillet/gui/text_layout.hpp"
+
+using namespace quillet::gui;
+
+namespace {
+
+// Runs one headless frame with the pointer at `pointer` (button down or not).
+template <class F>
+void frame(Gui& gui, std::optional<Vec2> pointer, bool down, F&& body) {
+    FrameInput input;
+    input.pointer = pointer;
+    input.button_down[0] = down;
+    input.frame_seconds = 1.0f / 60.0f;
+    gui.begin_frame(input, {800, 600}, false);
+    body();
+    gui.end_frame();
+}
+
+}  // namespace
+
+TEST(Facade, ColoursFromPremultipliedValues) {
+    EXPECT_EQ(Color::from_premultiplied(0, 0, 0, 0), Color::transparent());
+    EXPECT_EQ(Color::from_premultiplied(100, 50, 0, 200), (Color{128, 64, 0, 200}));
+    EXPECT_EQ(Color::from_premultiplied(255, 255, 255, 128), (Color{255, 255, 255, 128}));
+    // "accent at alpha 22": each channel times 22/255 and rounded, back to straight alpha.
+    const Color accent = Color::rgb(217, 72, 15);
+    EXPECT_EQ(accent.tint(22), (Color{220, 70, 12, 22}));
+    EXPECT_EQ(accent.tint(255), accent);
+    EXPECT_EQ(accent.tint(0), Color::transparent());
+}
+
+TEST(Facade, BakedSizeChoice) {
+    const std::vector<float> baked = {10.5f, 12.0f, 12.5f, 15.0f};
+    EXPECT_EQ(pick_baked_size(baked, 9.5f), 10.5f);
+    EXPECT_EQ(pick_baked_size(baked, 11.0f), 12.0f);
+    EXPECT_EQ(pick_baked_size(baked, 12.5f), 12.5f);
+    EXPECT_EQ(pick_baked_size(baked, 18.0f), 15.0f);
+    EXPECT_EQ(pick_baked_size({}, 12.0f), 0.0f);
+}
+
+TEST(Facade, ElisionKeepsWholeCharacters) {
+    // Every character is 10 points wide, "…" included.
+    auto measure = [](std::string_view s) {
+        float n = 0;
+        for (unsigned char c : s)
+            n += (c & 0xC0) != 0x80 ? 10.0f : 0.0f;
+        return n;
+    };
+    EXPECT_EQ(elide_with("Hello", 50, measure), "Hello");
+    EXPECT_EQ(elide_with("Hello world", 50, measure), "Hell…");
+    EXPECT_EQ(elide_with("Tiếng Việt", 40, measure), "Tiế…");
+    EXPECT_EQ(elide_with("日本語です", 30, measure), "日本…");
+    EXPECT_EQ(elide_with("abc", 5, measure), "…");
+}
+
+TEST(Facade, LayoutDirections) {
+    auto gui = Gui::create_headless({800, 600});
+    frame(*gui, std::nullopt, false, [&] {
+        Ui row(*gui, {{0, 0}, {400, 20}}, Layout::left_to_right(), 1);
+        row.set_item_spacing({6, 5});
+        EXPECT_EQ(row.allocate_rect({10, 10}), (Rect{{0, 5}, {10, 15}}));
+        row.add_space(4);
+        EXPECT_EQ(row.allocate_rect({10, 20}), (Rect{{20, 0}, {30, 20}}));
+        EXPECT_EQ(row.available_rect().min.x, 36.0f);
+
+        Ui rtl(*gui, {{0, 0}, {400, 20}}, Layout::right_to_left(), 2);
+        rtl.set_item_spacing({6, 5});
+        EXPECT_EQ(rtl.allocate_rect({10, 10}), (Rect{{390, 5}, {400, 15}}));
+        rtl.add_space(5);
+        EXPECT_EQ(rtl.allocate_rect({20, 10}), (Rect{{359, 5}, {379, 15}}));
+        EXPECT_EQ(rtl.min_rect(), (Rect{{359, 5}, {400, 15}}));
+
+        Ui col(*gui, {{0, 0}, {400, 300}}, Layout::top_down(), 3);
+        col.set_item_spacing({6, 5});
+        EXPECT_EQ(col.allocate_rect({50, 10}), (Rect{{0, 0}, {50, 10}}));
+        EXPECT_EQ(col.allocate_rect({50, 10}), (Rect{{0, 15}, {50, 25}}));
+        // A row inside the column takes the full width and its height.
+        const Rect r = col.horizontal([](Ui& ui) { ui.allocate_rect({30, 10}); }, 22);
+        EXPECT_EQ(r, (Rect{{0, 30}, {30, 52}}));
+        EXPECT_EQ(col.cursor().y, 57.0f);
+    });
+}
+
+TEST(Facade, ClicksDragsAndOverlap) {
+    auto gui = Gui::create_headless({800, 600});
+    const Rect strip{{0, 0}, {400, 30}};
+    const Rect button{{300, 5}, {340, 25}};
+    struct Seen {
+        Response strip;
+        Response button;
+    } seen;
+    auto draw = [&] {
+        Ui ui(*gui, {{0, 0}, {800, 600}}, Layout::top_down(), 9);
+        // The strip is registered first; the button lies on top of it.
+        seen.strip = ui.interact(strip, ui.make_id("strip"), Sense::ClickAndDrag);
+        seen.button = ui.interact(button, ui.make_id("button"), Sense::Click);
+    };
+    auto step = [&](Vec2 p, bool down) { frame(*gui, p, down, draw); };
+
+    // Press and release on the button: the button is clicked, the strip is not.
+    step({320, 15}, false);
+    step({320, 15}, false);
+    step({320, 15}, true);
+    step({320, 15}, false);
+    EXPECT_TRUE(seen.button.clicked);
+    EXPECT_FALSE(seen.strip.clicked);
+    EXPECT_FALSE(seen.strip.drag_started);
+
+    // Dragging from the empty part of the strip starts one drag, then stops it.
+    step({100, 15}, false);
+    step({100, 15}, false);
+    step({100, 15}, true);
+    EXPECT_FALSE(seen.strip.drag_started);
+    step({130, 15}, true);
+    EXPECT_TRUE(seen.strip.drag_started);
+    EXPECT_TRUE(seen.strip.dragged);
+    step({160, 15}, true);
+    EXPECT_FALSE(seen.strip.drag_started);
+    EXPECT_TRUE(seen.strip.dragged);
+    EXPECT_EQ(seen.strip.drag_delta.x, 30.0f);
+    step({160, 15}, false);
+    EXPECT_TRUE(seen.strip.drag_stopped);
+    // A drag is not a click.
+    EXPECT_FALSE(seen.strip.clicked);
+}
+
+TEST(Facade, BottomPanelSettlesOnItsContentHeight) {
+    auto gui = Gui::create_headless({800, 600});
+    PanelFrame f;
+    f.inner_margin = {12, 12, 4, 4};
+    Rect panel;
+    for (int i = 0; i < 2; ++i) {
+        frame(*gui, std::nullopt, false, [&] {
+            panel = gui->bottom_panel("bar", f, 20.0f, [](Ui& ui) { ui.allocate_rect({10, 18}); });
+        });
+    }
+    EXPECT_EQ(panel, (Rect{{0, 574}, {800, 600}}));
+    // A settled panel asks for no extra frame.
+    frame(*gui, std::nullopt, false, [&] {
+        gui->bottom_panel("bar", f, 20.0f, [](Ui& ui) { ui.allocate_rect({10, 18}); });
+        EXPECT_GT(gui->repaint_delay(), 1.0);
+    });
+}
+
+TEST(Facade, ScrollAreasTextFieldsAndMenusDrawHeadless) {
+    auto gui = Gui::create_headless({800, 600});
+    std::string text = "Track 1";
+    Rect area;
+    for (int i = 0; i < 3; ++i) {
+        frame(*gui, Vec2{100, 100}, false, [&] {
+            Ui ui(*gui, {{0, 0}, {800, 600}}, Layout::top_down(), 5);
+            area = ui.scroll_area("list", {300, 200}, [](Ui& inner) {
+                for (int row = 0; row < 50; ++row)
+                    inner.allocate_rect({280, 20});
+            });
+            const Response field = ui.text_field("name", text, 200);
+            EXPECT_FALSE(field.changed);
+            ui.horizontal([&](Ui& row) {
+                ButtonLook look;
+                row.menu_button("Menu", look, "menu", [](Ui& menu) {
+                    menu.selectable("Item", false, FontId::proportional(12));
+                });
+            });
+        });
+    }
+    EXPECT_EQ(area, (Rect{{0, 0}, {300, 200}}));
+    EXPECT_EQ(text, "Track 1");
+}
