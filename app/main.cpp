@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "quillet/ui/program.hpp"
+#include "quillet/ui/app/program.hpp"
 
 int main(int argc, char** argv) {
     // Taken first: the start-up time shown in the status bar counts from here.

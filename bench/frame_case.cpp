@@ -18,10 +18,10 @@
 
 #include "bench_case.hpp"
 #include "quillet/core/asset.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/frame.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/frame.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/zoom.hpp"
+#include "quillet/ui/timeline/zoom.hpp"
 
 namespace quillet::bench {
 namespace {

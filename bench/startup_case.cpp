@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "bench_case.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/frame.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/frame.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/program.hpp"
+#include "quillet/ui/app/program.hpp"
 
 extern char** environ;
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "quillet/testing/temp_dir.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/frame.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/frame.hpp"
 #include "quillet/gui/gui.hpp"
 
 namespace quillet::ui::testing {

@@ -6,13 +6,13 @@
 
 #include "quillet/core/track.hpp"
 #include "quillet/testing/temp_dir.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/chrome.hpp"
-#include "quillet/ui/command.hpp"
-#include "quillet/ui/frame.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
+#include "quillet/ui/app/command.hpp"
+#include "quillet/ui/app/frame.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/native_menu.hpp"
-#include "quillet/ui/program.hpp"
+#include "quillet/ui/menus/native_menu.hpp"
+#include "quillet/ui/app/program.hpp"
 
 using namespace quillet::ui;
 namespace gui = quillet::gui;

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <thread>
 
+#include "quillet/gui/gui.hpp"
 #include "quillet/testing/pulse_server.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/testing/tools.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/engine_hooks.hpp"
-#include "quillet/gui/gui.hpp"
-#include "quillet/ui/later_operations.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/app/output_device.hpp"
 
 using namespace std::chrono_literals;
 using namespace quillet;

@@ -6,7 +6,7 @@
 #include "job_fixtures.hpp"
 #include "quillet/core/marker.hpp"
 #include "quillet/core/track.hpp"
-#include "quillet/ui/frame.hpp"
+#include "quillet/ui/app/frame.hpp"
 
 using namespace quillet;
 using namespace quillet::ui;

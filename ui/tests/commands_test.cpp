@@ -1,8 +1,8 @@
 #include "app_fixture.hpp"
 #include "project_fixtures.hpp"
-#include "quillet/ui/command.hpp"
-#include "quillet/ui/edit_state.hpp"
-#include "quillet/ui/modal_layer.hpp"
+#include "quillet/ui/app/command.hpp"
+#include "quillet/ui/app/edit_state.hpp"
+#include "quillet/ui/dialogs/modal_layer.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -233,7 +233,7 @@ const CommandCase kCases[] = {
      "Saving 'Song.quillet'...",
      false,
      false},
-    {"Generate silence (a later part)",
+    {"Generate silence (not in this build)",
      [](App&) {},
      {CommandKind::GenerateSilence},
      "Generate: not available in this version yet.",

@@ -13,8 +13,8 @@
 #include "quillet/core/track.hpp"
 #include "quillet/core/track_list.hpp"
 #include "quillet/testing/tools.hpp"
-#include "quillet/ui/background_jobs.hpp"
-#include "quillet/ui/file_operations.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
+#include "quillet/ui/app/file_operations.hpp"
 
 namespace quillet::ui {
 namespace {

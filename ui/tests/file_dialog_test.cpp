@@ -8,8 +8,8 @@
 
 #include "job_fixtures.hpp"
 #include "quillet/testing/temp_dir.hpp"
-#include "quillet/ui/file_dialog.hpp"
-#include "quillet/ui/file_operations.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/app/file_operations.hpp"
 
 namespace quillet::ui {
 namespace {

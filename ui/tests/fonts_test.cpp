@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "quillet/ui/fonts.hpp"
+#include "quillet/ui/theme/fonts.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/theme.hpp"
+#include "quillet/ui/theme/theme.hpp"
 
 using namespace quillet::ui;
 namespace gui = quillet::gui;

@@ -3,9 +3,9 @@
 // desktop dialog's command line.
 #include <gtest/gtest.h>
 
-#include "quillet/ui/background_jobs.hpp"
-#include "quillet/ui/file_dialog.hpp"
-#include "quillet/ui/file_operations.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/app/file_operations.hpp"
 
 using namespace quillet::ui;
 using quillet::core::ExportFormat;

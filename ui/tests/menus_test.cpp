@@ -5,9 +5,9 @@
 
 #include "app_fixture.hpp"
 #include "quillet/native/menu_bar.hpp"
-#include "quillet/ui/command.hpp"
-#include "quillet/ui/menu_keys.hpp"
-#include "quillet/ui/native_menu.hpp"
+#include "quillet/ui/app/command.hpp"
+#include "quillet/ui/menus/menu_keys.hpp"
+#include "quillet/ui/menus/native_menu.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "quillet/ui/modal_layer.hpp"
+#include "quillet/ui/dialogs/modal_layer.hpp"
 
 #include <chrono>
 #include <thread>
@@ -8,7 +8,7 @@
 #include "quillet/au/au_registry.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/native/au_host.hpp"
-#include "quillet/ui/command.hpp"
+#include "quillet/ui/app/command.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "quillet/testing/temp_dir.hpp"
-#include "quillet/ui/preferences.hpp"
+#include "quillet/ui/app/preferences.hpp"
 
 using namespace quillet::ui;
 using quillet::testing::ScopedEnv;

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "quillet/testing/temp_dir.hpp"
-#include "quillet/ui/app.hpp"
+#include "quillet/ui/app/app.hpp"
 #include "quillet/gui/gui.hpp"
 
 using namespace quillet::ui;

@@ -2,8 +2,8 @@
 
 #include <fmt/args.h>
 
-#include "quillet/ui/key_text.hpp"
-#include "quillet/ui/texts.hpp"
+#include "quillet/ui/text/key_text.hpp"
+#include "quillet/ui/text/texts.hpp"
 
 using namespace quillet::ui;
 

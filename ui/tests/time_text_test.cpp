@@ -1,6 +1,6 @@
 #include <limits>
 
-#include "quillet/ui/time_text.hpp"
+#include "quillet/ui/text/time_text.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -7,11 +7,11 @@
 #include "project_fixtures.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/theme.hpp"
-#include "quillet/ui/timeline_layout.hpp"
-#include "quillet/ui/timeline_panel.hpp"
-#include "quillet/ui/track_header.hpp"
-#include "quillet/ui/waveform_cache.hpp"
+#include "quillet/ui/theme/theme.hpp"
+#include "quillet/ui/timeline/timeline_layout.hpp"
+#include "quillet/ui/timeline/timeline_panel.hpp"
+#include "quillet/ui/timeline/track_header.hpp"
+#include "quillet/ui/timeline/waveform_cache.hpp"
 
 using namespace quillet;
 using namespace quillet::ui;

@@ -5,11 +5,11 @@
 
 #include "project_fixtures.hpp"
 #include "quillet/testing/temp_dir.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/chrome.hpp"
-#include "quillet/ui/frame.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
+#include "quillet/ui/app/frame.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/transport_bar.hpp"
+#include "quillet/ui/chrome/transport_bar.hpp"
 
 using namespace quillet;
 using namespace quillet::ui;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/icons.hpp"
-#include "quillet/ui/theme.hpp"
-#include "quillet/ui/widgets.hpp"
+#include "quillet/ui/widgets/icons.hpp"
+#include "quillet/ui/theme/theme.hpp"
+#include "quillet/ui/widgets/widgets.hpp"
 
 using namespace quillet::ui;
 namespace gui = quillet::gui;

@@ -1,4 +1,4 @@
-#include "quillet/ui/zoom.hpp"
+#include "quillet/ui/timeline/zoom.hpp"
 #include "project_fixtures.hpp"
 
 namespace quillet::ui {

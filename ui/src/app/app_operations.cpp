@@ -8,9 +8,10 @@
 
 #include "quillet/base/log.hpp"
 #include "quillet/core/track.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/texts.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/text/texts.hpp"
 
 extern char** environ;
 
@@ -25,6 +26,10 @@ void set_status_message(App& app, std::string_view text, bool is_error) {
         base::log_warn("quillet::status", "{}", text);
     else
         base::log_info("quillet::status", "{}", text);
+}
+
+void report_not_available(App& app, std::string_view what) {
+    set_status_message(app, texts::kNotAvailableYet.format(app.language, what), true);
 }
 
 void new_project(App& app) {

@@ -3,13 +3,13 @@
 #include <variant>
 
 #include "quillet/native/au_host.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/file_operations.hpp"
-#include "quillet/ui/frame.hpp"
-#include "quillet/ui/job_texts.hpp"
-#include "quillet/ui/later_operations.hpp"
-#include "quillet/ui/zoom.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/app/file_operations.hpp"
+#include "quillet/ui/app/frame.hpp"
+#include "quillet/ui/jobs/job_texts.hpp"
+#include "quillet/ui/timeline/spectrogram_cache.hpp"
+#include "quillet/ui/timeline/zoom.hpp"
 
 namespace quillet::ui {
 namespace {

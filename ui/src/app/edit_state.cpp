@@ -1,12 +1,12 @@
-#include "quillet/ui/edit_state.hpp"
+#include "quillet/ui/app/edit_state.hpp"
 
 #include <fmt/format.h>
 
 #include "quillet/core/object_id.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/menu_texts.hpp"
-#include "quillet/ui/time_text.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/text/time_text.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -5,11 +5,11 @@
 #include "job_start.hpp"
 #include "quillet/base/worker_pool.hpp"
 #include "quillet/core/track_list.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/background_jobs.hpp"
-#include "quillet/ui/file_dialog.hpp"
-#include "quillet/ui/file_operations.hpp"
-#include "quillet/ui/job_texts.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/app/file_operations.hpp"
+#include "quillet/ui/jobs/job_texts.hpp"
 
 namespace quillet::ui {
 namespace {

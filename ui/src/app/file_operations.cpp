@@ -4,19 +4,19 @@
 //   [SECTION] Common steps
 //   [SECTION] Import and open
 //   [SECTION] Save
-#include "quillet/ui/file_operations.hpp"
+#include "quillet/ui/app/file_operations.hpp"
 
 #include <string>
 
 #include "job_start.hpp"
 #include "quillet/base/worker_pool.hpp"
 #include "quillet/core/stereo_file_encoder.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/background_jobs.hpp"
-#include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/file_dialog.hpp"
-#include "quillet/ui/frame.hpp"
-#include "quillet/ui/job_texts.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/app/frame.hpp"
+#include "quillet/ui/jobs/job_texts.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -4,17 +4,17 @@
 //  7. menu row and top chrome   8. status bar   9. FX side panel
 //  10. timeline area   11. the timeline's request   12. modal layer
 //  13. quick tour   14. menus   15. next repaint
-#include "quillet/ui/frame.hpp"
+#include "quillet/ui/app/frame.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
 #include "quillet/native/menu_bar.hpp"
-#include "quillet/ui/chrome.hpp"
-#include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/file_dialog.hpp"
-#include "quillet/ui/timeline_panel.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/timeline/timeline_panel.hpp"
 
 namespace quillet::ui {
 namespace {

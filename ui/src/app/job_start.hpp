@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/background_jobs.hpp"
-#include "quillet/ui/file_dialog.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
 
 namespace quillet::ui::job_start {
 

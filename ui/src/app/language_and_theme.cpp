@@ -1,6 +1,6 @@
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/fonts.hpp"
-#include "quillet/ui/texts.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/theme/fonts.hpp"
+#include "quillet/ui/text/texts.hpp"
 
 namespace quillet::ui {
 namespace {

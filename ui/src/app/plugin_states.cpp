@@ -1,4 +1,4 @@
-#include "quillet/ui/app.hpp"
+#include "quillet/ui/app/app.hpp"
 
 namespace quillet::ui {
 

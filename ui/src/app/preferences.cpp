@@ -1,4 +1,4 @@
-#include "quillet/ui/preferences.hpp"
+#include "quillet/ui/app/preferences.hpp"
 
 #include <utf8proc.h>
 

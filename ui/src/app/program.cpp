@@ -1,4 +1,4 @@
-#include "quillet/ui/program.hpp"
+#include "quillet/ui/app/program.hpp"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 
 #include "quillet/base/log.hpp"
 #include "quillet/native/app_icon.hpp"
-#include "quillet/ui/frame.hpp"
-#include "quillet/ui/menu_keys.hpp"
+#include "quillet/ui/app/frame.hpp"
+#include "quillet/ui/menus/menu_keys.hpp"
 
 namespace quillet::ui {
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "quillet/ui/app.hpp"
+#include "quillet/ui/app/app.hpp"
 
 namespace quillet::ui {
 

@@ -16,16 +16,19 @@
 // arrives later through the background channel.
 #include <fmt/format.h>
 
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/command.hpp"
-#include "quillet/ui/edit_state.hpp"
-#include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/file_operations.hpp"
-#include "quillet/ui/later_operations.hpp"
-#include "quillet/ui/menu_texts.hpp"
-#include "quillet/ui/modal_layer.hpp"
-#include "quillet/ui/texts.hpp"
-#include "quillet/ui/zoom.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/command.hpp"
+#include "quillet/ui/app/edit_state.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/app/file_operations.hpp"
+#include "quillet/ui/app/generators.hpp"
+#include "quillet/ui/app/offline_effects.hpp"
+#include "quillet/ui/app/output_device.hpp"
+#include "quillet/ui/app/plugin_scan.hpp"
+#include "quillet/ui/dialogs/modal_layer.hpp"
+#include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/text/texts.hpp"
+#include "quillet/ui/timeline/zoom.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "quillet/core/data_dir.hpp"
-#include "quillet/ui/app.hpp"
+#include "quillet/ui/app/app.hpp"
 
 namespace quillet::ui {
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/chrome.hpp"
-#include "quillet/ui/engine_hooks.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/key_text.hpp"
-#include "quillet/ui/texts.hpp"
+#include "quillet/ui/text/key_text.hpp"
+#include "quillet/ui/text/texts.hpp"
 
 namespace quillet::ui {
 

@@ -3,11 +3,11 @@
 // the transport bar are placed in these rows by their own code.
 #include <algorithm>
 
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/chrome.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/texts.hpp"
-#include "quillet/ui/transport_bar.hpp"
+#include "quillet/ui/text/texts.hpp"
+#include "quillet/ui/chrome/transport_bar.hpp"
 
 namespace quillet::ui {
 

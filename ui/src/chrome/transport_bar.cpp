@@ -9,19 +9,19 @@
 //   [SECTION] Time display
 //   [SECTION] Output meter and loudness box
 //   [SECTION] The bar
-#include "quillet/ui/transport_bar.hpp"
+#include "quillet/ui/chrome/transport_bar.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "quillet/ui/app.hpp"
+#include "quillet/ui/app/app.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/icons.hpp"
-#include "quillet/ui/time_text.hpp"
-#include "quillet/ui/timeline_texts.hpp"
-#include "quillet/ui/widgets.hpp"
+#include "quillet/ui/widgets/icons.hpp"
+#include "quillet/ui/text/time_text.hpp"
+#include "quillet/ui/timeline/timeline_texts.hpp"
+#include "quillet/ui/widgets/widgets.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -1,5 +1,5 @@
 // File dialogs through zenity, with the in-app dialog where zenity is missing.
-#include "quillet/ui/file_dialog.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 
 #include "file_dialog_session.hpp"
 #include "quillet/base/log.hpp"
-#include "quillet/ui/app.hpp"
+#include "quillet/ui/app/app.hpp"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "quillet/ui/file_dialog.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
 
 namespace quillet::ui {
 

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "file_dialog_session.hpp"
-#include "quillet/ui/app.hpp"
+#include "quillet/ui/app/app.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/job_texts.hpp"
+#include "quillet/ui/jobs/job_texts.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -5,22 +5,26 @@
 //   [SECTION] Results
 //   [SECTION] Adding a plug-in
 //   [SECTION] The layer
-#include "quillet/ui/modal_layer.hpp"
+#include "quillet/ui/dialogs/modal_layer.hpp"
 
 #include <fmt/format.h>
 
 #include "quillet/au/au_registry.hpp"
 #include "quillet/core/object_id.hpp"
-#include "quillet/native/au_host.hpp"
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/audio_system.hpp"
-#include "quillet/ui/edit_state.hpp"
-#include "quillet/ui/engine_hooks.hpp"
-#include "quillet/ui/file_operations.hpp"
-#include "quillet/ui/frame.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/later_operations.hpp"
-#include "quillet/ui/menu_texts.hpp"
+#include "quillet/native/au_host.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/audio_system.hpp"
+#include "quillet/ui/app/edit_state.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/app/file_operations.hpp"
+#include "quillet/ui/app/frame.hpp"
+#include "quillet/ui/app/generators.hpp"
+#include "quillet/ui/app/offline_effects.hpp"
+#include "quillet/ui/app/output_device.hpp"
+#include "quillet/ui/app/plugin_scan.hpp"
+#include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/timeline/spectrogram_cache.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -95,8 +99,8 @@ void open_au_browser(App& app, std::optional<std::uint64_t> target) {
         start_au_scan(app);
 }
 
-// The bodies of the dialogs are drawn by the parts that specify them; until a
-// body exists its window shows its title over an empty body.
+// The dialogs' bodies. A dialog whose body this build does not draw shows its
+// title over an empty body.
 void draw_modal(ModalEnv& /*env*/, gui::Ui& /*ui*/) {}
 
 // [SECTION] Results -------------------------------------------------------------

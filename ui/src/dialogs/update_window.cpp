@@ -1,8 +1,8 @@
 // The software update window and the rule that forces it. No update check
 // reports a required update yet, so nothing forces the window; when opened, it
 // shows its title over an empty body.
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/modal_layer.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/dialogs/modal_layer.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -1,6 +1,6 @@
 // The jobs that read and write whole files: decoding an imported file,
 // writing and reading project files.
-#include "quillet/ui/background_jobs.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
 
 #include "job_clock.hpp"
 #include "quillet/core/audio_import.hpp"

@@ -5,8 +5,8 @@
 #include "job_clock.hpp"
 #include "quillet/core/mix_export.hpp"
 #include "quillet/core/track_list.hpp"
-#include "quillet/ui/background_jobs.hpp"
-#include "quillet/ui/job_texts.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
+#include "quillet/ui/jobs/job_texts.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "quillet/ui/background_jobs.hpp"
-#include "quillet/ui/job_texts.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
+#include "quillet/ui/jobs/job_texts.hpp"
 
 namespace quillet::ui {
 namespace {

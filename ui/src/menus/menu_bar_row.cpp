@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "quillet/native/menu_bar.hpp"
-#include "quillet/ui/chrome.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/menu_keys.hpp"
-#include "quillet/ui/menu_texts.hpp"
+#include "quillet/ui/menus/menu_keys.hpp"
+#include "quillet/ui/menus/menu_texts.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -1,5 +1,5 @@
-#include "quillet/ui/command.hpp"
-#include "quillet/ui/native_menu.hpp"
+#include "quillet/ui/app/command.hpp"
+#include "quillet/ui/menus/native_menu.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -1,7 +1,7 @@
-#include "quillet/ui/menu_keys.hpp"
+#include "quillet/ui/menus/menu_keys.hpp"
 
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/key_text.hpp"
+#include "quillet/ui/text/key_text.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -15,10 +15,10 @@
 
 #include "quillet/native/au_host.hpp"
 #include "quillet/native/menu_bar.hpp"
-#include "quillet/ui/audio_system.hpp"
-#include "quillet/ui/menu_texts.hpp"
-#include "quillet/ui/native_menu.hpp"
-#include "quillet/ui/texts.hpp"
+#include "quillet/ui/app/audio_system.hpp"
+#include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/menus/native_menu.hpp"
+#include "quillet/ui/text/texts.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "quillet/ui/key_text.hpp"
+#include "quillet/ui/text/key_text.hpp"
 
 #include <array>
 #include <cctype>

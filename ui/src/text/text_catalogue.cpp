@@ -1,10 +1,10 @@
 // Every text of texts.hpp, listed for the checks that run over all of them.
 // A new text table is added here in the same change that adds it.
-#include "quillet/ui/job_texts.hpp"
-#include "quillet/ui/localized_text.hpp"
-#include "quillet/ui/menu_texts.hpp"
-#include "quillet/ui/texts.hpp"
-#include "quillet/ui/timeline_texts.hpp"
+#include "quillet/ui/jobs/job_texts.hpp"
+#include "quillet/ui/text/localized_text.hpp"
+#include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/text/texts.hpp"
+#include "quillet/ui/timeline/timeline_texts.hpp"
 
 namespace quillet::ui {
 

@@ -1,4 +1,4 @@
-#include "quillet/ui/time_text.hpp"
+#include "quillet/ui/text/time_text.hpp"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "quillet/gui/font.hpp"
-#include "quillet/ui/preferences.hpp"
+#include "quillet/ui/app/preferences.hpp"
 
 namespace quillet::ui {
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <set>
 
-#include "quillet/ui/fonts.hpp"
+#include "quillet/ui/theme/fonts.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/key_text.hpp"
-#include "quillet/ui/localized_text.hpp"
-#include "quillet/ui/theme.hpp"
+#include "quillet/ui/text/key_text.hpp"
+#include "quillet/ui/text/localized_text.hpp"
+#include "quillet/ui/theme/theme.hpp"
 #include "theme/cjk_ranges.hpp"
 #include "theme/system_fonts.hpp"
 

@@ -1,4 +1,4 @@
-#include "quillet/ui/theme.hpp"
+#include "quillet/ui/theme/theme.hpp"
 
 #include "quillet/gui/gui.hpp"
 

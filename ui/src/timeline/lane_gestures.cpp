@@ -1,7 +1,7 @@
 // The lane's gestures and their feedback. The canvas already calls each of
 // these at its place in a row; what a press, drag or release does to clips,
 // ranges, the playhead and automation points is filled in here.
-#include "quillet/ui/timeline_gestures.hpp"
+#include "quillet/ui/timeline/timeline_gestures.hpp"
 
 namespace quillet::ui {
 

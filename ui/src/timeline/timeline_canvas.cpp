@@ -17,12 +17,12 @@
 #include <shared_mutex>
 
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/timeline_gestures.hpp"
-#include "quillet/ui/timeline_layout.hpp"
-#include "quillet/ui/timeline_panel.hpp"
-#include "quillet/ui/timeline_texts.hpp"
-#include "quillet/ui/track_header.hpp"
-#include "quillet/ui/waveform_cache.hpp"
+#include "quillet/ui/timeline/timeline_gestures.hpp"
+#include "quillet/ui/timeline/timeline_layout.hpp"
+#include "quillet/ui/timeline/timeline_panel.hpp"
+#include "quillet/ui/timeline/timeline_texts.hpp"
+#include "quillet/ui/timeline/track_header.hpp"
+#include "quillet/ui/timeline/waveform_cache.hpp"
 
 namespace quillet::ui {
 namespace {

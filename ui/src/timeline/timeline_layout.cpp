@@ -1,10 +1,10 @@
-#include "quillet/ui/timeline_layout.hpp"
+#include "quillet/ui/timeline/timeline_layout.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "quillet/base/numeric.hpp"
-#include "quillet/ui/zoom.hpp"
+#include "quillet/ui/timeline/zoom.hpp"
 
 namespace quillet::ui {
 namespace {

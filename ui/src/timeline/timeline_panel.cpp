@@ -3,18 +3,18 @@
 // pan input, lanes background, the scrolling rows, (footer), then the slots
 // the rows filled. A project without tracks shows the empty state instead of
 // the rows.
-#include "quillet/ui/timeline_panel.hpp"
+#include "quillet/ui/timeline/timeline_panel.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/icons.hpp"
-#include "quillet/ui/key_text.hpp"
-#include "quillet/ui/timeline_layout.hpp"
-#include "quillet/ui/timeline_texts.hpp"
-#include "quillet/ui/widgets.hpp"
-#include "quillet/ui/zoom.hpp"
+#include "quillet/ui/widgets/icons.hpp"
+#include "quillet/ui/text/key_text.hpp"
+#include "quillet/ui/timeline/timeline_layout.hpp"
+#include "quillet/ui/timeline/timeline_texts.hpp"
+#include "quillet/ui/widgets/widgets.hpp"
+#include "quillet/ui/timeline/zoom.hpp"
 
 namespace quillet::ui {
 namespace {

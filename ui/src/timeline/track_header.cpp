@@ -5,7 +5,7 @@
 //   [SECTION] Name row
 //   [SECTION] Chip row
 //   [SECTION] Gain and pan
-#include "quillet/ui/track_header.hpp"
+#include "quillet/ui/timeline/track_header.hpp"
 
 #include <fmt/format.h>
 
@@ -13,9 +13,9 @@
 #include <cmath>
 
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/icons.hpp"
-#include "quillet/ui/timeline_texts.hpp"
-#include "quillet/ui/widgets.hpp"
+#include "quillet/ui/widgets/icons.hpp"
+#include "quillet/ui/timeline/timeline_texts.hpp"
+#include "quillet/ui/widgets/widgets.hpp"
 
 namespace quillet::ui {
 

@@ -1,4 +1,4 @@
-#include "quillet/ui/waveform_cache.hpp"
+#include "quillet/ui/timeline/waveform_cache.hpp"
 
 #include <algorithm>
 #include <cmath>

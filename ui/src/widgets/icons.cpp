@@ -1,7 +1,7 @@
 // The icon set as vector shapes. Every coordinate is an offset from the
 // rectangle's centre in units of R (0.42 × the shorter side), so an icon stays
 // square and centred in any rectangle.
-#include "quillet/ui/icons.hpp"
+#include "quillet/ui/widgets/icons.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 //   [SECTION] Toggle switch
 //   [SECTION] Gain-reduction meter
 //   [SECTION] Chip
-#include "quillet/ui/widgets.hpp"
+#include "quillet/ui/widgets/widgets.hpp"
 
 #include <fmt/format.h>
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "quillet/ui/app.hpp"
-#include "quillet/ui/chrome.hpp"
-#include "quillet/ui/frame.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
+#include "quillet/ui/app/frame.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/transport_bar.hpp"
+#include "quillet/ui/chrome/transport_bar.hpp"
 
 using namespace quillet::ui;
 namespace gui = quillet::gui;

@@ -1,0 +1,208 @@
+// The application record: the one object the frame loop owns for the whole run
+// and hands to `update` every frame. It holds the project, the view state, the
+// audio slot, the channels, the status line, the open dialog, the preferences
+// and the theme. Only the interface thread touches it; background jobs get
+// copies of what they need and answer through the background-result channel.
+//
+// Panels and dialogs keep their state here rather than in statics of their own.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quillet/au/au_effect_info.hpp"
+#include "quillet/core/clipboard.hpp"
+#include "quillet/core/project.hpp"
+#include "quillet/dsp/spectrogram_settings.hpp"
+#include "quillet/ui/app/audio_system.hpp"
+#include "quillet/ui/app/background_message.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/gui/gui.hpp"
+#include "quillet/ui/menus/native_menu.hpp"
+#include "quillet/ui/dialogs/pending_modal.hpp"
+#include "quillet/ui/app/preferences.hpp"
+#include "quillet/ui/theme/theme.hpp"
+#include "quillet/ui/timeline/timeline_view.hpp"
+#include "quillet/ui/app/tour.hpp"
+#include "quillet/update/update_check_result.hpp"
+
+namespace quillet::ui {
+
+using Clock = std::chrono::steady_clock;
+
+// The one status line: every result and failure the user should notice ends
+// here. A newer text replaces the older one at once.
+struct StatusMessage {
+    std::string text;
+    bool is_error = false;
+};
+
+// Pacing of the frame's periodic tasks; each stamp is reset when its task runs.
+struct FrameTimers {
+    Clock::time_point memory;
+    Clock::time_point device;
+    Clock::time_point audio_units;
+};
+
+// The open flags of the FX panel's sections, in panel order.
+enum class FxSection : std::uint8_t {
+    ParametricEq,
+    Compressor,
+    GateAndDeEsser,
+    NoiseReduction,
+    StereoDelay,
+    StereoReverb,
+    Spectrogram,
+    TruePeakLimiter,
+    MasterEq,
+    MasterGlueCompressor,
+};
+
+struct App {
+    core::Project project;
+    TimelineView timeline_view;
+    AudioSystem audio;
+    BackgroundSender result_sender;
+    // The menu state installed last; none until the first frame builds the menus.
+    std::optional<NativeMenuState> native_menu_state;
+    BackgroundReceiver result_receiver;
+    core::Clipboard clipboard;
+    std::vector<AudioDeviceInfo> output_devices;
+    std::vector<AudioDeviceInfo> input_devices;
+    StatusMessage status;
+    std::optional<std::string> update_check_error;
+    std::optional<std::string> update_install_error;
+    // The last successful update check of this run.
+    std::optional<update::UpdateCheckResult> update_result;
+    // The update dialog's notice after a finished install.
+    std::optional<std::string> update_install_message;
+    // The installed effect plug-ins; none until the first scan has finished.
+    std::optional<std::vector<au::AuEffectInfo>> au_effects;
+    // Wakes the frame loop from any thread; jobs keep a copy.
+    gui::RepaintHandle repaint;
+    // The open file dialog, if any.
+    std::shared_ptr<FileDialogSession> file_dialog;
+    std::optional<PendingModal> pending_modal;
+    TourHighlightRects tour_highlight_rects;
+    std::optional<TourState> tour;
+    FrameTimers frame_timers;
+    dsp::SpectrogramSettings spectrogram_settings;
+    // Background jobs started and not yet answered.
+    std::uint64_t pending_jobs = 0;
+    // Resident memory of the process in MiB.
+    double ram_mib = 0.0;
+    // Milliseconds from the program's start to the end of building this record.
+    double startup_ms = 0.0;
+    ThemePalette palette;
+    std::array<bool, 10> fx_section_open{};
+    Theme theme = Theme::Light;
+    bool inspector_shown = true;
+    // The FX inspector shows the master bus instead of the selected track.
+    bool master_tab = false;
+    bool update_check_started = false;
+    bool update_check_running = false;
+    bool update_install_running = false;
+    bool au_scan_running = false;
+    KeymapPreset keymap = KeymapPreset::Quillet;
+    Language language = Language::Vietnamese;
+
+    App(BackgroundSender sender, BackgroundReceiver receiver)
+        : result_sender(std::move(sender)), result_receiver(std::move(receiver)) {}
+
+    // Builds the record at start-up: reads the preference files, installs fonts
+    // and theme, starts the audio engine, creates the empty project and decides
+    // what opens first. Never fails: every missing file, device or directory has
+    // a fallback. `args` is the whole command line, program path included.
+    static std::unique_ptr<App> create(gui::Gui& gui, Clock::time_point started_at,
+                                       const std::vector<std::string>& args);
+
+    bool fx_open(FxSection section) const {
+        return fx_section_open[static_cast<std::size_t>(section)];
+    }
+};
+
+// ---- start-up decisions, apart from the window so they can be tested ----
+
+// What the data directory holds at start-up.
+struct StartupFiles {
+    bool data_dir_known = false;
+    std::optional<std::string> language;
+    std::optional<std::string> theme;
+    std::optional<std::string> keymap;
+    std::optional<std::string> audio_output;
+    bool tour_seen = false;
+};
+StartupFiles read_startup_files();
+
+struct StartupChoices {
+    Language language = Language::Vietnamese;
+    // No valid language.txt was read.
+    bool first_run = true;
+    bool show_quick_setup = false;
+    bool start_tour = false;
+    bool dark = false;
+    KeymapPreset keymap = KeymapPreset::Quillet;
+    // The output device remembered by name; none for the system default.
+    std::optional<std::string> saved_output;
+    // The fonts to install: the language's, or every language's for the
+    // quick setup (none).
+    std::optional<Language> font_language;
+};
+StartupChoices decide_startup(const StartupFiles& files, const std::vector<std::string>& args,
+                              std::optional<Language> system_language);
+
+// ---- operations on the record ----
+
+// Replaces the status text (the caller keeps its own copy) and its error flag.
+void set_status_message(App& app, std::string_view text, bool is_error);
+// The status line's "{}: not available in this version yet." for a command whose
+// work this build does not do, so that a picked item never silently does nothing.
+void report_not_available(App& app, std::string_view what);
+
+// Resets to an empty project: ends a recording (discarding it), stops and
+// rewinds the engine, new project at the device rate, live plug-ins
+// forgotten, fresh timeline view. Keeps the clipboard, the device choice, the open dialog, the tour and the
+// preferences.
+void new_project(App& app);
+
+// Asks the system to open a web page with xdg-open (http and https only);
+// the status shows `success_text`, or "Visit {}" when the tool could not start.
+void open_url(App& app, std::string_view url, std::string_view success_text);
+
+// Appends a track with default settings after an undo snapshot; returns its id.
+std::uint64_t add_track(App& app, std::string name);
+
+// Lists the output and input devices again.
+void refresh_audio_devices(App& app);
+
+// The play range follows the valid selection; the revision rises when it changed.
+void sync_loop_to_selection(App& app);
+// Hands the project to the engine (only when its revision changed).
+void sync_engine(App& app);
+
+void switch_language(App& app, gui::Gui& gui, Language language);
+void toggle_theme(App& app, gui::Gui& gui);
+void open_quick_setup(App& app, gui::Gui& gui);
+
+// Copies the changed states of live plug-ins into their slots (every live one
+// when forced); sets the unsaved flag and returns true when a slot changed.
+bool sync_au_states(App& app, bool forced);
+
+// Starts the quick tour: closes the open dialog, loads the demo session into
+// an empty project, and starts at the first step.
+void start_quick_tour(App& app);
+// Replaces an empty project by the three-track demo session.
+void load_demo_session(App& app);
+// Starts the update check thread unless one runs.
+void start_update_check(App& app, bool manual);
+
+// The resident memory of this process in MiB, 0 when it cannot be read.
+double read_resident_mib();
+
+}  // namespace quillet::ui

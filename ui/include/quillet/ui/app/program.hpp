@@ -1,0 +1,29 @@
+// The program's entry: clean-up after an update, logging, the window, the loop.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quillet/ui/app/app.hpp"
+#include "quillet/gui/window.hpp"
+
+namespace quillet::ui {
+
+// A previous update leaves the replaced program as "<executable>.old". The
+// entry at that path is unlinked when it is a file or a link; a folder there
+// is left alone (never removed recursively). Every failure is ignored.
+void remove_update_leftover(const std::filesystem::path& executable);
+
+// The one window: 1400 × 860, at least 960 × 580, titled "Quillet", without
+// system decorations (the program draws its own), accepting dropped files.
+gui::WindowOptions main_window_options();
+
+// Runs the program after `started_at` was taken; returns the exit status: 0
+// when the window closed normally, 1 (with "Error: ..." on standard error)
+// when the window could not be made.
+int run_program(const std::vector<std::string>& args, Clock::time_point started_at,
+                const gui::LoopHooks& hooks = {});
+
+}  // namespace quillet::ui

@@ -1,0 +1,198 @@
+// The texts of the file operations, their background jobs and the results that
+// come back from them, in the order Vietnamese, English, Japanese, Chinese,
+// Korean.
+//
+// Index:
+//   [SECTION] Progress and refusals
+//   [SECTION] File dialogs
+//   [SECTION] Job results
+//   [SECTION] Applied results
+#pragma once
+
+#include "quillet/ui/text/localized_text.hpp"
+
+namespace quillet::ui::texts {
+
+// [SECTION] Progress and refusals ----------------------------------------------
+
+inline constexpr LocalizedTemplate kDecodingFile{
+    "Đang giải mã '{}' vào mmap...", "Decoding '{}' to mmap...", "'{}' を mmap にデコード中...",
+    "正在将 '{}' 解码到 mmap...", "'{}' mmap으로 디코딩 중..."};
+inline constexpr LocalizedTemplate kOpeningProject{
+    "Đang mở dự án '{}'...", "Opening project '{}'...", "プロジェクト '{}' を開いています...",
+    "正在打开项目 '{}'...", "프로젝트 '{}' 여는 중..."};
+inline constexpr LocalizedTemplate kSavingProject{"Đang lưu '{}'...", "Saving '{}'...",
+                                                  "'{}' を保存中...", "正在保存 '{}'...",
+                                                  "'{}' 저장 중..."};
+// The argument is the format's label.
+inline constexpr LocalizedTemplate kExportingMix{"Đang xuất {}...", "Exporting {}...",
+                                                 "{} で書き出し中...", "正在导出 {}...",
+                                                 "{} 내보내는 중..."};
+inline constexpr LocalizedTemplate kExportingStems{
+    "Đang xuất từng Track Stem ({})...", "Exporting individual Track Stems ({})...",
+    "トラックステムを個別に書き出し中 ({})...", "正在导出各轨道分轨 ({})...",
+    "트랙 스템 개별 내보내는 중 ({})..."};
+// The segment count, then the format's label.
+inline constexpr LocalizedTemplate kExportingSegments{
+    "Đang xuất {} đoạn marker ({})...", "Exporting {} marker segments ({})...",
+    "マーカー区間 {} 個を書き出し中 ({})...", "正在导出 {} 个标记片段 ({})...",
+    "마커 구간 {}개 내보내는 중 ({})..."};
+
+inline constexpr LocalizedText kSelectRangeBeforeExport{
+    "Hãy chọn một vùng trên timeline trước khi xuất vùng chọn.",
+    "Select a range on the timeline before exporting selection.",
+    "選択範囲を書き出す前にタイムラインで範囲を選択してください。",
+    "导出选区前请先在时间线上选择范围。",
+    "선택 영역을 내보내기 전에 타임라인에서 구간을 선택하세요."};
+inline constexpr LocalizedText kNoAudioToExport{
+    "Không có nội dung audio để xuất.", "No audio content to export.",
+    "書き出すオーディオがありません。", "没有可导出的音频内容。", "내보낼 오디오가 없습니다."};
+inline constexpr LocalizedText kNoAudioForStems{
+    "Không có nội dung audio để xuất stem.", "No audio content to export stems.",
+    "ステムとして書き出すオーディオがありません。", "没有可导出分轨的音频内容。",
+    "스템으로 내보낼 오디오가 없습니다."};
+inline constexpr LocalizedText kNoMarkersForExport{
+    "Không có marker hợp lệ trong phạm vi audio để xuất hàng loạt.",
+    "No valid markers inside audio bounds for batch export.",
+    "一括書き出しに使えるマーカーがオーディオの範囲内にありません。",
+    "音频范围内没有可用于批量导出的有效标记。",
+    "일괄 내보내기에 사용할 유효한 마커가 오디오 범위 안에 없습니다."};
+// An export longer than the limit; the argument is its length in hours.
+inline constexpr LocalizedTemplate kExportTooLong{
+    "Bản xuất sẽ dài {:.1f} giờ; chỉ xuất được tối đa 24 giờ.",
+    "The export would last {:.1f} hours; at most 24 hours can be exported.",
+    "書き出しは {:.1f} 時間になります。書き出せるのは 24 時間までです。",
+    "导出时长将为 {:.1f} 小时；最多只能导出 24 小时。",
+    "내보내기 길이가 {:.1f}시간입니다. 최대 24시간까지만 내보낼 수 있습니다."};
+
+// [SECTION] File dialogs ------------------------------------------------------------
+
+inline constexpr LocalizedText kImportDialogTitle{
+    "Nhập tệp audio (WAV, MP3, FLAC, OGG, M4A, AAC, AIFF)",
+    "Import Audio Files (WAV, MP3, FLAC, OGG, M4A, AAC, AIFF)",
+    "オーディオファイルを読み込む (WAV, MP3, FLAC, OGG, M4A, AAC, AIFF)",
+    "导入音频文件 (WAV, MP3, FLAC, OGG, M4A, AAC, AIFF)",
+    "오디오 파일 가져오기 (WAV, MP3, FLAC, OGG, M4A, AAC, AIFF)"};
+inline constexpr LocalizedText kOpenProjectDialogTitle{
+    "Mở dự án Quillet (.quillet)", "Open Quillet Project (.quillet)",
+    "Quillet プロジェクトを開く (.quillet)", "打开 Quillet 项目 (.quillet)",
+    "Quillet 프로젝트 열기 (.quillet)"};
+inline constexpr LocalizedText kSaveProjectDialogTitle{
+    "Lưu dự án Quillet (.quillet)", "Save Quillet Project (.quillet)",
+    "Quillet プロジェクトを保存 (.quillet)", "保存 Quillet 项目 (.quillet)",
+    "Quillet 프로젝트 저장 (.quillet)"};
+// The argument is the format's label.
+inline constexpr LocalizedTemplate kExportMixdownDialogTitle{
+    "Xuất bản mix ({})", "Export Mixdown ({})", "ミックスダウンを書き出す ({})", "导出混音 ({})",
+    "믹스다운 내보내기 ({})"};
+inline constexpr LocalizedTemplate kExportSelectionDialogTitle{
+    "Xuất vùng chọn ({})", "Export Selection ({})", "選択範囲を書き出す ({})", "导出选区 ({})",
+    "선택 영역 내보내기 ({})"};
+inline constexpr LocalizedTemplate kStemsFolderDialogTitle{
+    "Chọn thư mục cho Track Stems ({})", "Choose folder for Track Stems ({})",
+    "トラックステムの保存先フォルダを選択 ({})", "选择分轨的导出文件夹 ({})",
+    "트랙 스템을 저장할 폴더 선택 ({})"};
+// The segment count, then the format's label.
+inline constexpr LocalizedTemplate kSegmentsFolderDialogTitle{
+    "Chọn thư mục để xuất {} đoạn ({})", "Choose folder to export {} segments ({})",
+    "{} 個の区間を書き出すフォルダを選択 ({})", "选择导出 {} 个片段的文件夹 ({})",
+    "{}개 구간을 내보낼 폴더 선택 ({})"};
+inline constexpr LocalizedText kAudioFilterName{"Audio", "Audio", "オーディオ", "音频", "오디오"};
+inline constexpr LocalizedText kProjectFilterName{"Dự án Quillet", "Quillet Project",
+                                                  "Quillet プロジェクト", "Quillet 项目",
+                                                  "Quillet 프로젝트"};
+
+// The in-app dialog, shown when the desktop's file dialog tool is missing.
+inline constexpr LocalizedText kDialogOpen{"Mở", "Open", "開く", "打开", "열기"};
+inline constexpr LocalizedText kDialogSave{"Lưu", "Save", "保存", "保存", "저장"};
+inline constexpr LocalizedText kDialogChooseFolder{"Chọn thư mục này", "Choose This Folder",
+                                                   "このフォルダを選択", "选择此文件夹",
+                                                   "이 폴더 선택"};
+inline constexpr LocalizedText kDialogCancel{"Huỷ", "Cancel", "キャンセル", "取消", "취소"};
+inline constexpr LocalizedText kDialogParentFolder{"Thư mục cha", "Parent Folder", "上のフォルダ",
+                                                   "上级文件夹", "상위 폴더"};
+inline constexpr LocalizedText kDialogFolder{"Thư mục", "Folder", "フォルダ", "文件夹", "폴더"};
+inline constexpr LocalizedText kDialogFileName{"Tên tệp", "File name", "ファイル名", "文件名",
+                                               "파일 이름"};
+inline constexpr LocalizedText kDialogUnreadableFolder{
+    "Không đọc được thư mục này.", "This folder cannot be read.",
+    "このフォルダを読み込めません。", "无法读取此文件夹。", "이 폴더를 읽을 수 없습니다."};
+// A save over an existing file asks once more; the argument is the file name.
+inline constexpr LocalizedTemplate kDialogReplaceFile{
+    "'{}' đã tồn tại. Bấm Lưu lần nữa để ghi đè.",
+    "'{}' already exists. Press Save again to replace it.",
+    "'{}' は既に存在します。置き換えるにはもう一度「保存」を押してください。",
+    "'{}' 已存在。再次点击“保存”即可替换。",
+    "'{}' 파일이 이미 있습니다. 바꾸려면 저장을 한 번 더 누르세요."};
+
+// [SECTION] Job results ----------------------------------------------------------
+
+inline constexpr LocalizedTemplate kExportedFile{"Đã xuất '{}'", "Exported '{}'",
+                                                 "'{}' を書き出しました", "已导出 '{}'",
+                                                 "'{}' 내보냄"};
+inline constexpr LocalizedTemplate kExportedStems{
+    "Đã xuất {} track stem", "Exported {} track stems", "トラックステムを {} 個書き出しました",
+    "已导出 {} 个轨道分轨", "트랙 스템 {}개 내보냄"};
+inline constexpr LocalizedTemplate kExportedSegments{
+    "Đã xuất {} đoạn marker", "Exported {} marker segments", "マーカー区間を {} 個書き出しました",
+    "已导出 {} 个标记片段", "마커 구간 {}개 내보냄"};
+
+// [SECTION] Applied results ------------------------------------------------------
+
+inline constexpr LocalizedTemplate kImportError{"Lỗi nhập: {}", "Import error: {}",
+                                                "読み込みエラー: {}", "导入错误：{}",
+                                                "가져오기 오류: {}"};
+// The asset's name, its length in seconds, the job's milliseconds.
+inline constexpr LocalizedTemplate kImported{
+    "Đã nhập '{}' ({:.2f}s) trong {:.0f}ms", "Imported '{}' ({:.2f}s) in {:.0f}ms",
+    "'{}' を読み込みました ({:.2f}s・{:.0f}ms)", "已导入 '{}'（{:.2f}s，用时 {:.0f}ms）",
+    "'{}' 가져옴 ({:.2f}s, {:.0f}ms)"};
+inline constexpr LocalizedTemplate kExportError{"Lỗi xuất: {}", "Export error: {}",
+                                                "書き出しエラー: {}", "导出错误：{}",
+                                                "내보내기 오류: {}"};
+// The job's text, then its milliseconds.
+inline constexpr LocalizedTemplate kExportFinished{"{} trong {:.0f}ms", "{} in {:.0f}ms",
+                                                   "{} ({:.0f}ms)", "{}（用时 {:.0f}ms）",
+                                                   "{} ({:.0f}ms)"};
+inline constexpr LocalizedTemplate kSaveError{"Lỗi lưu: {}", "Save error: {}", "保存エラー: {}",
+                                              "保存错误：{}", "저장 오류: {}"};
+inline constexpr LocalizedTemplate kSavedProject{
+    "Đã lưu dự án '{}.quillet' trong {:.0f}ms", "Saved project '{}.quillet' in {:.0f}ms",
+    "プロジェクト '{}.quillet' を保存しました ({:.0f}ms)",
+    "已保存项目 '{}.quillet'（用时 {:.0f}ms）", "프로젝트 '{}.quillet' 저장됨 ({:.0f}ms)"};
+inline constexpr LocalizedTemplate kOpenProjectError{
+    "Lỗi mở dự án: {}", "Open project error: {}", "プロジェクトを開くエラー: {}",
+    "打开项目错误：{}", "프로젝트 열기 오류: {}"};
+// The project's name, its track and marker counts, the job's milliseconds.
+inline constexpr LocalizedTemplate kOpenedProject{
+    "Đã mở '{}' ({} track, {} marker) trong {:.0f}ms",
+    "Opened '{}' ({} tracks, {} markers) in {:.0f}ms",
+    "'{}' を開きました (トラック {}・マーカー {}・{:.0f}ms)",
+    "已打开 '{}'（{} 条轨道，{} 个标记，用时 {:.0f}ms）",
+    "'{}' 열림 (트랙 {}개, 마커 {}개, {:.0f}ms)"};
+// The count, the plug-in format's name, the other makers' count, the platform
+// maker's count, the milliseconds.
+inline constexpr LocalizedTemplate kPluginsFound{
+    "Tìm thấy {} plugin {} ({} bên thứ ba + {} Apple Studio) trong {:.0f}ms",
+    "Found {} {} plug-ins ({} 3rd-party + {} Apple Studio) in {:.0f}ms",
+    "{} 個の {} プラグインを検出 (サードパーティ {} + Apple Studio {}・{:.0f}ms)",
+    "找到 {} 个 {} 插件（第三方 {} + Apple Studio {}，用时 {:.0f}ms）",
+    "{}개의 {} 플러그인 발견 (서드파티 {} + Apple Studio {}, {:.0f}ms)"};
+inline constexpr LocalizedTemplate kUpdateAvailable{
+    "Đã có bản cập nhật Quillet v{}!", "Quillet v{} update is available!",
+    "Quillet v{} のアップデートがあります！", "Quillet v{} 更新可用！",
+    "Quillet v{} 업데이트가 있습니다!"};
+inline constexpr LocalizedTemplate kUpToDate{
+    "Quillet v{} là bản mới nhất.", "Quillet v{} is up to date.", "Quillet v{} は最新です。",
+    "Quillet v{} 已是最新版本。", "Quillet v{}은(는) 최신 버전입니다."};
+inline constexpr LocalizedTemplate kUpdatedRestarting{
+    "Đã cập nhật lên Quillet v{}. Đang khởi động lại…", "Updated to Quillet v{}. Restarting…",
+    "Quillet v{} に更新しました。再起動しています…", "已更新到 Quillet v{}。正在重新启动…",
+    "Quillet v{}(으)로 업데이트했습니다. 다시 시작하는 중…"};
+// The version, then where the package was saved.
+inline constexpr LocalizedTemplate kUpdateDownloaded{
+    "Đã tải & xác minh Quillet v{} ({}).", "Downloaded & verified Quillet v{} ({}).",
+    "Quillet v{} をダウンロードして検証しました ({})。", "已下载并验证 Quillet v{}（{}）。",
+    "Quillet v{} 다운로드 및 검증 완료 ({})."};
+
+}  // namespace quillet::ui::texts

@@ -1,0 +1,169 @@
+// The interface texts of the application shell, the status bar and the window
+// chrome, in the order Vietnamese, English, Japanese, Chinese, Korean.
+//
+// Index:
+//   [SECTION] Status line texts
+//   [SECTION] Keymap presets
+//   [SECTION] Status bar
+//   [SECTION] Window chrome
+//
+// Key glyphs (⌘ ⌥ ⇧) stay in the tables as designed; `linux_key_text` turns them
+// into the Linux form where they are drawn. Texts that name the audio system
+// take its name as an argument (`kAudioSystemName`).
+#pragma once
+
+#include "quillet/ui/text/localized_text.hpp"
+
+namespace quillet::ui::texts {
+
+// [SECTION] Status line texts ---------------------------------------------------
+
+inline constexpr LocalizedText kNewProjectCreated{"Đã tạo dự án mới.", "Created new project.",
+                                                  "新規プロジェクトを作成しました。",
+                                                  "已创建新项目。", "새 프로젝트를 생성했습니다."};
+
+// Chosen by the new language, so each form confirms in its own language.
+inline constexpr LocalizedText kLanguageSwitched{
+    "Đã chuyển ngôn ngữ: Tiếng Việt.", "Language switched to English.",
+    "表示言語を日本語に切り替えました。", "界面语言已切换为简体中文。",
+    "언어가 한국어로 변경되었습니다."};
+
+// The output device in the start-up status when the engine names none.
+inline constexpr LocalizedText kDefaultDevice{"Mặc định", "Default", "既定", "默认", "기본"};
+
+// "{audio system} · {device} · {rate:.1} kHz", the same in every language.
+inline constexpr LocalizedTemplate kEngineStarted{"{} · {} · {:.1f} kHz"};
+// "{audio system}: {error}".
+inline constexpr LocalizedTemplate kEngineFailed{"{}: {}"};
+// The device watch: "{audio system}" and "{device} · {rate:.1} kHz"; the same
+// in every language.
+inline constexpr LocalizedTemplate kEngineSwitched{"{} tự chuyển → {} · {:.1f} kHz"};
+inline constexpr LocalizedTemplate kEngineConnected{"Đã kết nối {} · {} · {:.1f} kHz"};
+
+// Recording start and end.
+inline constexpr LocalizedText kRecordingStarted{
+    "Đang ghi âm từ Micro xuống đĩa (.sf32)...", "Recording from Microphone to disk (.sf32)...",
+    "マイクからディスクへ録音中 (.sf32)…", "正在将麦克风录音写入磁盘 (.sf32)…",
+    "마이크에서 디스크로 녹음 중 (.sf32)…"};
+// "{seconds:.2}".
+inline constexpr LocalizedTemplate kRecordingFinished{
+    "Hoàn tất bản ghi ({:.2f}s).", "Recording finished ({:.2f}s).", "録音完了 ({:.2f}s)",
+    "录音完成 ({:.2f}s)。", "녹음 완료 ({:.2f}s)."};
+
+// open_url when the browser could not be started.
+inline constexpr LocalizedTemplate kVisitUrl{"Truy cập {}", "Visit {}", "{} を開いてください",
+                                             "请访问 {}", "방문: {}"};
+
+// [SECTION] Keymap presets ------------------------------------------------------
+
+inline constexpr LocalizedText kKeymapDescriptions[4] = {
+    {"Mặc định: tối ưu cắt audio/podcast (S tách · Q/W cắt gọn · I/O chọn · M marker · L loop)",
+     "Default: speed-tuned audio/podcast layout (S split · Q/W trim · I/O range · M marker · L "
+     "loop)",
+     "標準: 音声・ポッドキャスト高速編集（S 分割・Q/W トリム・I/O 範囲・M マーカー・L ループ）",
+     "默认：高效音频/播客剪辑方案（S 分割 · Q/W 修剪 · I/O 选区 · M 标记 · L 循环）",
+     "기본: 고속 오디오/팟캐스트 편집 (S 분할 · Q/W 트림 · I/O 구간 · M 마커 · L 루프)"},
+    {"Quen tay Premiere / Audition / Resolve (V/C công cụ · ⌘K tách · Q/W ripple · J/K/L tua)",
+     "Premiere / Audition / Resolve layout (V/C tools · ⌘K split · Q/W ripple · J/K/L shuttle)",
+     "Premiere / Audition / Resolve 風（V/C ツール・⌘K 分割・Q/W リップル・J/K/L シャトル）",
+     "Premiere / Audition / Resolve 风格（V/C 工具 · ⌘K 分割 · Q/W 波纹 · J/K/L 穿梭）",
+     "Premiere / Audition / Resolve 스타일 (V/C 도구 · ⌘K 분할 · Q/W 리플 · J/K/L 셔틀)"},
+    {"Quen tay Logic Pro / GarageBand (M mute · S solo · C loop · ⌘T tách · I inspector · X "
+     "master)",
+     "Logic Pro / GarageBand layout (M mute · S solo · C cycle · ⌘T split · I inspector · X "
+     "master)",
+     "Logic Pro / GarageBand 風（M ミュート・S ソロ・C サイクル・⌘T 分割・I インスペクタ・X "
+     "マスター）",
+     "Logic Pro / GarageBand 风格（M 静音 · S 独奏 · C 循环 · ⌘T 分割 · I 检查器 · X 总线）",
+     "Logic Pro / GarageBand 스타일 (M 뮤트 · S 솔로 · C 루프 · ⌘T 분할 · I 인스펙터 · X 마스터)"},
+    {"Quen tay Audacity (⌘I tách · ⇧⌘I mở tệp · ⌘B marker · ⌘L silence · ⌘E zoom vùng · ⌘F fit)",
+     "Audacity layout (⌘I split · ⇧⌘I import · ⌘B label · ⌘L silence · ⌘E zoom selection · ⌘F fit)",
+     "Audacity 風（⌘I 分割・⇧⌘I 読み込み・⌘B ラベル・⌘L 無音化・⌘E 選択ズーム・⌘F 全体）",
+     "Audacity 风格（⌘I 分割 · ⇧⌘I 导入 · ⌘B 标签 · ⌘L 静音 · ⌘E 缩放选区 · ⌘F 全局）",
+     "Audacity 스타일 (⌘I 분할 · ⇧⌘I 가져오기 · ⌘B 라벨 · ⌘L 무음 · ⌘E 구간 확대 · ⌘F 맞춤)"},
+};
+
+// The status line after a keymap switch; the argument is the preset's name.
+inline constexpr LocalizedTemplate kKeymapSwitched{
+    "Đã chuyển bộ phím tắt: {}.", "Switched keymap preset: {}.",
+    "ショートカット設定を変更しました: {}", "已切换快捷键方案：{}", "단축키 프리셋 변경됨: {}"};
+
+// The Audio Units browser's line naming the receiving track.
+inline constexpr LocalizedTemplate kTargetTrack{"Đích: Track \"{}\"", "Target: Track \"{}\"",
+                                                "追加先: トラック「{}」", "目标：轨道「{}」",
+                                                "대상: 트랙 \"{}\""};
+
+// [SECTION] Status bar ----------------------------------------------------------
+
+// The language chip shows the current language's short name.
+inline constexpr LocalizedText kLanguageChip{"VI", "EN", "日本語", "中文", "한국어"};
+inline constexpr LocalizedText kLanguageChipHover{
+    "Đổi ngôn ngữ giao diện ngay (5 ngôn ngữ)", "Switch interface language instantly (5 languages)",
+    "表示言語をすぐに切り替え（5言語）", "即时切换界面语言（5 种语言）",
+    "인터페이스 언어 즉시 전환 (5개 언어)"};
+// The language menu: Japanese, Chinese and Korean appear in their own script
+// only while they are the interface language, so their fonts need not be loaded
+// otherwise.
+inline constexpr LocalizedText kLanguageMenuEntries[5] = {
+    LocalizedText{"VI  ·  Tiếng Việt"},
+    LocalizedText{"EN  ·  English"},
+    {"JA  ·  Japanese", "JA  ·  Japanese", "JA  ·  日本語", "JA  ·  Japanese", "JA  ·  Japanese"},
+    {"ZH  ·  Chinese (Simplified)", "ZH  ·  Chinese (Simplified)", "ZH  ·  Chinese (Simplified)",
+     "ZH  ·  简体中文", "ZH  ·  Chinese (Simplified)"},
+    {"KO  ·  Korean", "KO  ·  Korean", "KO  ·  Korean", "KO  ·  Korean", "KO  ·  한국어"},
+};
+inline constexpr LocalizedText kQuickSetupGuide{"Hướng dẫn thiết lập nhanh…", "Quick Setup Guide…",
+                                                "クイックセットアップガイド…", "快速设置向导…",
+                                                "빠른 설정 가이드…"};
+inline constexpr LocalizedText kShortcutsButton{"⌘/ Phím tắt", "⌘/ Shortcuts", "⌘/ ショートカット",
+                                                "⌘/ 快捷键", "⌘/ 단축키"};
+inline constexpr LocalizedTemplate kActiveKeymapHover{
+    "Bộ phím tắt đang dùng: {} (nhấn ? hoặc ⌘/ để đổi)",
+    "Active keymap: {} (press ? or ⌘/ to switch)", "現在のキーマップ: {}（? または ⌘/ で切り替え）",
+    "当前快捷键方案：{}（按 ? 或 ⌘/ 切换）", "현재 키맵: {} (? 또는 ⌘/ 로 전환)"};
+inline constexpr LocalizedText kTourButton{"Tham quan", "Tour", "ツアー", "导览", "투어"};
+inline constexpr LocalizedText kTourHover{
+    "Bắt đầu tham quan nhanh Studio 6 bước", "Start 6-step interactive Studio Quick Tour",
+    "6ステップのスタジオ・クイックツアーを開始", "开始 6 步交互式工作室快速导览",
+    "6단계 인터랙티브 스튜디오 퀵 투어 시작"};
+// Memory, start-up time, device rate, delay-compensation part, underruns.
+inline constexpr LocalizedTemplate kFigures{
+    "RAM {:.1f} MB  ·  Khởi động {:.0f}ms  ·  {:.1f} kHz{}  ·  {} lần hụt mẫu",
+    "RAM {:.1f} MB  ·  Init {:.0f}ms  ·  {:.1f} kHz{}  ·  {} underruns",
+    "RAM {:.1f} MB  ·  起動 {:.0f}ms  ·  {:.1f} kHz{}  ·  アンダーラン {}",
+    "RAM {:.1f} MB  ·  启动 {:.0f}ms  ·  {:.1f} kHz{}  ·  欠载 {}",
+    "RAM {:.1f} MB  ·  시작 {:.0f}ms  ·  {:.1f} kHz{}  ·  언더런 {}"};
+inline constexpr LocalizedTemplate kFiguresDelayCompensation{"  ·  PDC {:.1f}ms"};
+
+// [SECTION] Window chrome -------------------------------------------------------
+
+inline constexpr LocalizedTemplate kWindowTitle{"Quillet — {}"};
+inline constexpr LocalizedTemplate kWindowTitleUnsaved{"Quillet — {} •"};
+inline constexpr LocalizedText kMinimize{"Thu nhỏ", "Minimize", "最小化", "最小化", "최소화"};
+inline constexpr LocalizedText kMaximize{"Phóng to", "Maximize", "最大化", "最大化", "최대화"};
+inline constexpr LocalizedText kRestore{"Khôi phục kích thước", "Restore", "元のサイズに戻す",
+                                        "还原", "이전 크기로 복원"};
+inline constexpr LocalizedText kClose{"Đóng", "Close", "閉じる", "关闭", "닫기"};
+
+}  // namespace quillet::ui::texts
+
+namespace quillet::ui {
+
+// The one-line description of a keymap preset.
+inline std::string_view keymap_description(KeymapPreset preset, Language language) {
+    const auto i = static_cast<std::size_t>(preset);
+    return texts::kKeymapDescriptions[i < 4 ? i : 0](language);
+}
+
+// The status line after a keymap switch; the Japanese, Chinese and Korean forms
+// have no final full stop.
+inline std::string keymap_switched_text(Language language, std::string_view preset_name) {
+    return texts::kKeymapSwitched.format(language, preset_name);
+}
+
+// The track name is inserted unchanged, quotes and brackets included.
+inline std::string target_track_text(Language language, std::string_view track_name) {
+    return texts::kTargetTrack.format(language, track_name);
+}
+
+}  // namespace quillet::ui
