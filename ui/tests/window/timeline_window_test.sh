@@ -13,87 +13,30 @@ set -euo pipefail
 quillet=$1
 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool import convert python3 sox; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $1"
-  [ -f "$work/app.log" ] && tail -n 30 "$work/app.log"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/quillet_timeline_fail.png" &&
-    echo "last screenshot: ${TMPDIR:-/tmp}/quillet_timeline_fail.png"
-  exit 1
-}
-shot() { import -window root "$work/$1.png"; }
+source "$here/../../../testing/scripts/window_test_lib.sh"
+wt_init timeline sox
 measure() { python3 "$here/timeline_shot.py" "$@"; }
 
-# A widget reacts to a click once a frame has seen the pointer over it: move,
-# nudge (a second frame), then click.
-point_and_click() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.4
-  xdotool mousemove_relative 1 0
-  sleep 0.6
-  xdotool click 1
-}
-
-for dir in config probe; do
-  mkdir -p "$work/$dir/quillet"
-  printf 'en' >"$work/$dir/quillet/language.txt"
-  printf '1' >"$work/$dir/quillet/tour_seen_v1.txt"
-done
+wt_seed_config "$work/config"
+wt_seed_config "$work/probe"
 
 # Where the layout puts what the test points at, in window coordinates.
 XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
   "$probe" 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
 pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
 
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+wt_start_xvfb
 
-# The stand-in for the desktop's file dialog tool answers with three files,
-# separated as the program asks (--separator).
-mkdir -p "$work/bin"
+# The stand-in for the desktop's file dialog tool answers with three files.
 sox -n -r 48000 -c 2 -b 16 "$work/One.wav" synth 2 sine 220 gain -3
 sox -n -r 44100 -c 1 -b 16 "$work/Two.wav" synth 2 square 110 gain -6
 sox -n -r 48000 -c 2 -b 24 "$work/Three.wav" synth 2 pinknoise gain -3
-cat >"$work/bin/zenity" <<EOF
-#!/bin/sh
-sep=\$(printf '%s\n' "\$@" | sed -n 's/^--separator=//p')
-printf '%s%s%s%s%s\n' "$work/One.wav" "\$sep" "$work/Two.wav" "\$sep" "$work/Three.wav"
-EOF
-chmod +x "$work/bin/zenity"
+wt_zenity_stand_in
+wt_zenity_answer "$work/One.wav" "$work/Two.wav" "$work/Three.wav"
 
-# Mesa's software rasteriser keeps allocations until exit: leak checks off here.
-PATH="$work/bin:$PATH" XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS="detect_leaks=0" LIBGL_ALWAYS_SOFTWARE=1 \
-  "$quillet" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-wid=$(timeout 90 xdotool search --sync --onlyvisible --name '^Quillet' | head -n1) ||
-  fail "no window within 90 s"
-geo=$(xdotool getwindowgeometry "$wid")
-x=$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1/p' <<<"$geo")
-y=$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\2/p' <<<"$geo")
-w=$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1/p' <<<"$geo")
-h=$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p' <<<"$geo")
+wt_start_app "$quillet"
+wt_wait_window
+x=$win_x y=$win_y w=$win_w h=$win_h
 [ "$w" = 1400 ] && [ "$h" = 860 ] || fail "window is ${w}x${h}, not the probe's 1400x860"
 
 rows_x=$((x + $(pos rows 2)))
@@ -104,7 +47,7 @@ lanes_x=$((rows_x + 243))
 # 1. The empty state: no track row, and its texts in the middle of the lanes.
 empty=0
 for _ in $(seq "${POLLS:-120}"); do
-  shot shot
+  wt_shot shot
   read -r rows _ <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
   ink=$(measure ink "$work/shot.png" "$lanes_x" "$((rows_y + 100))" 700 300)
   if [ "$rows" = 0 ] && [ "$ink" -gt 400 ]; then
@@ -117,40 +60,15 @@ done
 
 # 2. Three WAV files imported through the File menu, with the stand-in file
 #    dialog answering all three at once, give three rows with waveforms.
-titles=()
-for _ in $(seq "${POLLS:-120}"); do
-  shot shot
-  read -r -a titles <<<"$(python3 "$here/menu_shot.py" titles "$work/shot.png" "$x" "$y" "$w")"
-  [ "${#titles[@]}" -ge 8 ] && break
-  sleep 0.5
-done
-[ "${#titles[@]}" = 8 ] || fail "expected 8 menu titles, found ${#titles[@]}"
-file_x=${titles[1]}
-xdotool mousemove "$file_x" $((y + 12))
-sleep 0.2
-xdotool click 1
-items=()
-for _ in $(seq "${POLLS:-120}"); do
-  shot shot
-  read -r -a items <<<"$(python3 "$here/menu_shot.py" items "$work/shot.png" "$x" "$y" "$file_x")"
-  [ "${#items[@]}" -gt 3 ] && break
-  sleep 0.5
-done
-[ "${#items[@]}" -gt 3 ] || fail "the File menu did not open"
-# "Import Audio…" is the fourth item.
-xdotool mousemove $((file_x + 20)) "${items[3]}"
-sleep 0.3
-xdotool click 1
+# "Import Audio…" is the fourth item of File, the second menu.
+wt_menu_titles
+wt_pick_item 1 3
 for name in One Two Three; do
-  for _ in $(seq 240); do
-    grep -qF "Imported '$name' (" "$work/app.log" && break
-    sleep 0.25
-  done
-  grep -qF "Imported '$name' (" "$work/app.log" || fail "'$name' was not imported"
+  wt_wait_log "Imported '$name' (" || fail "'$name' was not imported"
 done
 rows=0
 for _ in $(seq "${POLLS:-120}"); do
-  shot shot
+  wt_shot shot
   read -r rows _ <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
   [ "$rows" -ge 3 ] && break
   sleep 0.5
@@ -158,9 +76,9 @@ done
 [ "$rows" = 3 ] || fail "after importing three files: $rows track rows"
 
 # 3. One click on the header strip's add-track button adds a fourth, empty row.
-point_and_click $((x + $(pos add_track 2))) $((y + $(pos add_track 3)))
+wt_point_and_click $((x + $(pos add_track 2))) $((y + $(pos add_track 3)))
 for _ in $(seq "${POLLS:-120}"); do
-  shot shot
+  wt_shot shot
   read -r rows _ <<<"$(measure stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
   [ "$rows" -ge 4 ] && break
   sleep 0.5
@@ -195,14 +113,14 @@ if command -v parec >/dev/null && pactl info >/dev/null 2>&1; then
   play_y=$((y + $(pos play 3)))
   xdotool mousemove "$play_x" "$((play_y + 200))"
   sleep 1
-  shot before_play
+  wt_shot before_play
   parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/capture.f32" &
   parec_pid=$!
-  point_and_click "$play_x" "$play_y"
+  wt_point_and_click "$play_x" "$play_y"
   xdotool mousemove "$play_x" "$((play_y + 200))"
   moved=0
   for _ in $(seq "${POLLS:-120}"); do
-    shot shot
+    wt_shot shot
     moved=$(python3 "$here/menu_shot.py" diff "$work/before_play.png" "$work/shot.png" \
       "$lanes_x" "$rows_y" 600 "$rows_h" | awk '{print $1}')
     [ "$moved" -gt 20 ] && break
@@ -211,7 +129,7 @@ if command -v parec >/dev/null && pactl info >/dev/null 2>&1; then
   sleep 1.5
   kill "$parec_pid" 2>/dev/null || true
   wait "$parec_pid" 2>/dev/null || true
-  point_and_click "$play_x" "$play_y"
+  wt_point_and_click "$play_x" "$play_y"
   [ "$moved" -gt 20 ] || fail "the playhead did not move after play ($moved pixels)"
   peak=$(python3 -c '
 import array, sys
@@ -232,12 +150,12 @@ loop_x=$((x + $(pos loop 2)))
 loop_y=$((y + $(pos loop 3)))
 xdotool mousemove "$loop_x" "$((loop_y + 200))"
 sleep 1
-shot before
-point_and_click "$loop_x" "$loop_y"
+wt_shot before
+wt_point_and_click "$loop_x" "$loop_y"
 xdotool mousemove "$loop_x" "$((loop_y + 200))"
 changed=0
 for _ in $(seq "${POLLS:-120}"); do
-  shot shot
+  wt_shot shot
   changed=$(python3 "$here/menu_shot.py" diff "$work/before.png" "$work/shot.png" \
     $((loop_x - 14)) $((loop_y - 12)) 28 24 | awk '{print $1}')
   [ "$changed" -gt 40 ] && break
@@ -246,9 +164,5 @@ done
 [ "$changed" -gt 40 ] || fail "the loop button did not change ($changed pixels)"
 echo "loop switched on: $changed pixels of its button changed"
 
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+wt_stop_app
 echo "timeline window test passed"

@@ -8,42 +8,26 @@
 set -euo pipefail
 quillet=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool xprop import convert python3; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 1; }
-done
-
-work=$(mktemp -d)
+source "$here/../../../testing/scripts/window_test_lib.sh"
+wt_init window xprop
+shared=$work
 run_pids=()
-cleanup() {
+cleanup_runs() {
   for pid in "${run_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  [ -n "${KEEP_WORK:-}" ] && cp -r "$work" /tmp/qwork_keep
-  rm -rf "$work"
+  wt_cleanup
 }
-trap cleanup EXIT
+trap cleanup_runs EXIT
 
-metric() { awk -v k="$2" '$1==k {print $2}' "$work/$1.metrics"; }
+metric() { awk -v k="$2" '$1==k {print $2}' "$shared/$1.metrics"; }
 
 # ---- one run, in a subshell with its own display and program ----
 
-xvfb_pid=""
-app_pid=""
 lang=""
+# Each run has its own work folder; only the metrics go to the shared one.
 stop_run() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
-}
-fail() { echo "FAIL ($lang): $1"; [ -f "$work/$lang.log" ] && cat "$work/$lang.log"; exit 1; }
-
-# A widget reacts to a click once a frame has seen the pointer over it: move,
-# nudge (a second frame), then click.
-point_and_click() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.4
-  xdotool mousemove_relative 1 0
-  sleep 0.6
-  xdotool click 1
 }
 
 # The language chip at the status bar's right end opens the language menu; its
@@ -51,7 +35,7 @@ point_and_click() {
 # bar's texts then show.
 switch_to_japanese_from_the_chip() {
   local x=$1 y=$2 w=$3 h=$4 before=$5
-  point_and_click $((x + w - 24)) $((y + h - 13))
+  wt_point_and_click $((x + w - 24)) $((y + h - 13))
   local top=-1
   for _ in $(seq 40); do
     sleep 0.25
@@ -61,12 +45,12 @@ switch_to_japanese_from_the_chip() {
   done
   [ "$top" -gt 0 ] || fail "the language menu did not open"
   # Menu margin 5, entries 20 high and 2 apart: the third entry's middle.
-  point_and_click $((x + w - 60)) $((top + 5 + 2 * 22 + 10))
+  wt_point_and_click $((x + w - 60)) $((top + 5 + 2 * 22 + 10))
   for _ in $(seq 80); do
-    [ "$(cat "$work/$lang/quillet/language.txt")" = ja ] && break
+    [ "$(cat "$work/config/quillet/language.txt")" = ja ] && break
     sleep 0.25
   done
-  [ "$(cat "$work/$lang/quillet/language.txt")" = ja ] || fail "choosing Japanese in the language menu did not switch"
+  [ "$(cat "$work/config/quillet/language.txt")" = ja ] || fail "choosing Japanese in the language menu did not switch"
   local width=0
   for _ in $(seq 40); do
     import -window root "$work/switched.png"
@@ -106,35 +90,15 @@ drag_the_window_by_its_menu_row() {
 
 run_language() {
   lang=$1
+  wt_name="window_$lang"
+  work="$shared/$lang"
+  mkdir -p "$work"
   trap stop_run EXIT
-  # Xvfb picks a free display itself and writes its number to fd 3.
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/$lang.display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/$lang.display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/$lang.display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/$lang.display")"
-
-  local home="$work/$lang"
-  mkdir -p "$home/quillet"
-  printf '%s' "$lang" >"$home/quillet/language.txt"
-  printf '1' >"$home/quillet/tour_seen_v1.txt"
-  # Mesa's software rasteriser keeps allocations until exit: leak checks off here.
-  XDG_CONFIG_HOME="$home" ASAN_OPTIONS="detect_leaks=0" LIBGL_ALWAYS_SOFTWARE=1 \
-    "$quillet" >"$work/$lang.log" 2>&1 &
-  app_pid=$!
-
-  local wid
-  wid=$(timeout 90 xdotool search --sync --onlyvisible --name '^Quillet$' | head -n1) ||
-    fail "no window within 90 s"
-  local geo x y w h
-  geo=$(xdotool getwindowgeometry "$wid")
-  x=$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1/p' <<<"$geo")
-  y=$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\2/p' <<<"$geo")
-  w=$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1/p' <<<"$geo")
-  h=$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p' <<<"$geo")
+  wt_start_xvfb
+  wt_seed_config "$work/config" "$lang"
+  wt_start_app "$quillet"
+  wt_wait_window
+  local wid=$win_id x=$win_x y=$win_y w=$win_w h=$win_h
   [ "$w" = 1400 ] && [ "$h" = 860 ] || fail "window is ${w}x${h}, not 1400x860"
   xprop -id "$wid" WM_NORMAL_HINTS | grep -q 'minimum size: 960 by 580' ||
     fail "no minimum size hint of 960 by 580: $(xprop -id "$wid" WM_NORMAL_HINTS)"
@@ -142,17 +106,17 @@ run_language() {
   # Poll until the status bar is drawn (the first frames may still be black).
   local drawn=0
   for _ in $(seq 90); do
-    import -window root "$work/$lang.png"
-    python3 "$here/shot_metrics.py" "$work/$lang.png" "$x" "$y" "$w" "$h" >"$work/$lang.metrics"
+    import -window root "$work/shot.png"
+    python3 "$here/shot_metrics.py" "$work/shot.png" "$x" "$y" "$w" "$h" >"$shared/$lang.metrics"
     if awk '$1=="status_fill_fraction" && $2>0.5 {ok=1} $1=="status_text_ink" && $2>40 {ink=1}
-            END {exit !(ok && ink)}' "$work/$lang.metrics"; then
+            END {exit !(ok && ink)}' "$shared/$lang.metrics"; then
       drawn=1
       break
     fi
     sleep 0.5
   done
-  [ "$drawn" = 1 ] || fail "the status bar was not drawn: $(tr '\n' ' ' <"$work/$lang.metrics")"
-  awk '$1=="menu_row_fill_fraction" {exit !($2 > 0.9)}' "$work/$lang.metrics" || fail "the menu row is not drawn"
+  [ "$drawn" = 1 ] || fail "the status bar was not drawn: $(tr '\n' ' ' <"$shared/$lang.metrics")"
+  awk '$1=="menu_row_fill_fraction" {exit !($2 > 0.9)}' "$shared/$lang.metrics" || fail "the menu row is not drawn"
   [ "$(metric "$lang" right_group_width)" -gt 200 ] || fail "the status bar's right-hand texts are missing"
   [ "$(metric "$lang" tour_text_pixels)" -gt 10 ] || fail "the Tour button's text is missing"
 
@@ -163,12 +127,8 @@ run_language() {
     drag_the_window_by_its_menu_row "$wid" "$x" "$y" "$w"
   fi
 
-  kill -TERM "$app_pid"
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
-  echo "$lang: $(tr '\n' ' ' <"$work/$lang.metrics")"
+  wt_stop_app
+  echo "$lang: $(tr '\n' ' ' <"$shared/$lang.metrics")"
 }
 
 # ---- the runs ----
