@@ -147,17 +147,10 @@ void renumber_duplicate_slots(std::vector<Track>& tracks, settings::MasterBusCon
     visit(master.au_plugins);
 }
 
-}  // namespace
-
-CoreResult<Project> read_project_file(const fs::path& path) {
-    // 1.
-    const int raw_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (raw_fd < 0)
-        return tl::unexpected(CoreError::io_errno(errno));
-    FileHandle file(raw_fd);
-    const int fd = file.get();
-
-    // 2. Magic; any failure to read 8 bytes means this is no project file.
+// The magic and the manifest's length, which is bounded before anything is
+// allocated for it.
+CoreResult<std::uint64_t> read_header(int fd) {
+    // Any failure to read 8 bytes means this is no project file.
     char magic[8];
     if (auto n = read_at(fd, magic, sizeof magic, 0); !n || *n != sizeof magic)
         return tl::unexpected(CoreError::decode("File không đúng định dạng Quillet (.quillet)"));
@@ -165,8 +158,6 @@ CoreResult<Project> read_project_file(const fs::path& path) {
         return tl::unexpected(
             CoreError::decode("Header không hợp lệ — không phải file dự án Quillet"));
     }
-
-    // 3. Manifest length, bounded before anything is allocated for it.
     unsigned char length_bytes[8];
     if (auto r = read_exact_at(fd, length_bytes, sizeof length_bytes, 8); !r)
         return tl::unexpected(r.error());
@@ -177,9 +168,13 @@ CoreResult<Project> read_project_file(const fs::path& path) {
         return tl::unexpected(CoreError::decode(
             fmt::format("Kích thước manifest dự án không hợp lệ ({} bytes)", length)));
     }
+    return length;
+}
 
-    // 4. A file too short for the manifest ends early; say so before allocating
-    // room for a length that a few bytes of a broken file claim.
+// Reads and parses the manifest, then checks its version and rate. A file too
+// short for the manifest ends early: that is said before allocating room for a
+// length that a few bytes of a broken file claim.
+CoreResult<ProjectManifest> read_manifest(int fd, std::uint64_t length) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return tl::unexpected(CoreError::io_errno(errno));
@@ -191,50 +186,53 @@ CoreResult<Project> read_project_file(const fs::path& path) {
     auto parsed = parse_project_manifest(text);
     if (!parsed)
         return tl::unexpected(project_metadata_error(parsed.error()));
-    ProjectManifest& manifest = *parsed;
-    text = std::string();
-
-    // 5.
-    if (manifest.version != kProjectFileVersion) {
+    if (parsed->version != kProjectFileVersion) {
         return tl::unexpected(CoreError::decode(
-            fmt::format("Phiên bản file .quillet v{} chưa được hỗ trợ", manifest.version)));
+            fmt::format("Phiên bản file .quillet v{} chưa được hỗ trợ", parsed->version)));
     }
-    if (manifest.sample_rate > kMaxProjectSampleRate)
-        return tl::unexpected(rate_refused(manifest.sample_rate));
-    // Before the records are moved out below.
-    const std::uint64_t largest = largest_id(manifest);
+    if (parsed->sample_rate > kMaxProjectSampleRate)
+        return tl::unexpected(rate_refused(parsed->sample_rate));
+    return std::move(*parsed);
+}
 
-    // 6. Payloads follow the manifest in entry order. Once their offsets are
-    // known the entries are independent, so they are read side by side; the
-    // earliest failing entry decides the error, as reading them one after the
-    // other would. (An offset that would wrap lies beyond the end of the file.)
-    const std::size_t entries = manifest.assets.size();
+// The assets by id. Payloads follow the manifest in entry order. Once their
+// offsets are known the entries are independent, so they are read side by side;
+// the earliest failing entry decides the error, as reading them one after the
+// other would. (An offset that would wrap lies beyond the end of the file.) A
+// later entry with the same id replaces an earlier one.
+CoreResult<std::unordered_map<std::uint64_t, AssetRef>> read_assets(
+    int fd, std::uint64_t payload_start, const std::vector<SavedAssetMeta>& entries_meta,
+    const fs::path& path) {
+    const std::size_t entries = entries_meta.size();
     std::vector<std::uint64_t> offsets(entries);
-    std::uint64_t offset = kProjectHeaderBytes + length;
+    std::uint64_t offset = payload_start;
     for (std::size_t i = 0; i < entries; ++i) {
         offsets[i] = offset;
-        offset = base::sat_add(offset, manifest.assets[i].byte_len);
+        offset = base::sat_add(offset, entries_meta[i].byte_len);
     }
     std::vector<CoreResult<AssetRef>> made(entries);
     base::parallel_for_chunks(entries, 1, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            made[i] = read_asset(fd, offsets[i], manifest.assets[i], path);
+            made[i] = read_asset(fd, offsets[i], entries_meta[i], path);
     });
     for (const auto& asset : made) {
         if (!asset)
             return tl::unexpected(asset.error());
     }
-    // A later entry with the same id replaces an earlier one.
     std::unordered_map<std::uint64_t, AssetRef> assets;
     assets.reserve(entries);
     for (std::size_t i = 0; i < entries; ++i)
-        assets.insert_or_assign(manifest.assets[i].id, std::move(*made[i]));
-    made.clear();
+        assets.insert_or_assign(entries_meta[i].id, std::move(*made[i]));
+    return assets;
+}
 
-    // 7.
+// The tracks of the saved records, their clips pointing at the assets read.
+CoreResult<std::vector<Track>> build_tracks(
+    std::vector<SavedTrack>& saved_tracks,
+    const std::unordered_map<std::uint64_t, AssetRef>& assets) {
     std::vector<Track> tracks;
-    tracks.reserve(manifest.tracks.size());
-    for (SavedTrack& saved : manifest.tracks) {
+    tracks.reserve(saved_tracks.size());
+    for (SavedTrack& saved : saved_tracks) {
         Track track;
         track.clips.reserve(saved.clips.size());
         for (SavedClip& c : saved.clips) {
@@ -275,15 +273,12 @@ CoreResult<Project> read_project_file(const fs::path& path) {
         track.show_automation = saved.show_automation;
         tracks.push_back(std::move(track));
     }
+    return tracks;
+}
 
-    // 8.
-    sort_markers_by_frame(manifest.markers);
-
-    // 9. Only a read that succeeded touches the shared counter.
-    raise_object_id_counter(largest);
-    renumber_duplicate_slots(tracks, manifest.master_fx);
-
-    // 10.
+// The project of a manifest whose tracks were built: saved, clean, at revision 1.
+Project assemble_project(ProjectManifest& manifest, std::vector<Track> tracks,
+                         const fs::path& path) {
     Project project(manifest.sample_rate);
     project.loop_range = manifest.loop_range;
     project.play_range.reset();
@@ -304,6 +299,38 @@ CoreResult<Project> read_project_file(const fs::path& path) {
     project.snap_zero_crossing = manifest.snap_zero_crossing;
     project.dirty = false;
     return project;
+}
+
+}  // namespace
+
+CoreResult<Project> read_project_file(const fs::path& path) {
+    const int raw_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (raw_fd < 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    FileHandle file(raw_fd);
+    const int fd = file.get();
+
+    const auto length = read_header(fd);
+    if (!length)
+        return tl::unexpected(length.error());
+    auto manifest = read_manifest(fd, *length);
+    if (!manifest)
+        return tl::unexpected(manifest.error());
+    // Before the records are moved out below.
+    const std::uint64_t largest = largest_id(*manifest);
+
+    const auto assets = read_assets(fd, kProjectHeaderBytes + *length, manifest->assets, path);
+    if (!assets)
+        return tl::unexpected(assets.error());
+    auto tracks = build_tracks(manifest->tracks, *assets);
+    if (!tracks)
+        return tl::unexpected(tracks.error());
+    sort_markers_by_frame(manifest->markers);
+
+    // Only a read that succeeded touches the shared counter.
+    raise_object_id_counter(largest);
+    renumber_duplicate_slots(*tracks, manifest->master_fx);
+    return assemble_project(*manifest, std::move(*tracks), path);
 }
 
 }  // namespace quillet::core
