@@ -1,5 +1,6 @@
 #include "quillet/base/worker_pool.hpp"
 
+#include "job_queue.hpp"
 #include "quillet/base/thread_name.hpp"
 
 #if QUILLET_PLAIN_THREAD_POOL
@@ -18,9 +19,12 @@ thread_local int t_thread_limit = 0;
 }
 
 void spawn_job(std::function<void()> job) {
-    std::thread([job = std::move(job)] {
+    // One thread per job; the queue decides which job it runs, or that the
+    // job was dropped meanwhile.
+    JobQueue::instance().push(std::move(job));
+    std::thread([] {
         set_current_thread_name("quillet-pool");
-        job();
+        JobQueue::instance().run_next();
     }).detach();
 }
 
@@ -68,10 +72,14 @@ int worker_count() {
 namespace quillet::base {
 
 void spawn_job(std::function<void()> job) {
-    tbb::this_task_arena::enqueue([job = std::move(job)] {
+    // The task holds nothing: the job stays in the queue, where `end_jobs` can
+    // drop it, until a task takes the oldest one. There is one task per job,
+    // so every job kept is run; a task whose job was dropped finds none.
+    JobQueue::instance().push(std::move(job));
+    tbb::this_task_arena::enqueue([] {
         // TBB's workers are anonymous; naming them per job costs one prctl.
         set_current_thread_name("quillet-pool");
-        job();
+        JobQueue::instance().run_next();
     });
 }
 

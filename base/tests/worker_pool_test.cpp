@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -55,6 +56,67 @@ TEST(WorkerPool, NestedLoopsInsideJobsUnderALock) {
         }
     }
     EXPECT_EQ(received, kJobs);
+}
+
+// Waits up to 60 s for `done`; false when it never came.
+template <class F>
+bool eventually(F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Ending the pool right after many jobs were spawned: the running job is
+// waited for, every other job has either run to its end or been dropped, and
+// every closure is freed either way (each owns a heap block, so LeakSanitizer
+// sees any that stays queued). A job spawned while the pool ends is dropped,
+// and a dropped job never runs later. CTest runs this case again with the
+// process pinned to one and to two cores, where the pool has that many threads.
+TEST(WorkerPool, EndingRunsOrDropsEveryJobAndFreesItsClosure) {
+    struct Tally {
+        std::atomic<int> started{0};
+        std::atomic<int> finished{0};
+    };
+    auto tally = std::make_shared<Tally>();
+    std::atomic<bool> long_job_started{false};
+    std::atomic<bool> long_job_finished{false};
+    spawn_job([&, tally] {
+        long_job_started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Spawned while the pool ends (or just before): dropped or run, never lost.
+        spawn_job([tally, block = std::make_shared<std::vector<int>>(256, 1)] {
+            tally->started += block->front();
+            tally->finished += 1;
+        });
+        long_job_finished = true;
+    });
+    constexpr int kJobs = 64;
+    for (int i = 0; i < kJobs; ++i) {
+        spawn_job([tally, block = std::make_shared<std::vector<int>>(256, i)] {
+            ++tally->started;
+            std::this_thread::sleep_for(std::chrono::microseconds(200 + block->size()));
+            ++tally->finished;
+        });
+    }
+    ASSERT_TRUE(eventually([&] { return long_job_started.load(); }));
+
+    EXPECT_TRUE(end_jobs(std::chrono::seconds(30)));
+    EXPECT_TRUE(long_job_finished);
+    const int started = tally->started;
+    EXPECT_EQ(tally->finished.load(), started);
+    EXPECT_LE(started, kJobs + 1);
+    // Every closure, run or dropped, is gone: only this test holds the tally.
+    EXPECT_EQ(tally.use_count(), 1);
+
+    // The pool still runs new jobs, and none of the dropped ones ran meanwhile.
+    std::atomic<bool> probe{false};
+    spawn_job([&probe] { probe = true; });
+    ASSERT_TRUE(eventually([&] { return probe.load(); }));
+    EXPECT_EQ(tally->started.load(), started);
 }
 
 TEST(ResultChannel, ManyProducersOneConsumer) {

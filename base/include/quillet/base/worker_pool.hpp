@@ -3,16 +3,33 @@
 // are done and are safe to run from inside a job: the loop is isolated, so a
 // thread waiting for its chunks never picks up an unrelated job (which might
 // take a lock the waiting job holds).
+//
+// The pool owns the jobs it was given until they have run: `end_jobs` (called by
+// the application's teardown, and once more when the process ends) drops the
+// jobs not yet started, freeing what they hold, and waits a bounded time for
+// the running ones.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
 namespace quillet::base {
 
-// Runs `job` on the pool at some later time. Worker threads carry the name
-// "quillet-pool".
+// Runs `job` on the pool at some later time, unless `end_jobs` drops it first.
+// Worker threads carry the name "quillet-pool".
 void spawn_job(std::function<void()> job);
+
+// Drops every job not yet started (freeing its closure here, without running
+// it), drops the jobs spawned while it waits, and waits at most `bound` for the
+// running jobs to return. True when no job runs any more. Jobs spawned after it
+// returns run as usual.
+bool end_jobs(std::chrono::milliseconds bound);
+
+// How long the teardown of the application and the end of the process wait for
+// running jobs: long enough for a save in flight to finish, short enough that a
+// long export does not hold the closing program for minutes.
+inline constexpr std::chrono::milliseconds kJobsEndBound{10000};
 
 // Calls body(begin, end) for consecutive chunks of [0, count) of at most `chunk`
 // indices each, in parallel; returns when every chunk is done.

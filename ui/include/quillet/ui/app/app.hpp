@@ -114,6 +114,11 @@ struct App {
 
     App(BackgroundSender sender, BackgroundReceiver receiver)
         : result_sender(std::move(sender)), result_receiver(std::move(receiver)) {}
+    // Ends the background jobs before anything they answer to goes: jobs not
+    // yet started are dropped, running ones are waited for (a bounded wait).
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 
     // Builds the record at start-up: reads the preference files, installs fonts
     // and theme, starts the audio engine, creates the empty project and decides
@@ -167,8 +172,8 @@ void report_not_available(App& app, std::string_view what);
 
 // Resets to an empty project: ends a recording (discarding it), stops and
 // rewinds the engine, new project at the device rate, live plug-ins
-// forgotten, fresh timeline view. Keeps the clipboard, the device choice, the open dialog, the tour and the
-// preferences.
+// forgotten, fresh timeline view. Keeps the clipboard, the device choice, the open dialog, the tour
+// and the preferences.
 void new_project(App& app);
 
 // Asks the system to open a web page with xdg-open (http and https only);

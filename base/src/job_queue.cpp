@@ -1,0 +1,73 @@
+#include "job_queue.hpp"
+
+#include <cstdlib>
+
+#include "quillet/base/log.hpp"
+
+namespace quillet::base {
+namespace {
+constexpr std::string_view kLog = "quillet_base::pool";
+}
+
+JobQueue& JobQueue::instance() {
+    static JobQueue* const queue = [] {
+        // The logger's state is made first, so that it is destroyed after the
+        // exit handler below, which may still log.
+        (void)log_enabled(LogLevel::Warn, kLog);
+        auto* q = new JobQueue;
+        std::atexit([] { (void)instance().end(kJobsEndBound); });
+        return q;
+    }();
+    return *queue;
+}
+
+void JobQueue::push(std::function<void()> job) {
+    std::lock_guard guard(lock_);
+    if (ending_ == 0)
+        waiting_.push_back(std::move(job));
+    // Otherwise the closure is freed on return, after the lock is released.
+}
+
+void JobQueue::run_next() {
+    Job job;
+    {
+        std::lock_guard guard(lock_);
+        if (waiting_.empty())
+            return;
+        job = std::move(waiting_.front());
+        waiting_.pop_front();
+        ++running_;
+    }
+    job();
+    job = nullptr;
+    std::lock_guard guard(lock_);
+    if (--running_ == 0)
+        idle_.notify_all();
+}
+
+bool JobQueue::end(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::deque<Job> dropped;
+    std::unique_lock guard(lock_);
+    ++ending_;
+    dropped.swap(waiting_);
+    // Closures are freed without the lock: freeing one may spawn a job or
+    // release anything it held.
+    guard.unlock();
+    dropped.clear();
+    guard.lock();
+    const bool idle = idle_.wait_until(guard, deadline, [this] { return running_ == 0; });
+    const int still_running = running_;
+    --ending_;
+    guard.unlock();
+    if (!idle)
+        log_warn(kLog, "{} background jobs still running after {} ms", still_running,
+                 bound.count());
+    return idle;
+}
+
+bool end_jobs(std::chrono::milliseconds bound) {
+    return JobQueue::instance().end(bound);
+}
+
+}  // namespace quillet::base
