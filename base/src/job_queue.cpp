@@ -1,6 +1,11 @@
 #include "job_queue.hpp"
 
+#include <cxxabi.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <new>
+#include <system_error>
 
 #include "quillet/base/log.hpp"
 
@@ -21,10 +26,10 @@ JobQueue& JobQueue::instance() {
     return *queue;
 }
 
-void JobQueue::push(std::function<void()> job) {
+void JobQueue::push(std::function<void()> job, JobFailureHandler on_failure) {
     std::lock_guard guard(lock_);
     if (ending_ == 0)
-        waiting_.push_back(std::move(job));
+        waiting_.push_back(Job{std::move(job), std::move(on_failure)});
     // Otherwise the closure is freed on return, after the lock is released.
 }
 
@@ -38,11 +43,33 @@ void JobQueue::run_next() {
         waiting_.pop_front();
         ++running_;
     }
-    job();
-    job = nullptr;
+    run_guarded(job);
+    job = Job{};
     std::lock_guard guard(lock_);
     if (--running_ == 0)
         idle_.notify_all();
+}
+
+void JobQueue::run_guarded(Job& job) {
+    std::exception_ptr error;
+    try {
+        job.body();
+        return;
+    } catch (abi::__forced_unwind&) {
+        // A cancelled thread must finish unwinding.
+        throw;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Nothing may escape: a job's exception would otherwise end the program.
+    try {
+        const std::string text = job_failure_text(error);
+        log_error(kLog, "a background job failed: {}", text);
+        if (job.on_failure)
+            job.on_failure(text);
+    } catch (...) {
+        // Out of memory again while reporting: nothing more can be done here.
+    }
 }
 
 bool JobQueue::end(std::chrono::milliseconds bound) {
@@ -64,6 +91,20 @@ bool JobQueue::end(std::chrono::milliseconds bound) {
         log_warn(kLog, "{} background jobs still running after {} ms", still_running,
                  bound.count());
     return idle;
+}
+
+std::string job_failure_text(std::exception_ptr error) {
+    if (!error)
+        return "Unexpected error";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return std::generic_category().message(ENOMEM);
+    } catch (const std::exception& e) {
+        return fmt::format("Unexpected error: {}", e.what());
+    } catch (...) {
+        return "Unexpected error";
+    }
 }
 
 bool end_jobs(std::chrono::milliseconds bound) {

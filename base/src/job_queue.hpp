@@ -1,7 +1,8 @@
 // The jobs given to the pool and not yet started, and the count of those that
 // run. The pool's threads take jobs from here one at a time; `end` empties it.
 // Whichever thread runs the jobs (oneTBB's workers, or plain threads under
-// ThreadSanitizer), ownership and shutdown live here, once.
+// ThreadSanitizer), ownership, shutdown and the catching of exceptions live
+// here, once.
 #pragma once
 
 #include <chrono>
@@ -22,7 +23,7 @@ class JobQueue {
     static JobQueue& instance();
 
     // Keeps the job for `run_next`; while `end` runs, drops it at once.
-    void push(std::function<void()> job);
+    void push(std::function<void()> job, JobFailureHandler on_failure);
 
     // Runs the oldest waiting job, if any, on the calling thread. Its closure
     // is freed before it stops counting as running.
@@ -32,9 +33,13 @@ class JobQueue {
     bool end(std::chrono::milliseconds bound);
 
   private:
-    using Job = std::function<void()>;
+    struct Job {
+        std::function<void()> body;
+        JobFailureHandler on_failure;
+    };
 
     JobQueue() = default;
+    static void run_guarded(Job& job);
 
     std::mutex lock_;
     std::condition_variable idle_;

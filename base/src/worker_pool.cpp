@@ -18,10 +18,10 @@ namespace {
 thread_local int t_thread_limit = 0;
 }
 
-void spawn_job(std::function<void()> job) {
+void spawn_job(std::function<void()> job, JobFailureHandler on_failure) {
     // One thread per job; the queue decides which job it runs, or that the
     // job was dropped meanwhile.
-    JobQueue::instance().push(std::move(job));
+    JobQueue::instance().push(std::move(job), std::move(on_failure));
     std::thread([] {
         set_current_thread_name("quillet-pool");
         JobQueue::instance().run_next();
@@ -71,11 +71,11 @@ int worker_count() {
 
 namespace quillet::base {
 
-void spawn_job(std::function<void()> job) {
+void spawn_job(std::function<void()> job, JobFailureHandler on_failure) {
     // The task holds nothing: the job stays in the queue, where `end_jobs` can
     // drop it, until a task takes the oldest one. There is one task per job,
     // so every job kept is run; a task whose job was dropped finds none.
-    JobQueue::instance().push(std::move(job));
+    JobQueue::instance().push(std::move(job), std::move(on_failure));
     tbb::this_task_arena::enqueue([] {
         // TBB's workers are anonymous; naming them per job costs one prctl.
         set_current_thread_name("quillet-pool");

@@ -2,10 +2,14 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,6 +121,29 @@ TEST(WorkerPool, EndingRunsOrDropsEveryJobAndFreesItsClosure) {
     spawn_job([&probe] { probe = true; });
     ASSERT_TRUE(eventually([&] { return probe.load(); }));
     EXPECT_EQ(tally->started.load(), started);
+}
+
+// An exception never leaves a job: its text goes to the job's failure handler,
+// and the pool keeps running jobs afterwards.
+TEST(WorkerPool, AThrowingJobReportsItsFailure) {
+    auto [tx, rx] = make_channel<std::string>();
+    spawn_job([] { throw std::bad_alloc(); },
+              [tx = tx](const std::string& text) { tx.send(text); });
+    spawn_job([] { throw std::runtime_error("broken table"); },
+              [tx = tx](const std::string& text) { tx.send(text); });
+    // Without a handler the failure is only logged.
+    spawn_job([] { throw 7; });
+    spawn_job([tx = tx] { tx.send("still running"); });
+    std::vector<std::string> texts;
+    ASSERT_TRUE(eventually([&] {
+        while (auto text = rx.try_receive())
+            texts.push_back(*text);
+        return texts.size() == 3;
+    }));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Cannot allocate memory",
+                                               "Unexpected error: broken table", "still running"}));
+    EXPECT_EQ(job_failure_text(std::make_exception_ptr(42)), "Unexpected error");
 }
 
 TEST(ResultChannel, ManyProducersOneConsumer) {

@@ -16,9 +16,10 @@ void RepaintHandle::request_repaint() const {
     if (!state_)
         return;
     state_->requested.store(true, std::memory_order_release);
-    if (const std::uint32_t type = state_->sdl_event.load(std::memory_order_acquire); type != 0) {
+    std::lock_guard guard(state_->push_lock);
+    if (state_->sdl_event != 0) {
         SDL_Event event{};
-        event.type = type;
+        event.type = state_->sdl_event;
         SDL_PushEvent(&event);
     }
 }
@@ -45,7 +46,11 @@ Gui::Gui(Vec2 screen_size, bool headless) : impl_(std::make_unique<Impl>()) {
 Gui::~Gui() {
     for (auto& t : impl_->bakers)
         t.join();
-    impl_->repaint->sdl_event.store(0);
+    {
+        // After this no thread pushes a wake-up: the window may quit SDL.
+        std::lock_guard guard(impl_->repaint->push_lock);
+        impl_->repaint->sdl_event = 0;
+    }
     ImGui::DestroyContext(impl_->context);
 }
 
@@ -54,7 +59,8 @@ std::unique_ptr<Gui> Gui::create_headless(Vec2 screen_size) {
 }
 
 void Gui::set_repaint_event(std::uint32_t sdl_event_type) {
-    impl_->repaint->sdl_event.store(sdl_event_type, std::memory_order_release);
+    std::lock_guard guard(impl_->repaint->push_lock);
+    impl_->repaint->sdl_event = sdl_event_type;
 }
 
 std::uint64_t Gui::frame_count() const {

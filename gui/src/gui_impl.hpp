@@ -18,8 +18,12 @@ namespace quillet::gui {
 
 struct RepaintHandle::State {
     std::atomic<bool> requested{false};
+    // Held while an event is pushed and while the window sets or clears the
+    // event type: once `~Gui` has cleared it, no push is under way or can
+    // start, so SDL may quit while jobs still hold handles.
+    std::mutex push_lock;
     // The SDL event type that wakes the loop; 0 without a window.
-    std::atomic<std::uint32_t> sdl_event{0};
+    std::uint32_t sdl_event = 0;
 };
 
 // Result slot of a background font bake.

@@ -1,4 +1,10 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "quillet/gui/gui.hpp"
 #include "quillet/gui/text_layout.hpp"
@@ -168,4 +174,39 @@ TEST(Facade, ScrollAreasTextFieldsAndMenusDrawHeadless) {
     }
     EXPECT_EQ(area, (Rect{{0, 0}, {300, 200}}));
     EXPECT_EQ(text, "Track 1");
+}
+
+// Jobs keep waking the window while it closes: once the facade is gone no
+// wake-up is under way or reaches SDL any more, so the window may quit SDL
+// right after while the jobs still hold their handles.
+TEST(Facade, RepaintRequestsEndWithTheWindow) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    const Uint32 type = SDL_RegisterEvents(1);
+    ASSERT_NE(type, static_cast<Uint32>(-1));
+    auto gui = Gui::create_headless({400, 300});
+    gui->set_repaint_event(type);
+    const RepaintHandle handle = gui->repaint_handle();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> jobs;
+    for (int i = 0; i < 4; ++i) {
+        jobs.emplace_back([&] {
+            while (!stop)
+                handle.request_repaint();
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SDL_HasEvent(type) == SDL_FALSE && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(SDL_HasEvent(type), SDL_TRUE);
+
+    gui.reset();
+    SDL_FlushEvent(type);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(SDL_HasEvent(type), SDL_FALSE);
+    SDL_Quit();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    for (auto& t : jobs)
+        t.join();
+    EXPECT_TRUE(handle.valid());
 }

@@ -6,9 +6,12 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
+#include <new>
 
+#include "app/job_start.hpp"
 #include "job_fixtures.hpp"
 #include "quillet/core/marker.hpp"
 #include "quillet/core/track.hpp"
@@ -311,6 +314,39 @@ TEST(FileOperations, SavesRacingWithChanges) {
     ASSERT_TRUE(f.settle());
     EXPECT_FALSE(app.project.dirty);
     EXPECT_FALSE(file_dialog_open(app));
+}
+
+// A job that ends by an exception (here: out of memory) still answers: its
+// kind's error on the status line, no job left pending, the program going on.
+TEST(FileOperations, AJobThatThrowsShowsItsFailure) {
+    JobFixture f;
+    App& app = *f.app;
+    using Message = BackgroundMessage;
+    const auto out_of_memory = [](const JobReply&) { throw std::bad_alloc(); };
+    const struct {
+        std::function<void()> spawn;
+        const char* status;
+    } cases[] = {
+        {[&] { job_start::spawn_file_job<Message::ImportDone>(app, out_of_memory); },
+         "Import error: Cannot allocate memory"},
+        {[&] { job_start::spawn_file_job<Message::SaveDone>(app, out_of_memory); },
+         "Save error: Cannot allocate memory"},
+        {[&] { job_start::spawn_file_job<Message::OpenDone>(app, out_of_memory); },
+         "Open project error: Cannot allocate memory"},
+        {[&] { job_start::spawn_file_job<Message::ExportDone>(app, out_of_memory); },
+         "Export error: Cannot allocate memory"},
+    };
+    for (const auto& c : cases) {
+        job_start::begin_job(app, "working");
+        c.spawn();
+        ASSERT_TRUE(f.settle()) << c.status;
+        EXPECT_EQ(app.status.text, c.status);
+        EXPECT_TRUE(app.status.is_error);
+    }
+    // The pool goes on: a real save after the failures.
+    save_project_to(app, f.tmp / "After.quillet");
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(starts_with(app.status.text, "Saved")) << app.status.text;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "job_start.hpp"
-#include "quillet/base/worker_pool.hpp"
 #include "quillet/core/track_list.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/jobs/background_jobs.hpp"
@@ -104,10 +103,11 @@ void export_mixdown_to(App& app, const core::ExportFormat& format, bool selectio
     if (!range || refuse_long_export(app, range->start, range->end))
         return;
     begin_job(app, texts::kExportingMix.format(app.language, format_label(format)));
-    base::spawn_job([reply = job_reply(app), copy = project_copy_for_job(app), path, format,
-                     range = *range, language = app.language]() mutable {
-        export_mix_job(reply, std::move(copy), path, format, range.start, range.end, language);
-    });
+    spawn_file_job<BackgroundMessage::ExportDone>(
+        app, [copy = project_copy_for_job(app), path, format, range = *range,
+              language = app.language](const JobReply& reply) mutable {
+            export_mix_job(reply, std::move(copy), path, format, range.start, range.end, language);
+        });
 }
 
 void export_stems(App& app, const core::ExportFormat& format) {
@@ -126,10 +126,11 @@ void export_stems_to(App& app, const core::ExportFormat& format, const fs::path&
     if (!stems_end(app))
         return;
     begin_job(app, texts::kExportingStems.format(app.language, format_label(format)));
-    base::spawn_job([reply = job_reply(app), copy = project_copy_for_job(app), folder, format,
-                     language = app.language]() mutable {
-        export_stems_job(reply, std::move(copy), folder, format, language);
-    });
+    spawn_file_job<BackgroundMessage::ExportDone>(
+        app, [copy = project_copy_for_job(app), folder, format,
+              language = app.language](const JobReply& reply) mutable {
+            export_stems_job(reply, std::move(copy), folder, format, language);
+        });
 }
 
 void export_by_markers(App& app, const core::ExportFormat& format, bool include_intro) {
@@ -155,10 +156,11 @@ void export_by_markers_to(App& app, const core::ExportFormat& format, bool inclu
     begin_job(app, texts::kExportingSegments.format(app.language, segments->size(),
                                                     format_label(format)));
     // The job divides its own copy again; this list only gave the count.
-    base::spawn_job([reply = job_reply(app), copy = project_copy_for_job(app), folder, format,
-                     include_intro, language = app.language]() mutable {
-        export_markers_job(reply, std::move(copy), folder, format, include_intro, language);
-    });
+    spawn_file_job<BackgroundMessage::ExportDone>(
+        app, [copy = project_copy_for_job(app), folder, format, include_intro,
+              language = app.language](const JobReply& reply) mutable {
+            export_markers_job(reply, std::move(copy), folder, format, include_intro, language);
+        });
 }
 
 }  // namespace quillet::ui

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "job_start.hpp"
-#include "quillet/base/worker_pool.hpp"
 #include "quillet/core/stereo_file_encoder.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/jobs/background_jobs.hpp"
@@ -117,9 +116,10 @@ void import_audio_files(App& app, gui::Gui& /*gui*/, const std::vector<std::stri
 
 void start_import_job(App& app, const fs::path& path) {
     begin_job(app, texts::kDecodingFile.format(app.language, file_name_or(path, "file")));
-    base::spawn_job([reply = job_reply(app), path, rate = app.project.sample_rate] {
-        import_audio_job(reply, path, rate);
-    });
+    spawn_file_job<BackgroundMessage::ImportDone>(
+        app, [path, rate = app.project.sample_rate](const JobReply& reply) {
+            import_audio_job(reply, path, rate);
+        });
 }
 
 void open_project_dialog(App& app) {
@@ -139,7 +139,8 @@ void open_project_file(App& app, const fs::path& path) {
         stop_playback(app);
     begin_job(app,
               texts::kOpeningProject.format(app.language, file_name_or(path, "project.quillet")));
-    base::spawn_job([reply = job_reply(app), path] { open_project_job(reply, path); });
+    spawn_file_job<BackgroundMessage::OpenDone>(
+        app, [path](const JobReply& reply) { open_project_job(reply, path); });
 }
 
 // [SECTION] Save --------------------------------------------------------------------
@@ -166,9 +167,10 @@ void save_project(App& app, bool save_as) {
 void save_project_to(App& app, const fs::path& path) {
     begin_job(app,
               texts::kSavingProject.format(app.language, file_name_or(path, "project.quillet")));
-    base::spawn_job([reply = job_reply(app), copy = project_copy_for_job(app), path]() mutable {
-        save_project_job(reply, std::move(copy), path);
-    });
+    spawn_file_job<BackgroundMessage::SaveDone>(
+        app, [copy = project_copy_for_job(app), path](const JobReply& reply) mutable {
+            save_project_job(reply, std::move(copy), path);
+        });
 }
 
 }  // namespace quillet::ui

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillet/base/worker_pool.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/dialogs/file_dialog.hpp"
@@ -16,6 +17,18 @@ namespace quillet::ui::job_start {
 
 inline JobReply job_reply(const App& app) {
     return JobReply{app.result_sender, app.repaint};
+}
+
+// Hands a file job to the pool; `body` gets the reply. Should the job end by
+// an exception, it still answers: its kind's failure with the pool's text, so
+// the status line shows the error, the job stops counting as pending and the
+// program goes on.
+template <class Done, class F>
+void spawn_file_job(const App& app, F body) {
+    const JobReply reply = job_reply(app);
+    base::spawn_job(
+        [reply, body = std::move(body)]() mutable { body(reply); },
+        [reply](const std::string& text) { reply.send(failed_job_answer<Done>(text)); });
 }
 
 // The first two steps of every started job: one more pending, the progress text.

@@ -25,7 +25,8 @@
 namespace quillet::gui {
 
 // Wakes the frame loop for one more frame. Cheap, callable from any thread, and
-// safe to keep after the window has gone (it then does nothing).
+// safe to keep after the window has gone (it then does nothing): the facade's
+// end waits for a wake-up under way, and none starts after it.
 class RepaintHandle {
   public:
     struct State;

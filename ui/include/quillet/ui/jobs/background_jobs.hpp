@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "quillet/core/core_error.hpp"
 #include "quillet/core/export_format.hpp"
@@ -32,9 +33,22 @@ struct JobReply {
     void send(BackgroundMessage::Kind message) const;
 };
 
+// The answer of a job of kind `Done` (ImportDone, SaveDone, OpenDone,
+// ExportDone) that ended without a result: its kind's failure with `text`.
+template <class Done>
+BackgroundMessage::Kind failed_job_answer(std::string text) {
+    Done done;
+    if constexpr (std::is_same_v<Done, BackgroundMessage::ExportDone>) {
+        done.is_error = true;
+        done.text = std::move(text);
+    } else {
+        done.outcome = tl::unexpected(std::move(text));
+    }
+    return done;
+}
+
 // Decodes the file at `sample_rate`: ImportDone.
-void import_audio_job(const JobReply& reply, std::filesystem::path path,
-                      std::uint32_t sample_rate);
+void import_audio_job(const JobReply& reply, std::filesystem::path path, std::uint32_t sample_rate);
 // Writes the copy to `path`: SaveDone, tagged with the copy's identity and revision.
 void save_project_job(const JobReply& reply, core::Project copy, std::filesystem::path path);
 // Reads a project file: OpenDone.
