@@ -6,6 +6,7 @@
 
 #include "quillet/au/au_state_codec.hpp"
 #include "quillet/base/log.hpp"
+#include "quillet/base/utf8.hpp"
 
 namespace quillet::au {
 namespace {
@@ -16,37 +17,7 @@ constexpr std::size_t kErrorBufferSize = 512;
 // The host's text up to its first NUL, with every invalid UTF-8 sequence
 // replaced by U+FFFD.
 std::string lossy_utf8(const char* text, std::size_t max) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const std::size_t n = strnlen(text, max);
-    std::string out;
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        std::size_t len = c < 0x80             ? 1
-                          : (c & 0xE0) == 0xC0 ? 2
-                          : (c & 0xF0) == 0xE0 ? 3
-                          : (c & 0xF8) == 0xF0 ? 4
-                                               : 0;
-        bool ok = len != 0 && i + len <= n;
-        std::uint32_t cp = len == 1   ? c
-                           : len == 2 ? (c & 0x1F)
-                           : len == 3 ? (c & 0x0F)
-                                      : (c & 0x07);
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            ok = (p[i + k] & 0xC0) == 0x80;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        ok = ok && !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) &&
-             !(len == 4 && cp < 0x10000) && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
-        if (ok) {
-            out.append(text + i, len);
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
+    return base::replace_invalid_utf8(std::string_view(text, strnlen(text, max)));
 }
 
 void on_listed_preset(void* context, std::int32_t number, const char* name) {

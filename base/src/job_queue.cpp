@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "quillet/base/log.hpp"
+#include "quillet/base/utf8.hpp"
 
 namespace quillet::base {
 namespace {
@@ -101,7 +102,7 @@ std::string job_failure_text(std::exception_ptr error) {
     } catch (const std::bad_alloc&) {
         return std::generic_category().message(ENOMEM);
     } catch (const std::exception& e) {
-        return fmt::format("Unexpected error: {}", e.what());
+        return fmt::format("Unexpected error: {}", replace_invalid_utf8(e.what()));
     } catch (...) {
         return "Unexpected error";
     }

@@ -37,15 +37,6 @@ TEST(native, error_text_fits_the_callers_buffer) {
     EXPECT_EQ(std::strlen(buffer), 2u);
 }
 
-TEST(native, utf8_validation) {
-    EXPECT_TRUE(is_valid_utf8("Không thể khởi tạo"));
-    EXPECT_TRUE(is_valid_utf8(""));
-    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));          // overlong
-    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
-    EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // past U+10FFFF
-    EXPECT_FALSE(is_valid_utf8("\xE1\xBA"));          // cut short
-}
-
 TEST(native, display_name_split) {
     struct Case {
         const char* display;

@@ -16,6 +16,4 @@ std::string import_probe_hint(const std::filesystem::path& path);
 // the path has no stem or it is not valid UTF-8.
 std::string import_asset_name(const std::filesystem::path& path);
 
-bool is_valid_utf8(const std::string& text);
-
 }  // namespace quillet::core

@@ -5,58 +5,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "quillet/base/utf8.hpp"
+
 namespace quillet::core::json {
-namespace {
-
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not one
-// (overlong forms, surrogates and code points beyond U+10FFFF included).
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80)
-        return 1;
-    std::size_t len = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        if (b0 == 0xE0)
-            lo = 0xA0;
-        if (b0 == 0xED)
-            hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        if (b0 == 0xF0)
-            lo = 0x90;
-        if (b0 == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi)
-        return 0;
-    for (std::size_t k = 2; k < len; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    }
-    return len;
-}
-
-}  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t len = utf8_sequence_length(text, i);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 void append_float32(std::string& out, float value) {
     char buf[32];
@@ -165,7 +116,7 @@ void TextWriter::string(std::string_view value) {
         }
         const unsigned char c = static_cast<unsigned char>(value[i]);
         if (c >= 0x80) {
-            const std::size_t len = utf8_sequence_length(value, i);
+            const std::size_t len = base::decode_utf8(value, i).length;
             if (len == 0) {
                 fail("invalid UTF-8");
                 ++i;

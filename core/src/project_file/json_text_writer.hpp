@@ -41,9 +41,6 @@ class TextWriter {
     bool need_comma_ = false;
 };
 
-// Whether the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 // Appends `value` to `out` as the writer would (for tests and the fuzz seeds).
 void append_float32(std::string& out, float value);
 

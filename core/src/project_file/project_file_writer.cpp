@@ -13,6 +13,7 @@
 #include "project_file/json_text_writer.hpp"
 #include "project_file/project_file_format.hpp"
 #include "project_file/project_manifest.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/core/project_io.hpp"
 
 namespace quillet::core {
@@ -28,7 +29,7 @@ std::string manifest_name(const fs::path& target, const std::string& project_nam
         return project_name;
     // A name whose only dot leads (".quillet") is its own stem.
     const std::string stem = file.stem().string();
-    if (stem.empty() || !json::is_valid_utf8(stem))
+    if (stem.empty() || !base::is_valid_utf8(stem))
         return project_name;
     return stem;
 }

@@ -8,6 +8,7 @@
 
 #include "au_host/error_text.hpp"
 #include "au_host/plist_shape.hpp"
+#include "quillet/base/utf8.hpp"
 
 namespace quillet::native {
 namespace {
@@ -36,7 +37,7 @@ std::optional<std::string> string_of(plist_t node) {
     // URIs and port symbols are UTF-8 without NUL; anything else cannot be
     // written back, and a NUL would cut the text short as a C string.
     const std::string_view text(p, static_cast<std::size_t>(length));
-    if (text.find('\0') != std::string_view::npos || !is_valid_utf8(text))
+    if (text.find('\0') != std::string_view::npos || !base::is_valid_utf8(text))
         return std::nullopt;
     return std::string(text);
 }

@@ -16,8 +16,6 @@ std::string text_scratch_allocation_failed();
 std::string text_configuration_failed();
 std::string text_unknown_error();
 
-bool is_valid_utf8(std::string_view text) noexcept;
-
 // Writes at most size - 1 bytes of `text` and a NUL into `buffer` (a multi-byte
 // character may be cut). Nothing happens for a null buffer or size 0. A text
 // that is not valid UTF-8 is replaced by the unknown-error text.

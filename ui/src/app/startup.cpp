@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "quillet/base/utf8.hpp"
 #include "quillet/core/data_dir.hpp"
 #include "quillet/ui/app/app.hpp"
 
@@ -42,7 +43,7 @@ StartupChoices decide_startup(const StartupFiles& files, const std::vector<std::
     c.keymap = files.keymap ? parse_keymap_text(*files.keymap) : KeymapPreset::Quillet;
 
     if (files.audio_output) {
-        const std::string_view name = trim_unicode_space(*files.audio_output);
+        const std::string_view name = base::trim_unicode_white_space(*files.audio_output);
         if (!name.empty() && name != "@default")
             c.saved_output = std::string(name);
     }

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "quillet/au/au_registry.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/native/au_host.hpp"
@@ -153,7 +154,7 @@ void carry_out_modal_result(App& app, const PendingModal& modal) {
                     false);
             },
             [&](const EditMarkerModal& m) {
-                const std::string name(trim_unicode_space(m.name));
+                const std::string name(base::trim_unicode_white_space(m.name));
                 if (name.empty())
                     return;
                 rename_marker(app.project, m.marker_id, name);

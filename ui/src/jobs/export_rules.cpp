@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "quillet/base/utf8.hpp"
 #include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 
@@ -34,44 +35,25 @@ bool kept_in_file_name(utf8proc_int32_t cp) {
     }
 }
 
-bool valid_utf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    auto left = static_cast<utf8proc_ssize_t>(text.size());
-    while (left > 0) {
-        utf8proc_int32_t cp = 0;
-        const utf8proc_ssize_t n = utf8proc_iterate(p, left, &cp);
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string clean_export_name(std::string_view name, std::string_view fallback) {
     std::string out;
     out.reserve(name.size());
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(name.data());
-    auto left = static_cast<utf8proc_ssize_t>(name.size());
-    while (left > 0) {
-        utf8proc_int32_t cp = 0;
-        const utf8proc_ssize_t n = utf8proc_iterate(p, left, &cp);
-        if (n <= 0) {
+    for (std::size_t i = 0; i < name.size();) {
+        const base::Utf8Char c = base::decode_utf8(name, i);
+        if (c.length == 0) {
             // A broken byte is one character that cannot stay.
             out.push_back('_');
-            ++p;
-            --left;
+            ++i;
             continue;
         }
-        if (kept_in_file_name(cp)) {
-            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+        if (kept_in_file_name(static_cast<utf8proc_int32_t>(c.code_point))) {
+            out.append(name.substr(i, c.length));
         } else {
             out.push_back('_');
         }
-        p += n;
-        left -= n;
+        i += c.length;
     }
     // Only the plain space survives the replacement, so it is the only white
     // space left to trim.
@@ -89,7 +71,7 @@ std::string numbered_export_file_name(std::size_t number, std::string_view name,
 
 std::optional<std::string> utf8_file_name(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
-    if (name.empty() || name == "." || name == ".." || !valid_utf8(name))
+    if (name.empty() || name == "." || name == ".." || !base::is_valid_utf8(name))
         return std::nullopt;
     return name;
 }

@@ -12,9 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "quillet/base/utf8.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/widgets/icons.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
+#include "quillet/ui/widgets/icons.hpp"
 #include "quillet/ui/widgets/widgets.hpp"
 
 namespace quillet::ui {
@@ -95,17 +96,8 @@ bool TrackHeaderFields::differs_from(const core::Track& t) const {
            show_automation != t.show_automation || gain_db != t.gain_db || pan != t.pan;
 }
 
-namespace {
-
-std::size_t code_points(std::string_view s) {
-    return static_cast<std::size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-}  // namespace
-
 float header_chip_width(std::string_view label) {
-    switch (code_points(label)) {
+    switch (base::count_code_points(label)) {
         case 0:
         case 1:
             return 21.0f;
@@ -138,8 +130,8 @@ FxChipState fx_chip_state(const settings::TrackFxConfig& fx, bool selected,
                 names += ", ";
             names += fx.au_plugins[i].name;
         }
-        s.tooltip = texts::kFxChipSlotsHover.format(language, texts::kOpenInspector(language), n,
-                                                     names);
+        s.tooltip =
+            texts::kFxChipSlotsHover.format(language, texts::kOpenInspector(language), n, names);
     } else {
         s.label = "FX";
         s.tooltip = std::string(texts::kOpenInspectorForTrack(language));
@@ -232,8 +224,7 @@ void track_header_menu(gui::Ui& ui, std::string& name, const ThemePalette& palet
 // [SECTION] Chip row ---------------------------------------------------------------
 
 void track_header_controls(gui::Ui& ui, const ThemePalette& palette, bool& muted, bool& solo,
-                           bool armed, core::ViewMode& view_mode,
-                           const settings::TrackFxConfig& fx,
+                           bool armed, core::ViewMode& view_mode, const settings::TrackFxConfig& fx,
                            const std::vector<core::AutomationPoint>& automation,
                            bool& show_automation, Language language,
                            std::optional<std::uint64_t>& arm_slot, std::uint64_t track_id,
@@ -243,7 +234,8 @@ void track_header_controls(gui::Ui& ui, const ThemePalette& palette, bool& muted
     ui.horizontal(
         [&](gui::Ui& row) {
             row.set_item_spacing({4.0f, row.item_spacing().y});
-            if (header_chip(row, palette, "R", armed, palette.red, texts::kRecordArmHover(language)))
+            if (header_chip(row, palette, "R", armed, palette.red,
+                            texts::kRecordArmHover(language)))
                 arm_slot = track_id;
             if (header_chip(row, palette, "M", muted, palette.amber, texts::kMuteHover(language))) {
                 muted = !muted;
@@ -281,7 +273,8 @@ void track_header_controls(gui::Ui& ui, const ThemePalette& palette, bool& muted
                         std::string_view hover;
                     };
                     const Entry entries[] = {
-                        {IconKind::ViewSplit, core::ViewMode::Split, texts::kViewSplitHover(language)},
+                        {IconKind::ViewSplit, core::ViewMode::Split,
+                         texts::kViewSplitHover(language)},
                         {IconKind::ViewSpectrogram, core::ViewMode::Spectrogram,
                          texts::kViewSpectrogramHover(language)},
                         {IconKind::ViewWaveform, core::ViewMode::Waveform,
@@ -312,13 +305,13 @@ void track_gain_pan(gui::Ui& ui, float& gain_db, float& pan, const ThemePalette&
                 if (slider_row(column, palette, gain_db, track_colour, gain_text(gain_db), -36.0f,
                                12.0f, 0.0f, 114.0f))
                     changed = true;
-                column.label(texts::kGainCaption(Language::English), gui::FontId::proportional(8.5f),
-                             palette.text_faint);
+                column.label(texts::kGainCaption(Language::English),
+                             gui::FontId::proportional(8.5f), palette.text_faint);
             });
             const gui::Layout from_right{gui::Direction::RightToLeft, false};
             row.child(row.available_rect(), from_right, [&](gui::Ui& right) {
-                if (knob(right, palette, pan, false, true, palette.text_muted, {}, -1.0f, 1.0f, 0.0f,
-                         26.0f, pan_text(pan)))
+                if (knob(right, palette, pan, false, true, palette.text_muted, {}, -1.0f, 1.0f,
+                         0.0f, 26.0f, pan_text(pan)))
                     changed = true;
             });
         },

@@ -35,9 +35,6 @@ std::string_view keymap_display_name(KeymapPreset preset);
 // "quillet", "premiere", "logic", "audacity": the content of keymap.txt.
 std::string_view keymap_file_text(KeymapPreset preset);
 
-// White space at both ends removed, as Unicode defines white space.
-std::string_view trim_unicode_space(std::string_view text);
-
 // "ja_JP.UTF-8" → Japanese; the part before the first '-', '_' or '.' must be one
 // of vi, en, ja/jp, zh/cn, ko/kr (ASCII case ignored, surrounding space trimmed).
 std::optional<Language> parse_language_tag(std::string_view text);

@@ -1,0 +1,101 @@
+// The UTF-8 helpers every module uses for outside text: strict validation,
+// repair, counting, cutting at a character boundary and Unicode trimming.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "quillet/base/utf8.hpp"
+
+namespace quillet::base {
+namespace {
+
+TEST(Utf8, ValidationIsStrict) {
+    const struct {
+        std::string_view text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"Không thể khởi tạo", true},
+        {"日本語 한국어", true},
+        {"\xF0\x9F\x8E\xB5", true},  // U+1F3B5, four bytes
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF, the last code point
+        {std::string_view("a\0b", 3), true},
+        {"\xC0\xAF", false},          // overlong
+        {"\xE0\x80\xAF", false},      // overlong, three bytes
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xE1\xBA", false},          // cut short
+        {"\x80", false},              // continuation without a lead
+        {"\xFF", false},
+        {"ok \xC3\x28", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(std::string(c.text));
+}
+
+TEST(Utf8, RepairCountAndCut) {
+    // Every byte that starts no valid sequence becomes one U+FFFD.
+    const struct {
+        std::string_view text;
+        std::string_view repaired;
+    } repairs[] = {
+        {"plain", "plain"},
+        {"Ổn định", "Ổn định"},
+        {"a\xC3\x28z", "a\xEF\xBF\xBD(z"},
+        {"\xE1\xBA", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& r : repairs) {
+        EXPECT_EQ(replace_invalid_utf8(r.text), r.repaired);
+        EXPECT_TRUE(is_valid_utf8(replace_invalid_utf8(r.text)));
+    }
+
+    EXPECT_EQ(count_code_points(""), 0u);
+    EXPECT_EQ(count_code_points("abc"), 3u);
+    EXPECT_EQ(count_code_points("Không"), 5u);
+    EXPECT_EQ(count_code_points("日本語"), 3u);
+    EXPECT_EQ(count_code_points("\xF0\x9F\x8E\xB5!"), 2u);
+
+    const struct {
+        std::string_view text;
+        std::size_t max;
+        std::string_view cut;
+    } cuts[] = {
+        {"abc", 2, "ab"},
+        {"abc", 3, "abc"},
+        {"abc", 9, "abc"},
+        {"日本語", 4, "日"},
+        {"日本語", 6, "日本"},
+        {"é", 1, ""},
+        {"a\xF0\x9F\x8E\xB5", 4, "a"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cuts)
+        EXPECT_EQ(cut_utf8(c.text, c.max), c.cut) << c.text << " " << c.max;
+}
+
+TEST(Utf8, TrimsUnicodeWhiteSpace) {
+    const struct {
+        std::string_view text;
+        std::string_view trimmed;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"  Verse 1\n", "Verse 1"},
+        {"\xE3\x80\x80名前\xE3\x80\x80", "名前"},  // ideographic space
+        {"\xC2\xA0x\xE2\x80\xAF", "x"},            // no-break spaces
+        {"a b", "a b"},
+        {"\xE2\x80\x8B"
+         "x",
+         "\xE2\x80\x8B"
+         "x"},                         // zero width space is no white space
+        {"\xC0\xA0x", "\xC0\xA0x"},    // an overlong space is no space
+        {"x \xE1\xBA", "x \xE1\xBA"},  // a broken end stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trim_unicode_white_space(c.text), c.trimmed);
+}
+
+}  // namespace
+}  // namespace quillet::base
