@@ -1,8 +1,9 @@
 #include "quillet/engine/device_choice.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
+
+#include "quillet/base/file_replace.hpp"
 
 namespace quillet::engine {
 
@@ -19,23 +20,7 @@ std::vector<AudioDeviceInfo> list(const AudioSystem& audio, DeviceDirection dire
 void write_output_preference(const std::filesystem::path& dir, const std::string& text) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const auto target = dir / "audio_output.txt";
-    auto temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        out << text;
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-        std::filesystem::remove(temp, ec);
+    (void)base::replace_file_contents(dir / "audio_output.txt", text);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "quillet/base/file_replace.hpp"
 #include "quillet/base/utf8.hpp"
 #include "quillet/core/data_dir.hpp"
 
@@ -22,7 +23,8 @@ std::string ascii_lower(std::string_view s) {
 }
 
 // Replaces the file through a temporary beside it, so a crash never leaves a
-// half-written preference that would count as a first run.
+// half-written preference that would count as a first run. A preference that
+// cannot be written is simply not remembered.
 void write_preference(const char* name, std::string_view content) {
     const auto dir = core::app_data_dir();
     if (!dir)
@@ -31,23 +33,7 @@ void write_preference(const char* name, std::string_view content) {
     std::filesystem::create_directories(*dir, ec);
     if (ec)
         return;
-    const auto target = *dir / name;
-    auto temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-        std::filesystem::remove(temp, ec);
+    (void)base::replace_file_contents(*dir / name, content);
 }
 
 }  // namespace
