@@ -6,12 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "project_file_fixtures.hpp"
 #include "quillet/core/offline_mix.hpp"
 #include "quillet/core/project.hpp"
-#include "quillet/native/au_host.hpp"
+#include "quillet/testing/lv2_plugins.hpp"
 #include "quillet/testing/tools.hpp"
 
 namespace quillet::core::test {
@@ -91,27 +92,10 @@ inline std::size_t peak_index(const std::vector<float>& v) {
 }
 
 // A slot for the listed plug-in "maker: name" (codes zero when it is not installed).
-inline settings::AuPluginSlot installed_slot(const std::string& display, std::uint64_t id) {
-    struct Search {
-        std::string display;
-        settings::AuPluginSlot slot;
-    } search{display, {}};
-    quillet_au_list_effects(
-        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t,
-           const char* name, const char* maker) {
-            auto* s = static_cast<Search*>(ctx);
-            if (std::string(maker) + ": " + name != s->display)
-                return;
-            s->slot.component_type = type;
-            s->slot.component_subtype = subtype;
-            s->slot.component_manufacturer = manufacturer;
-            s->slot.name = name;
-            s->slot.manufacturer_name = maker;
-        },
-        &search);
-    search.slot.id = id;
-    search.slot.enabled = true;
-    return search.slot;
+inline settings::AuPluginSlot installed_slot(std::string_view display, std::uint64_t id) {
+    auto slot = quillet::testing::installed_slot<settings::AuPluginSlot>(display, id);
+    slot.enabled = true;
+    return slot;
 }
 
 // Decodes any audio file with ffmpeg into interleaved samples of `format`

@@ -8,6 +8,7 @@
 #include "quillet/au/au_state_codec.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/native/au_host.hpp"
+#include "quillet/testing/lv2_plugins.hpp"
 #include "quillet/testing/signals.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "selection_fixtures.hpp"
@@ -19,58 +20,27 @@ using quillet::testing::sine;
 
 namespace {
 
-constexpr const char* kAmplifier = "Steve Harris: Simple amplifier";
-
-// A slot for the listed plug-in "maker: name" (codes zero when not installed).
-quillet::settings::AuPluginSlot installed_slot(const std::string& display, std::uint64_t id) {
-    struct Search {
-        std::string display;
-        quillet::settings::AuPluginSlot slot;
-    } search{display, {}};
-    quillet_au_list_effects(
-        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t,
-           const char* name, const char* maker) {
-            auto* s = static_cast<Search*>(ctx);
-            if (std::string(maker) + ": " + name != s->display)
-                return;
-            s->slot.component_type = type;
-            s->slot.component_subtype = subtype;
-            s->slot.component_manufacturer = manufacturer;
-            s->slot.name = name;
-            s->slot.manufacturer_name = maker;
-        },
-        &search);
-    search.slot.id = id;
-    return search.slot;
-}
+using quillet::settings::AuPluginSlot;
+using quillet::testing::kAmp;
 
 // An amplifier slot whose saved state sets its gain, as the shell stores the
 // live unit's state into the slot before a render.
-quillet::settings::AuPluginSlot amplifier_slot(std::uint64_t id, float gain_db) {
-    quillet::settings::AuPluginSlot slot = installed_slot(kAmplifier, id);
+AuPluginSlot amplifier_slot(std::uint64_t id, float gain_db) {
+    AuPluginSlot slot = quillet::testing::installed_slot<AuPluginSlot>(kAmp, id);
     auto amp = quillet::au::AuInstance::create(slot, 48000);
     EXPECT_TRUE(amp) << "the amplifier of swh-lv2 is not installed";
     if (!amp)
         return slot;
     QuilletAuInstance* h = (*amp)->handle;
-    for (std::uint32_t i = 0; i < quillet_au_parameter_count(h); ++i) {
-        QuilletAuParameterInfo info{};
-        if (quillet_au_parameter_info(h, i, &info) == 0 && std::string(info.symbol) == "gain")
-            quillet_au_set_parameter(h, i, gain_db);
-    }
+    if (const int gain = quillet::testing::parameter_index(h, "gain"); gain >= 0)
+        quillet_au_set_parameter(h, static_cast<std::uint32_t>(gain), gain_db);
     slot.state_plist_b64 = quillet::au::capture_state_b64(h);
     EXPECT_TRUE(slot.state_plist_b64);
     return slot;
 }
 
-quillet::settings::AuPluginSlot missing_slot(std::uint64_t id) {
-    quillet::settings::AuPluginSlot slot;
-    slot.id = id;
-    slot.component_type = quillet::settings::four_char_code("aufx");
-    slot.component_subtype = quillet::settings::four_char_code("NoNe");
-    slot.component_manufacturer = quillet::settings::four_char_code("Gone");
-    slot.name = "Vanished";
-    return slot;
+AuPluginSlot missing_slot(std::uint64_t id) {
+    return quillet::testing::missing_slot<AuPluginSlot>(id);
 }
 
 // Voice: a 440 Hz tone from 0 to 4 s and a clip after it. Other: a clip after

@@ -12,6 +12,7 @@
 #include "quillet/au/au_registry.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/native/au_host.hpp"
+#include "quillet/testing/lv2_plugins.hpp"
 
 using namespace quillet;
 using namespace quillet::engine;
@@ -20,30 +21,13 @@ using namespace quillet::engine::test;
 namespace {
 
 constexpr std::uint32_t kRate = 48000;
-constexpr const char* kLimiter = "Steve Harris: Fast Lookahead limiter";
+using quillet::testing::kLimiter;
 
 // A slot for the listed effect "maker: name"; codes stay zero when it is not
 // installed.
-settings::AuPluginSlot slot_for(const std::string& display) {
-    struct Search {
-        std::string display;
-        settings::AuPluginSlot slot;
-    } search{display, {}};
-    quillet_au_list_effects(
-        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t,
-           const char* name, const char* maker) {
-            auto* s = static_cast<Search*>(ctx);
-            if (std::string(maker) + ": " + name != s->display)
-                return;
-            s->slot.component_type = type;
-            s->slot.component_subtype = subtype;
-            s->slot.component_manufacturer = manufacturer;
-            s->slot.name = name;
-            s->slot.manufacturer_name = maker;
-        },
-        &search);
-    search.slot.id = core::next_object_id();
-    return search.slot;
+settings::AuPluginSlot slot_for(const char* display) {
+    return quillet::testing::installed_slot<settings::AuPluginSlot>(display,
+                                                                    core::next_object_id());
 }
 
 core::AssetRef impulse(std::uint64_t at, int channel) {

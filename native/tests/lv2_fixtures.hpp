@@ -1,4 +1,5 @@
-// Creating hosted plug-ins by URI in tests, and the URIs the tests use.
+// Creating hosted plug-ins by URI in tests (through the host's own catalogue);
+// the URIs and parameter look-up are the shared ones of every module's tests.
 #pragma once
 
 #include <memory>
@@ -6,15 +7,17 @@
 
 #include "au_host/lv2/lv2_world.hpp"
 #include "quillet/native/au_host.hpp"
+#include "quillet/testing/lv2_plugins.hpp"
 
 namespace quillet::native::testing {
 
-inline constexpr const char* kAmpUri = "http://plugin.org.uk/swh-plugins/amp";
-inline constexpr const char* kLimiterUri = "http://plugin.org.uk/swh-plugins/fastLookaheadLimiter";
-inline constexpr const char* kDelayUri = "http://plugin.org.uk/swh-plugins/delay_n";
-inline constexpr const char* kDetuneUri = "http://drobilla.net/plugins/mda/Detune";
-inline constexpr const char* kProbeUri = "urn:quillet:test:probe";
-inline constexpr const char* kProbeMonoUri = "urn:quillet:test:probe-mono";
+using quillet::testing::kAmpUri;
+using quillet::testing::kDelayUri;
+using quillet::testing::kDetuneUri;
+using quillet::testing::kLimiterUri;
+using quillet::testing::kProbeMonoUri;
+using quillet::testing::kProbeUri;
+using quillet::testing::parameter_index;
 
 struct HandleDeleter {
     void operator()(QuilletAuInstance* h) const noexcept { quillet_au_destroy(h); }
@@ -44,17 +47,6 @@ inline Handle create_by_uri(const std::string& uri, double rate = 48000.0,
     if (!h && error)
         *error = buffer;
     return h;
-}
-
-// Index of the parameter with this symbol, or -1.
-inline int parameter_index(QuilletAuInstance* h, const std::string& symbol) {
-    for (std::uint32_t i = 0; i < quillet_au_parameter_count(h); ++i) {
-        QuilletAuParameterInfo info{};
-        if (quillet_au_parameter_info(h, i, &info) == 0 && symbol == info.symbol) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
 }
 
 }  // namespace quillet::native::testing

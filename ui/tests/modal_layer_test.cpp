@@ -8,6 +8,7 @@
 #include "quillet/au/au_registry.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/native/au_host.hpp"
+#include "quillet/testing/lv2_plugins.hpp"
 #include "quillet/ui/app/command.hpp"
 
 namespace quillet::ui {
@@ -173,25 +174,16 @@ TEST(ModalLayer, AddingAPlugin) {
 
 // The browser's request for the installed effect "maker: name".
 AuAddRequest request_for(const std::string& display) {
-    struct Search {
-        std::string display;
-        AuAddRequest request;
-    } search{display, {}};
-    quillet_au_list_effects(
-        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t version,
-           const char* name, const char* maker) {
-            auto* s = static_cast<Search*>(ctx);
-            if (std::string(maker) + ": " + name != s->display)
-                return;
-            s->request.component_type = type;
-            s->request.component_subtype = subtype;
-            s->request.component_manufacturer = manufacturer;
-            s->request.version = version;
-            s->request.name = name;
-            s->request.manufacturer_name = maker;
-        },
-        &search);
-    return search.request;
+    AuAddRequest request;
+    if (const auto effect = quillet::testing::find_listed_effect(display)) {
+        request.component_type = effect->type;
+        request.component_subtype = effect->subtype;
+        request.component_manufacturer = effect->manufacturer;
+        request.version = effect->version;
+        request.name = effect->name;
+        request.manufacturer_name = effect->maker;
+    }
+    return request;
 }
 
 std::vector<std::string> open_editor_titles() {

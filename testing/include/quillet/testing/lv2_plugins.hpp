@@ -1,0 +1,108 @@
+// The real LV2 plug-ins the tests host (swh-lv2 and mda-lv2 from Debian's
+// packages, and the probe plug-in built with the native tests), found the way
+// the program finds them: through the plug-in host's list of effects.
+// Header-only, on the host's C interface alone, so that any module's tests
+// may use it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quillet/native/au_host.hpp"
+
+namespace quillet::testing {
+
+// Listed names ("maker: name").
+inline constexpr const char* kAmp = "Steve Harris: Simple amplifier";
+inline constexpr const char* kDelay = "Steve Harris: Simple delay line, noninterpolating";
+inline constexpr const char* kLimiter = "Steve Harris: Fast Lookahead limiter";
+inline constexpr const char* kDetune = "David Robillard: MDA Detune";
+inline constexpr const char* kProbe = "Quillet Tests: Probe";
+
+// Plug-in URIs.
+inline constexpr const char* kAmpUri = "http://plugin.org.uk/swh-plugins/amp";
+inline constexpr const char* kLimiterUri = "http://plugin.org.uk/swh-plugins/fastLookaheadLimiter";
+inline constexpr const char* kDelayUri = "http://plugin.org.uk/swh-plugins/delay_n";
+inline constexpr const char* kDetuneUri = "http://drobilla.net/plugins/mda/Detune";
+inline constexpr const char* kProbeUri = "urn:quillet:test:probe";
+inline constexpr const char* kProbeMonoUri = "urn:quillet:test:probe-mono";
+
+// One entry of the host's list of effects.
+struct ListedEffect {
+    std::uint32_t type = 0;
+    std::uint32_t subtype = 0;
+    std::uint32_t manufacturer = 0;
+    std::uint32_t version = 0;
+    std::string name;
+    std::string maker;
+};
+
+// The listed effect shown as `display` ("maker: name"), if installed.
+inline std::optional<ListedEffect> find_listed_effect(std::string_view display) {
+    struct Search {
+        std::string_view display;
+        std::optional<ListedEffect> found;
+    } search{display, std::nullopt};
+    quillet_au_list_effects(
+        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t version,
+           const char* name, const char* maker) {
+            auto* s = static_cast<Search*>(ctx);
+            if (std::string(maker) + ": " + name != s->display)
+                return;
+            s->found = ListedEffect{type, subtype, manufacturer, version, name, maker};
+        },
+        &search);
+    return search.found;
+}
+
+// A plug-in slot record (`settings::AuPluginSlot`) with id `id` for the listed
+// effect `display`; its codes and names stay empty when it is not installed.
+template <class Slot>
+Slot installed_slot(std::string_view display, std::uint64_t id) {
+    Slot slot;
+    slot.id = id;
+    if (const auto effect = find_listed_effect(display)) {
+        slot.component_type = effect->type;
+        slot.component_subtype = effect->subtype;
+        slot.component_manufacturer = effect->manufacturer;
+        slot.name = effect->name;
+        slot.manufacturer_name = effect->maker;
+    }
+    return slot;
+}
+
+// A slot record naming an effect that is not installed.
+template <class Slot>
+Slot missing_slot(std::uint64_t id) {
+    constexpr auto code = [](const char(&c)[5]) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(c[0])) << 24 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(c[1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(c[2])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(c[3]));
+    };
+    Slot slot;
+    slot.id = id;
+    slot.component_type = code("aufx");
+    slot.component_subtype = code("NoNe");
+    slot.component_manufacturer = code("Gone");
+    slot.name = "Vanished";
+    return slot;
+}
+
+// Index of the parameter with this symbol, or -1.
+inline int parameter_index(QuilletAuInstance* h, std::string_view symbol) {
+    for (std::uint32_t i = 0; i < quillet_au_parameter_count(h); ++i) {
+        QuilletAuParameterInfo info{};
+        if (quillet_au_parameter_info(h, i, &info) == 0 && symbol == info.symbol)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+inline void set_parameter(QuilletAuInstance* h, std::string_view symbol, float value) {
+    quillet_au_set_parameter(h, static_cast<std::uint32_t>(parameter_index(h, symbol)), value);
+}
+
+}  // namespace quillet::testing
