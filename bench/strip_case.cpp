@@ -2,93 +2,35 @@
 // the channel strip with every block enabled, and through each block alone.
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <numbers>
-#include <random>
+#include <span>
 #include <vector>
 
 #include "bench_case.hpp"
 #include "quillet/dsp/channel_strip.hpp"
 #include "quillet/dsp/fft.hpp"
+#include "strip_project.hpp"
 
 namespace {
 
 using namespace quillet;
-constexpr float kRate = 48000.0f;
-constexpr std::size_t kBlock = 512;
-
-settings::TrackFxConfig all_on() {
-    settings::TrackFxConfig c;
-    c.noise_reduction.enabled = true;
-    c.gate.enabled = true;
-    c.gate.threshold_db = -60.0f;
-    c.eq.enabled = true;
-    c.eq.high_pass_hz = 80.0f;
-    c.eq.low_gain_db = 3.0f;
-    c.eq.mid_gain_db = -4.0f;
-    c.eq.high_gain_db = 2.0f;
-    c.eq.low_pass_hz = 16000.0f;
-    c.deesser.enabled = true;
-    c.compressor.enabled = true;
-    c.delay.enabled = true;
-    c.reverb.enabled = true;
-    return c;
-}
-
-// Test material: a tone over white noise, speech-like level.
-std::vector<float> material(std::size_t frames, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-0.02f, 0.02f);
-    std::vector<float> v(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        v[i] =
-            0.3f * std::sin(2.0f * 3.14159265f * 440.0f * static_cast<float>(i) / kRate) + d(rng);
-    }
-    return v;
-}
-
-// The profile of the noise alone, learned the way the project learns it:
-// 2048-point Hann frames at hop 1024, lower 75th percentile per bin.
-settings::SharedNoiseProfile learn_profile(const std::vector<float>& noise) {
-    const std::size_t n = 2048;
-    auto plan = dsp::FftPlan::get(dsp::FftKind::ComplexForward, n);
-    dsp::FftBuffer<dsp::Complex> buf(n);
-    std::vector<std::vector<float>> mags(n / 2 + 1);
-    for (std::size_t off = 0;; off += 1024) {
-        for (std::size_t j = 0; j < n; ++j) {
-            const double w =
-                0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * static_cast<double>(j) / n));
-            const float x = off + j < noise.size() ? noise[off + j] : 0.0f;
-            buf[j] = dsp::Complex(static_cast<float>(w * x), 0.0f);
-        }
-        plan.execute(buf.data());
-        for (std::size_t b = 0; b <= n / 2; ++b)
-            mags[b].push_back(std::abs(buf[b]));
-        if (off + n >= noise.size())
-            break;
-    }
-    auto p = std::make_shared<settings::NoiseProfile>();
-    p->fft_size = n;
-    p->sample_rate = 48000;
-    for (auto& m : mags) {
-        std::sort(m.begin(), m.end());
-        p->bin_floor.push_back(m[3 * (m.size() - 1) / 4]);
-    }
-    return p;
-}
+constexpr float kRate = static_cast<float>(bench::kStripRate);
+constexpr std::size_t kBlock = bench::kStripBlock;
 
 int run(const std::vector<std::string>& args) {
     const double seconds = args.empty() ? 20.0 : std::stod(args[0]);
     const auto frames = static_cast<std::size_t>(seconds * kRate) / kBlock * kBlock;
-    const auto left_in = material(frames, 1), right_in = material(frames, 2);
-    std::vector<float> noise(48000);
-    {
-        std::mt19937 rng(9);
-        std::uniform_real_distribution<float> d(-0.02f, 0.02f);
-        for (auto& s : noise)
-            s = d(rng);
+    // The strip of the live-mix cases' tracks: their material (a noise floor,
+    // then a tone over it), every block on, and the noise profile the project
+    // learned from the floor.
+    const core::Project project = bench::make_strip_project(1, frames);
+    const core::Track& track = project.tracks.front();
+    const std::span<const float> samples = track.clips.front().asset->samples();
+    std::vector<float> left_in(frames), right_in(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        left_in[i] = samples[2 * i];
+        right_in[i] = samples[2 * i + 1];
     }
-    const auto profile = learn_profile(noise);
+    const settings::SharedNoiseProfile profile = project.noise_profile;
     std::vector<float> l(kBlock), r(kBlock);
 
     // The strip is built and warmed up outside the timing (its buffers are
@@ -110,7 +52,7 @@ int run(const std::vector<std::string>& args) {
         return static_cast<double>(frames) / kRate / s;
     };
 
-    const auto full = all_on();
+    const settings::TrackFxConfig full = track.fx;
     struct Alone {
         const char* name;
         void (*enable)(settings::TrackFxConfig&, const settings::TrackFxConfig&);
