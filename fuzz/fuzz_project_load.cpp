@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "../core/src/project_file/project_manifest.hpp"
 #include "quillet/core/project_io.hpp"
+#include "quillet/core/project_manifest_check.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    (void)quillet::core::parse_project_manifest(bytes);
+    (void)quillet::core::check_project_manifest(bytes);
 
     const auto& path = input_path();
     std::FILE* f = std::fopen(path.c_str(), "wb");

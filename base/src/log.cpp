@@ -129,13 +129,13 @@ void set_log_filter(LogFilter filter) {
     state().filter = std::move(filter);
 }
 
-void install_logger(std::string_view default_spec) {
+void install_logger(std::string_view fallback_filter) {
     std::optional<LogFilter> filter;
     if (const char* env = std::getenv("QUILLET_LOG"); env != nullptr) {
         filter = LogFilter::parse(env);
     }
     if (!filter)
-        filter = LogFilter::parse(default_spec);
+        filter = LogFilter::parse(fallback_filter);
     if (!filter)
         filter = LogFilter::parse(kDefaultLogFilter);
     set_log_filter(std::move(*filter));

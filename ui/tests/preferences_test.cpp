@@ -67,8 +67,38 @@ TEST(Preferences, SystemLanguageFromLcAllThenLang) {
         {"en\xff", nullptr, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(detect_language_from(c.lc_all, c.lang), c.language)
+        EXPECT_EQ(detect_language_from({.lc_all = c.lc_all, .lang = c.lang}), c.language)
             << (c.lc_all ? c.lc_all : "(unset)") << " / " << (c.lang ? c.lang : "(unset)");
+    }
+}
+
+// The order of Linux's message language: LANGUAGE's first entry, LC_ALL,
+// LC_MESSAGES, LANG; empty values, the plain locale and languages we do not
+// have fall through.
+TEST(Preferences, SystemLanguageInTheOrderOfLinuxMessages) {
+    struct Case {
+        LocaleVariables variables;
+        std::optional<Language> language;
+    };
+    const Case cases[] = {
+        {{"ja:en", "ko_KR.UTF-8", "zh_CN.UTF-8", "vi_VN.UTF-8"}, Language::Japanese},
+        {{"en_GB:ja", nullptr, nullptr, "vi_VN.UTF-8"}, Language::English},
+        {{"fr:ja", nullptr, nullptr, "ko_KR.UTF-8"}, Language::Korean},  // first entry only
+        {{":ja", nullptr, nullptr, "ko_KR.UTF-8"}, Language::Korean},
+        {{"", "ko_KR.UTF-8", "zh_CN.UTF-8", "vi_VN.UTF-8"}, Language::Korean},
+        {{nullptr, "", "zh_CN.UTF-8", "vi_VN.UTF-8"}, Language::Chinese},
+        {{nullptr, "C", "POSIX", "vi_VN.UTF-8"}, Language::Vietnamese},
+        {{nullptr, "POSIX", "ja_JP.UTF-8", "vi_VN.UTF-8"}, Language::Japanese},
+        {{nullptr, nullptr, nullptr, "en_US.UTF-8"}, Language::English},
+        {{nullptr, nullptr, "C.UTF-8", nullptr}, std::nullopt},
+        {{"C", "C", "C", "C"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto show = [](const char* v) { return v ? std::string(v) : std::string("(unset)"); };
+        EXPECT_EQ(detect_language_from(c.variables), c.language)
+            << show(c.variables.language) << " / " << show(c.variables.lc_all) << " / "
+            << show(c.variables.lc_messages) << " / " << show(c.variables.lang);
     }
 }
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "quillet/gui/gui.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/ui/app/app.hpp"
-#include "quillet/gui/gui.hpp"
 
 using namespace quillet::ui;
 namespace gui = quillet::gui;
@@ -166,7 +166,9 @@ TEST(Startup, ApplicationRecordOnAMachineWithoutOutputDevice) {
     TempDir tmp;
     ScopedEnv no_sound_server("PULSE_SERVER", "unix:/nonexistent/quillet-no-server");
     ScopedEnv xdg("XDG_CONFIG_HOME", tmp.path().string());
+    ScopedEnv language("LANGUAGE", std::nullopt);
     ScopedEnv lc_all("LC_ALL", std::nullopt);
+    ScopedEnv lc_messages("LC_MESSAGES", std::nullopt);
     ScopedEnv lang("LANG", "ko_KR.UTF-8");
     auto gui = gui::Gui::create_headless({1400, 860});
 

@@ -125,12 +125,4 @@ void refresh_audio_devices(App& app) {
     }
 }
 
-void sync_loop_to_selection(App& app) {
-    app.project.update_play_range();
-}
-
-void sync_engine(App& app) {
-    publish_snapshot(app);
-}
-
 }  // namespace quillet::ui

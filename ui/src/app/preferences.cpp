@@ -100,18 +100,31 @@ std::optional<Language> parse_language_tag(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<Language> detect_language_from(const char* lc_all, const char* lang) {
-    for (const char* value : {lc_all, lang}) {
-        if (value == nullptr || !base::is_valid_utf8(value))
-            continue;
-        if (auto l = parse_language_tag(value))
+std::optional<Language> detect_language_from(const LocaleVariables& variables) {
+    // The plain locale ("C", "POSIX") names no language: the next variable decides.
+    const auto language_of = [](const char* value,
+                                bool first_entry_only) -> std::optional<Language> {
+        if (value == nullptr)
+            return std::nullopt;
+        std::string_view text = value;
+        if (first_entry_only)
+            text = text.substr(0, text.find(':'));
+        if (text.empty() || text == "C" || text == "POSIX" || !base::is_valid_utf8(text))
+            return std::nullopt;
+        return parse_language_tag(text);
+    };
+    if (auto l = language_of(variables.language, true))
+        return l;
+    for (const char* value : {variables.lc_all, variables.lc_messages, variables.lang}) {
+        if (auto l = language_of(value, false))
             return l;
     }
     return std::nullopt;
 }
 
 std::optional<Language> detect_system_language() {
-    return detect_language_from(std::getenv("LC_ALL"), std::getenv("LANG"));
+    return detect_language_from({std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                                 std::getenv("LC_MESSAGES"), std::getenv("LANG")});
 }
 
 bool theme_text_is_dark(std::string_view text) {

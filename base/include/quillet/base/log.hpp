@@ -37,9 +37,9 @@ class LogFilter {
 
 inline constexpr std::string_view kDefaultLogFilter = "warn,quillet=info";
 
-// Installs the filter from QUILLET_LOG, falling back to `default_spec` when the
-// variable is unset or does not parse.
-void install_logger(std::string_view default_spec = kDefaultLogFilter);
+// Installs the filter from QUILLET_LOG, falling back to the filter text
+// `fallback_filter` when the variable is unset or does not parse.
+void install_logger(std::string_view fallback_filter = kDefaultLogFilter);
 void set_log_filter(LogFilter filter);
 
 bool log_enabled(LogLevel level, std::string_view target);

@@ -20,16 +20,16 @@
 #include "quillet/core/clipboard.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/dsp/spectrogram_settings.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/audio_system.hpp"
 #include "quillet/ui/app/background_message.hpp"
-#include "quillet/ui/dialogs/file_dialog.hpp"
-#include "quillet/gui/gui.hpp"
-#include "quillet/ui/menus/native_menu.hpp"
-#include "quillet/ui/dialogs/pending_modal.hpp"
 #include "quillet/ui/app/preferences.hpp"
+#include "quillet/ui/app/tour.hpp"
+#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/dialogs/pending_modal.hpp"
+#include "quillet/ui/menus/native_menu.hpp"
 #include "quillet/ui/theme/theme.hpp"
 #include "quillet/ui/timeline/timeline_view.hpp"
-#include "quillet/ui/app/tour.hpp"
 #include "quillet/update/update_check_result.hpp"
 
 namespace quillet::ui {
@@ -185,11 +185,6 @@ std::uint64_t add_track(App& app, std::string name);
 
 // Lists the output and input devices again.
 void refresh_audio_devices(App& app);
-
-// The play range follows the valid selection; the revision rises when it changed.
-void sync_loop_to_selection(App& app);
-// Hands the project to the engine (only when its revision changed).
-void sync_engine(App& app);
 
 void switch_language(App& app, gui::Gui& gui, Language language);
 void toggle_theme(App& app, gui::Gui& gui);

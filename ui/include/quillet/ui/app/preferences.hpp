@@ -38,8 +38,20 @@ std::string_view keymap_file_text(KeymapPreset preset);
 // "ja_JP.UTF-8" → Japanese; the part before the first '-', '_' or '.' must be one
 // of vi, en, ja/jp, zh/cn, ko/kr (ASCII case ignored, surrounding space trimmed).
 std::optional<Language> parse_language_tag(std::string_view text);
-// LC_ALL, then LANG; an unset, non-UTF-8 or unrecognised value falls through.
-std::optional<Language> detect_language_from(const char* lc_all, const char* lang);
+// The environment variables that name the language of messages on Linux, in
+// the order they are consulted; null when unset.
+struct LocaleVariables {
+    // A colon-separated list of languages; only its first entry counts.
+    const char* language = nullptr;
+    const char* lc_all = nullptr;
+    const char* lc_messages = nullptr;
+    const char* lang = nullptr;
+};
+// LANGUAGE's first entry, then LC_ALL, LC_MESSAGES and LANG: the first that
+// names one of ours. An unset, empty, non-UTF-8, "C" or "POSIX" or
+// unrecognised value falls through.
+std::optional<Language> detect_language_from(const LocaleVariables& variables);
+// The same, from this process's environment.
 std::optional<Language> detect_system_language();
 
 // theme.txt: dark exactly when the trimmed, ASCII-lower-cased text is "dark".
