@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "draw_digest.hpp"
 #include "gui_impl.hpp"
 #include "quillet/base/log.hpp"
 #include "sdl_keys.hpp"
@@ -63,10 +64,9 @@ class GlWindow {
         if (!options.decorated)
             flags |= SDL_WINDOW_BORDERLESS;
         std::unique_ptr<GlWindow> w(new GlWindow());
-        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                      SDL_WINDOWPOS_UNDEFINED,
-                                      static_cast<int>(options.inner_size.x),
-                                      static_cast<int>(options.inner_size.y), flags);
+        w->window_ = SDL_CreateWindow(
+            options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+            static_cast<int>(options.inner_size.x), static_cast<int>(options.inner_size.y), flags);
         if (w->window_ == nullptr)
             return tl::unexpected(fmt::format("window creation failed: {}", SDL_GetError()));
         SDL_SetWindowMinimumSize(w->window_, static_cast<int>(options.min_inner_size.x),
@@ -132,6 +132,9 @@ struct PumpResult {
     bool input_seen = false;
     // Another thread asked for a frame.
     bool repaint_requested = false;
+    // The window was shown, exposed, resized or otherwise changed: what it
+    // shows must be drawn again.
+    bool window_changed = false;
 };
 
 // Handles one event: keys first to the handler (a menu's key equivalent is
@@ -162,6 +165,7 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 result.quit = true;
             result.input_seen = true;
+            result.window_changed = true;
             break;
         case SDL_MOUSEWHEEL: {
             float dx = event.wheel.preciseX;
@@ -203,9 +207,8 @@ PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 rep
     bool have_event = false;
     if (next_frame > now && !dont_sleep) {
         const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(next_frame - now).count();
-        have_event =
-            SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(wait_ms, 1 << 30))) !=
-            0;
+        have_event = SDL_WaitEventTimeout(
+                         &event, static_cast<int>(std::min<long long>(wait_ms, 1 << 30))) != 0;
     } else {
         have_event = SDL_PollEvent(&event) != 0;
     }
@@ -227,7 +230,8 @@ void read_pointer(SDL_Window* window, FrameInput& input) {
     int mx = 0;
     int my = 0;
     const Uint32 buttons = SDL_GetMouseState(&mx, &my);
-    const bool any_button = (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)) != 0;
+    const bool any_button =
+        (buttons & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK)) != 0;
     input.pointer.reset();
     if (SDL_GetMouseFocus() == window || any_button)
         input.pointer = Vec2{static_cast<float>(mx), static_cast<float>(my)};
@@ -237,9 +241,9 @@ void read_pointer(SDL_Window* window, FrameInput& input) {
 }
 
 void show_window_icon(SDL_Window* window, const WindowIcon& icon) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width,
+                                           icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr)
         return;
     SDL_SetWindowIcon(window, surface);
@@ -270,10 +274,10 @@ bool apply_window_requests(Gui& gui, SDL_Window* window, WindowDrag& drag) {
                 drag.start(window);
                 break;
             case WindowRequest::ToggleFullScreen:
-                SDL_SetWindowFullscreen(window, (SDL_GetWindowFlags(window) &
-                                                 SDL_WINDOW_FULLSCREEN) != 0
-                                                    ? 0
-                                                    : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                SDL_SetWindowFullscreen(window,
+                                        (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0
+                                            ? 0
+                                            : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 break;
             case WindowRequest::Raise:
                 SDL_RaiseWindow(window);
@@ -287,7 +291,10 @@ class FrameLoop {
   public:
     FrameLoop(GlWindow& window, Gui& gui, FrameHandler& handler, Uint32 repaint_event,
               const LoopHooks& hooks)
-        : window_(window), gui_(gui), handler_(handler), repaint_event_(repaint_event),
+        : window_(window),
+          gui_(gui),
+          handler_(handler),
+          repaint_event_(repaint_event),
           hooks_(hooks) {}
 
     std::uint64_t run() {
@@ -303,6 +310,8 @@ class FrameLoop {
                 next_frame_ = Clock::now();
                 follow_up_frames_ = 2;
             }
+            if (pumped.window_changed)
+                must_present_ = true;
             drag_.follow(window_.window());
             if (drag_.active)
                 next_frame_ = Clock::now();
@@ -314,6 +323,9 @@ class FrameLoop {
         return frame_index_;
     }
 
+    // Frames that drew what the window already showed.
+    std::uint64_t unchanged_frames() const { return unchanged_frames_; }
+
   private:
     // Runs one update, presents it and applies the window requests; true ends the loop.
     bool draw_frame() {
@@ -322,6 +334,8 @@ class FrameLoop {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
             gui_.release_atlas_pixels();
+            // The same draw commands now sample other glyphs.
+            must_present_ = true;
         } else if (frame_index_ == 0) {
             // The first frame uploaded the atlas baked at start-up.
             gui_.release_atlas_pixels();
@@ -341,20 +355,37 @@ class FrameLoop {
             cursor = cursor_from_toolkit();
         cursors_.show(cursor);
 
-        int dw = 0;
-        int dh = 0;
-        SDL_GL_GetDrawableSize(window_.window(), &dw, &dh);
-        glViewport(0, 0, dw, dh);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(window_.window());
+        present(*ImGui::GetDrawData());
 
         bool quit = apply_window_requests(gui_, window_.window(), drag_);
         if (hooks_.after_present && !hooks_.after_present(frame_index_))
             quit = true;
         ++frame_index_;
         return quit;
+    }
+
+    // Renders and shows the frame, unless it draws exactly the picture the
+    // window already shows: an idle window's periodic frames then cost the
+    // update alone, not a render of the whole window.
+    void present(ImDrawData& data) {
+        int dw = 0;
+        int dh = 0;
+        SDL_GL_GetDrawableSize(window_.window(), &dw, &dh);
+        const std::uint64_t digest = draw_digest(data);
+        if (!must_present_ && frame_index_ > 0 && digest == shown_digest_ && dw == shown_width_ &&
+            dh == shown_height_) {
+            ++unchanged_frames_;
+            return;
+        }
+        glViewport(0, 0, dw, dh);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(&data);
+        SDL_GL_SwapWindow(window_.window());
+        shown_digest_ = digest;
+        shown_width_ = dw;
+        shown_height_ = dh;
+        must_present_ = false;
     }
 
     void schedule_next_frame() {
@@ -383,6 +414,13 @@ class FrameLoop {
     Clock::time_point last_frame_ = Clock::now();
     int follow_up_frames_ = 0;
     std::uint64_t frame_index_ = 0;
+    // What the window shows: the digest and drawable size of the last frame
+    // rendered, and whether something other than the draw data changed it.
+    std::uint64_t shown_digest_ = 0;
+    int shown_width_ = 0;
+    int shown_height_ = 0;
+    bool must_present_ = true;
+    std::uint64_t unchanged_frames_ = 0;
 };
 
 }  // namespace
@@ -408,7 +446,8 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
 
     FrameLoop loop(**window, *gui, *handler, repaint_event, hooks);
     const std::uint64_t frames = loop.run();
-    base::log_info(kLog, "window closed after {} frames", frames);
+    base::log_info(kLog, "window closed after {} frames ({} showed what was on screen)", frames,
+                   loop.unchanged_frames());
     return {};
 }
 

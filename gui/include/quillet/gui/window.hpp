@@ -38,8 +38,9 @@ class FrameHandler {
 using HandlerCreator = std::function<std::unique_ptr<FrameHandler>(Gui& gui)>;
 
 struct LoopHooks {
-    // Called after each frame was handed to the display, with the frame's index
-    // (0 for the first); returning false ends the loop. Measurements use it.
+    // Called after each frame, with the frame's index (0 for the first), once
+    // the frame was handed to the display or found to show what the window
+    // already shows; returning false ends the loop. Measurements use it.
     std::function<bool(std::uint64_t frame)> after_present;
 };
 
