@@ -116,6 +116,8 @@ int run(const std::vector<std::string>& /*args*/) {
     std::ofstream(config / "quillet" / "language.txt") << "en";
     std::ofstream(config / "quillet" / "tour_seen_v1.txt") << "1";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The update check reaches no server: a closed loopback port.
+    setenv("QUILLET_UPDATE_URL", "http://127.0.0.1:9/quillet/latest.json", 1);
 
     const core::AssetRef asset = hour_asset();
     const int n = 200;

@@ -42,6 +42,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// A loopback port nothing listens on: the program's update check fails at once
+// and reaches no server.
+constexpr const char* kNoUpdateServer = "http://127.0.0.1:9/quillet/latest.json";
+
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
         .count();
@@ -153,13 +157,15 @@ std::optional<std::string> run_child(const Env& env, const std::vector<std::stri
     for (auto& a : argv_s)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The update check of each start reaches no server: a closed loopback port.
     std::vector<std::string> env_s = {"DISPLAY=" + env.display,
                                       "XDG_CONFIG_HOME=" + config.string(), "QUILLET_LOG=error",
-                                      "LIBGL_ALWAYS_SOFTWARE=1"};
+                                      "LIBGL_ALWAYS_SOFTWARE=1",
+                                      std::string("QUILLET_UPDATE_URL=") + kNoUpdateServer};
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string v(*e);
         if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
-            v.rfind("QUILLET_LOG=", 0) == 0) {
+            v.rfind("QUILLET_LOG=", 0) == 0 || v.rfind("QUILLET_UPDATE_URL=", 0) == 0) {
             continue;
         }
         env_s.push_back(v);
@@ -218,6 +224,7 @@ double best_start(const Env& env, const std::string& kind, const fs::path& confi
 double idle_frame_cpu_ms(const Env& env) {
     const fs::path config = config_dir(env, "frame", "en");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("QUILLET_UPDATE_URL", kNoUpdateServer, 1);
     auto gui = gui::Gui::create_headless({1400, 860});
     auto app = ui::App::create(*gui, Clock::now(), {"quillet"});
     auto frame = [&] {

@@ -176,6 +176,12 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
 
 void Gui::end_frame() {
     ImGui::End();
+    // Open menus and other pop-ups lie above every window, also above one that
+    // appeared after they opened.
+    for (const ImGuiPopupData& popup : GImGui->OpenPopupStack) {
+        if (popup.Window != nullptr)
+            ImGui::BringWindowToDisplayFront(popup.Window);
+    }
     ImGui::Render();
     impl_->in_frame = false;
     ++impl_->frames;
@@ -344,6 +350,16 @@ Vec2 Gui::text_size(std::string_view text, FontId font) const {
         return {0, size};
     const ImVec2 s = f->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     return {s.x, size};
+}
+
+Vec2 Gui::wrapped_text_size(std::string_view text, FontId font, float width) const {
+    float size = 0.0f;
+    ImFont* f = impl_->font_for(font, &size);
+    if (f == nullptr)
+        return {0, size};
+    const ImVec2 s = f->CalcTextSizeA(size, FLT_MAX, std::max(width, 1.0f), text.data(),
+                                      text.data() + text.size());
+    return {s.x, std::max(s.y, size)};
 }
 
 bool Gui::has_glyph(FontId font, char32_t codepoint) const {

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui_impl.hpp"
@@ -144,6 +145,21 @@ void Painter::mesh(std::span<const MeshVertex> vertices,
 
 Vec2 Painter::text_size(std::string_view text, FontId font) const {
     return gui_->text_size(text, font);
+}
+
+void Painter::text_wrapped(Vec2 top_left, std::string_view text, FontId font, Color color,
+                           float width) const {
+    if (color.a == 0 || text.empty())
+        return;
+    float px = 0.0f;
+    ImFont* f = gui_->impl().font_for(font, &px);
+    if (f == nullptr)
+        return;
+    clipped(list_, clip_, [&](ImDrawList* l) {
+        const ImVec2 pos(std::round(top_left.x), std::round(top_left.y));
+        l->AddText(f, px, pos, faded(color).packed(), text.data(), text.data() + text.size(),
+                   std::max(width, 1.0f));
+    });
 }
 
 Rect Painter::text(Vec2 anchor, Align2 align, std::string_view text, FontId font,

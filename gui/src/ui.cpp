@@ -334,6 +334,19 @@ Response Ui::label(std::string_view text, FontId font, Color color) {
     return r;
 }
 
+Response Ui::label_wrapped(std::string_view text, FontId font, Color color) {
+    const float width = available_size().x;
+    const Vec2 size = gui_->wrapped_text_size(text, font, width);
+    const Rect rect = allocate_rect(size);
+    painter().text_wrapped(rect.min, text, font, color, width);
+    Response r;
+    r.rect = rect;
+    const ImRect bb(to_im(rect.min), to_im(rect.max));
+    if (ImGui::ItemAdd(bb, 0) && enabled_)
+        r.hovered = ImGui::ItemHoverable(bb, 0);
+    return r;
+}
+
 Response Ui::label_truncated(std::string_view text, FontId font, Color color, Vec2 size) {
     const Rect rect = allocate_rect(size);
     const std::string shown = elide_to_width(*gui_, text, font, size.x);

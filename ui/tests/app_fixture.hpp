@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "quillet/testing/http_server.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/frame.hpp"
@@ -18,6 +19,9 @@ struct AppFixture {
     quillet::testing::ScopedEnv xdg{"XDG_CONFIG_HOME", tmp.path().string()};
     quillet::testing::ScopedEnv no_sound_server{"PULSE_SERVER",
                                                 "unix:/nonexistent/quillet-no-server"};
+    // The automatic update check reaches no server.
+    quillet::testing::ScopedEnv no_update_server{"QUILLET_UPDATE_URL",
+                                                 quillet::testing::kClosedLoopbackUpdateUrl};
     std::unique_ptr<gui::Gui> gui = gui::Gui::create_headless({1400, 860});
     std::unique_ptr<App> app;
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "quillet/core/track.hpp"
+#include "quillet/testing/http_server.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/chrome/chrome.hpp"
@@ -27,6 +28,8 @@ struct Fixture {
     TempDir tmp;
     ScopedEnv xdg{"XDG_CONFIG_HOME", tmp.path().string()};
     ScopedEnv no_sound_server{"PULSE_SERVER", "unix:/nonexistent/quillet-no-server"};
+    // The automatic update check reaches no server.
+    ScopedEnv no_update_server{"QUILLET_UPDATE_URL", quillet::testing::kClosedLoopbackUpdateUrl};
     std::unique_ptr<gui::Gui> gui = gui::Gui::create_headless({1400, 860});
     std::unique_ptr<App> app;
 
@@ -258,10 +261,10 @@ TEST(Frame, BookkeepingPacesItsTasks) {
     f.app->ram_mib = 0.0;
     engine_bookkeeping(*f.app, t0 + std::chrono::milliseconds(1400));
     EXPECT_EQ(f.app->ram_mib, 0.0);
-    EXPECT_FALSE(f.app->update_check_started);
+    EXPECT_FALSE(f.app->auto_update_check_started);
     engine_bookkeeping(*f.app, t0 + std::chrono::milliseconds(1500));
     EXPECT_GT(f.app->ram_mib, 1.0);
-    EXPECT_TRUE(f.app->update_check_started);
+    EXPECT_TRUE(f.app->auto_update_check_started);
     EXPECT_EQ(f.app->frame_timers.memory, t0 + std::chrono::milliseconds(1500));
     EXPECT_EQ(f.app->frame_timers.device, t0 + std::chrono::milliseconds(1500));
     // Without any plug-in slot the plug-in timer is left alone.

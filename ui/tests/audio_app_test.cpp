@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "quillet/gui/gui.hpp"
+#include "quillet/testing/http_server.hpp"
 #include "quillet/testing/pulse_server.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/testing/tools.hpp"
@@ -64,6 +65,8 @@ class AudioApp : public ::testing::Test {
 
     TempDir tmp_;
     ScopedEnv xdg_{"XDG_CONFIG_HOME", tmp_.path().string()};
+    // The automatic update check reaches no server.
+    ScopedEnv no_update_server_{"QUILLET_UPDATE_URL", quillet::testing::kClosedLoopbackUpdateUrl};
     std::optional<PrivatePulseServer> server_;
     std::optional<ScopedEnv> pulse_;
     std::unique_ptr<gui::Gui> gui_ = gui::Gui::create_headless({1400, 860});

@@ -230,7 +230,7 @@ TEST(BackgroundMessages, UpdateChecksAndInstalls) {
     app.update_check_running = true;
     deliver(app, check_failed(false));
     EXPECT_FALSE(app.update_check_running);
-    EXPECT_EQ(app.update_check_error, "HTTP 500");
+    EXPECT_EQ(app.update_error, "HTTP 500");
     EXPECT_EQ(app.status.text, "before");
     deliver(app, check_failed(true));
     EXPECT_EQ(app.status.text, "HTTP 500");
@@ -238,7 +238,7 @@ TEST(BackgroundMessages, UpdateChecksAndInstalls) {
 
     set_status_message(app, "before", false);
     deliver(app, checked(false, false, false));
-    EXPECT_EQ(app.update_check_error, std::nullopt);
+    EXPECT_EQ(app.update_error, std::nullopt);
     ASSERT_TRUE(app.update_result);
     EXPECT_EQ(app.status.text, "before");
     deliver(app, checked(false, false, true));
@@ -256,7 +256,7 @@ TEST(BackgroundMessages, UpdateChecksAndInstalls) {
     app.update_install_running = true;
     deliver(app, Message::UpdateInstallDone{tl::unexpected(std::string("checksum mismatch"))});
     EXPECT_FALSE(app.update_install_running);
-    EXPECT_EQ(app.update_install_error, "checksum mismatch");
+    EXPECT_EQ(app.update_error, "checksum mismatch");
     EXPECT_TRUE(app.status.is_error);
     deliver(app, Message::UpdateInstallDone{update::UpdateInstalled{"0.2.0"}});
     EXPECT_EQ(app.status.text, "Updated to Quillet v0.2.0. Restarting…");

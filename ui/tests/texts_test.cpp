@@ -13,11 +13,17 @@ TEST(Texts, TemplatesFillTheirArgumentsInEveryLanguage) {
             const std::string_view form = (*entry.text)(l);
             fmt::dynamic_format_arg_store<fmt::format_context> args;
             std::vector<std::string> markers;
+            std::size_t optional = 0;
             for (std::size_t i = 0; i < entry.argument_kinds.size(); ++i) {
                 switch (entry.argument_kinds[i]) {
                     case 's':
                         markers.push_back(fmt::format("<arg{}>", i));
                         args.push_back(markers.back());
+                        break;
+                    case 'h':
+                        // A text some languages leave out (the maker's host).
+                        ++optional;
+                        args.push_back(std::string("<optional>"));
                         break;
                     case 'f':
                         args.push_back(12.345);
@@ -31,13 +37,14 @@ TEST(Texts, TemplatesFillTheirArgumentsInEveryLanguage) {
             ASSERT_NO_THROW(out = fmt::vformat(form, args)) << form;
             for (const auto& m : markers)
                 EXPECT_NE(out.find(m), std::string::npos) << form;
-            // Exactly as many placeholders as arguments.
+            // As many placeholders as arguments, but for those a language may leave out.
             std::size_t placeholders = 0;
             for (std::size_t i = 0; i + 1 < form.size(); ++i) {
                 if (form[i] == '{' && form[i + 1] != '{')
                     ++placeholders;
             }
-            EXPECT_EQ(placeholders, entry.argument_kinds.size()) << form;
+            EXPECT_LE(placeholders, entry.argument_kinds.size()) << form;
+            EXPECT_GE(placeholders, entry.argument_kinds.size() - optional) << form;
         }
     }
 }

@@ -112,14 +112,15 @@ void apply(App& app, Language l, Message::AudioUnitsScanned& m) {
 void apply(App& app, Language l, Message::UpdateCheckDone& m) {
     app.update_check_running = false;
     if (!m.outcome) {
-        app.update_check_error = m.outcome.error();
+        // A failed check keeps the result of an earlier one.
+        app.update_error = m.outcome.error();
         // An automatic check that fails keeps quiet; its text waits for the
         // update dialog.
         if (m.manual)
             set_status_message(app, m.outcome.error(), true);
         return;
     }
-    app.update_check_error.reset();
+    app.update_error.reset();
     app.update_result = std::move(*m.outcome);
     const update::UpdateCheckResult& result = *app.update_result;
     if (result.required) {
@@ -136,7 +137,7 @@ void apply(App& app, Language l, Message::UpdateCheckDone& m) {
 void apply(App& app, Language l, Message::UpdateInstallDone& m) {
     app.update_install_running = false;
     if (!m.outcome) {
-        app.update_install_error = m.outcome.error();
+        app.update_error = m.outcome.error();
         set_status_message(app, m.outcome.error(), true);
         return;
     }
@@ -155,13 +156,20 @@ void apply(App& app, Language l, Message::UpdateInstallDone& m) {
     set_status_message(app, text, false);
 }
 
+// The updater's threads are not jobs: `pending_jobs` never counted them, so
+// their results must not count down a save or an export still running.
+bool counts_as_job(const Message::Kind& kind) {
+    return !std::holds_alternative<Message::UpdateCheckDone>(kind) &&
+           !std::holds_alternative<Message::UpdateInstallDone>(kind);
+}
+
 }  // namespace
 
 void poll_background_messages(App& app) {
     // Texts of this frame's results are in the language of its start.
     const Language language = app.language;
     while (auto message = app.result_receiver.try_receive()) {
-        if (app.pending_jobs > 0)
+        if (counts_as_job(message->kind) && app.pending_jobs > 0)
             --app.pending_jobs;
         std::visit([&](auto& m) { apply(app, language, m); }, message->kind);
     }

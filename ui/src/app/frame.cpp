@@ -91,8 +91,8 @@ void engine_bookkeeping(App& app, Clock::time_point now) {
     if (now - app.frame_timers.memory >= kMemoryPeriod) {
         app.ram_mib = read_resident_mib();
         app.frame_timers.memory = now;
-        if (!app.update_check_started) {
-            app.update_check_started = true;
+        if (!app.auto_update_check_started) {
+            app.auto_update_check_started = true;
             start_update_check(app, false);
         }
     }

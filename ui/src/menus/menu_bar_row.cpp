@@ -7,6 +7,7 @@
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/menus/menu_keys.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/update/app_version.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -43,7 +44,7 @@ void draw_about_box(gui::Gui& gui, Language language) {
     const gui::Style& style = gui.style();
     open = gui.dialog_window(window, [&](gui::Ui& ui) {
         ui.label("Quillet", style.text.heading, style.inactive.fg_stroke);
-        ui.label(texts::kVersion.format(language, QUILLET_VERSION), style.text.body,
+        ui.label(texts::kVersion.format(language, update::kAppVersion), style.text.body,
                  style.noninteractive.fg_stroke);
     });
 }

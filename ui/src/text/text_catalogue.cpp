@@ -1,5 +1,6 @@
 // Every text of texts.hpp, listed for the checks that run over all of them.
 // A new text table is added here in the same change that adds it.
+#include "quillet/ui/dialogs/update_texts.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 #include "quillet/ui/text/localized_text.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
@@ -211,6 +212,18 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kDialogFolder,
         &kDialogFileName,
         &kDialogUnreadableFolder,
+        // update_texts.hpp
+        &kUpdateInstalling,
+        &kUpdateInstallingHint,
+        &kUpdateTryAgain,
+        &kUpdateClose,
+        &kUpdateRequiredBanner,
+        &kUpdateDefaultNotes,
+        &kUpdateAndRestart,
+        &kUpdateSaveAndRestart,
+        &kUpdateLater,
+        &kUpToDateHeading,
+        &kUpdateCheckAgain,
     };
     return kAll;
 }
@@ -299,6 +312,13 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kUpToDate, "s"},
         {&kUpdatedRestarting, "s"},
         {&kUpdateDownloaded, "ss"},
+        {&kUpdateChecking, "h"},
+        {&kUpdateLatestVersion, "s"},
+        {&kUpdateCurrentVersion, "ss"},
+        {&kUpdateSize, "f"},
+        {&kUpdateChecksum, "s"},
+        {&kUpToDateVersion, "s"},
+        {&kUpdatedSaveToRestart, "s"},
     };
     return kAll;
 }

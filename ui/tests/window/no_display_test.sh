@@ -3,6 +3,8 @@
 # error, in a line beginning "Error: ", and exits with status 1.
 #   no_display_test.sh <quillet executable>
 set -uo pipefail
+# The program's update check reaches no server: a closed loopback port.
+export QUILLET_UPDATE_URL="http://127.0.0.1:9/quillet/latest.json"
 quillet=$1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

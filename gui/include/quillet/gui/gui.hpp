@@ -65,6 +65,21 @@ struct DialogWindow {
     // ...unless it has a fixed size.
     std::optional<Vec2> fixed_size;
     FontId font = FontId::proportional(12.5f);
+    // Without a close button in the title bar.
+    bool closable = true;
+    // From the screen's centre to the window's centre.
+    Vec2 offset;
+    // Exactly this wide, its height following the content (unless a fixed size is given).
+    std::optional<float> width;
+    // Fill, outline, rounding and inner margins instead of the style's window look.
+    std::optional<FrameStyle> frame;
+    // The window stays inside this part of the screen (the whole screen when
+    // unset): a window that sizes itself grows no taller than fits, and the
+    // body's region ends there, so a body can scroll what does not fit.
+    std::optional<Rect> bounds;
+    // A click on the window does not raise it over windows opened after it
+    // (a file dialog opened over a dialog stays usable on top).
+    bool stays_below_later_windows = false;
 };
 
 class Gui {
@@ -129,6 +144,8 @@ class Gui {
     // Waits until a background bake has been swapped in (tests, benchmarks).
     void wait_for_fonts();
     Vec2 text_size(std::string_view text, FontId font) const;
+    // The size of `text` wrapped at word boundaries to `width`.
+    Vec2 wrapped_text_size(std::string_view text, FontId font, float width) const;
     bool has_glyph(FontId font, char32_t codepoint) const;
 
     // ---- repaint ----
@@ -156,6 +173,10 @@ class Gui {
     // moved, collapsed or resized, with a close button in its title bar.
     // Returns false in the frame its close button was clicked.
     bool dialog_window(const DialogWindow& window, FunctionRef<void(Ui&)> body);
+    // A layer over everything drawn so far in `rect`, filled with `fill`, that
+    // takes every click and drag there, so nothing under it can be used. Windows
+    // opened after it lie above it; it is not raised when clicked.
+    void scrim(std::string_view id, Rect rect, Color fill);
 
     // ---- pointer and keyboard ----
     void set_cursor(CursorShape cursor) { cursor_ = cursor; }

@@ -69,6 +69,9 @@ class Painter {
     // Draws one line of text placed by `align` against `anchor`; returns its rectangle.
     Rect text(Vec2 anchor, Align2 align, std::string_view text, FontId font, Color color) const;
     Vec2 text_size(std::string_view text, FontId font) const;
+    // Text from `top_left`, wrapped at word boundaries to `width`.
+    void text_wrapped(Vec2 top_left, std::string_view text, FontId font, Color color,
+                      float width) const;
 
     Gui& gui() const { return *gui_; }
 

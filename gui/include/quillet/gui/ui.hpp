@@ -206,6 +206,8 @@ class Ui {
 
     // One line of text; hovering it shows nothing by itself.
     Response label(std::string_view text, FontId font, Color color);
+    // Text wrapped at word boundaries to the available width.
+    Response label_wrapped(std::string_view text, FontId font, Color color);
     // One line of text cut with "…" to `width`; hovering shows the whole text
     // when it was cut.
     Response label_truncated(std::string_view text, FontId font, Color color, Vec2 size);

@@ -20,6 +20,8 @@ struct UpdateCheckResult {
     std::string notes_vi;
     std::string download_url;
     std::string sha256;
+    // Base64 of the package's Ed25519 signature; empty when the entry has none.
+    std::string signature;
     std::string platform;
     std::uint64_t size_bytes = 0;
     bool update_available = false;

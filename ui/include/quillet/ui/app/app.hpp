@@ -24,6 +24,7 @@
 #include "quillet/ui/app/audio_system.hpp"
 #include "quillet/ui/app/background_message.hpp"
 #include "quillet/ui/app/preferences.hpp"
+#include "quillet/ui/app/software_update.hpp"
 #include "quillet/ui/app/tour.hpp"
 #include "quillet/ui/dialogs/file_dialog.hpp"
 #include "quillet/ui/dialogs/pending_modal.hpp"
@@ -76,12 +77,14 @@ struct App {
     std::vector<AudioDeviceInfo> output_devices;
     std::vector<AudioDeviceInfo> input_devices;
     StatusMessage status;
-    std::optional<std::string> update_check_error;
-    std::optional<std::string> update_install_error;
+    // The text of the last failed update check or install.
+    std::optional<std::string> update_error;
     // The last successful update check of this run.
     std::optional<update::UpdateCheckResult> update_result;
     // The update dialog's notice after a finished install.
     std::optional<std::string> update_install_message;
+    // An installed update waiting to restart the program.
+    std::optional<PendingRestart> update_restart;
     // The installed effect plug-ins; none until the first scan has finished.
     std::optional<std::vector<au::AuEffectInfo>> au_effects;
     // Wakes the frame loop from any thread; jobs keep a copy.
@@ -105,12 +108,15 @@ struct App {
     bool inspector_shown = true;
     // The FX inspector shows the master bus instead of the selected track.
     bool master_tab = false;
-    bool update_check_started = false;
+    // The automatic update check of this run has been started.
+    bool auto_update_check_started = false;
     bool update_check_running = false;
     bool update_install_running = false;
     bool au_scan_running = false;
     KeymapPreset keymap = KeymapPreset::Quillet;
     Language language = Language::Vietnamese;
+    // How the updater starts its threads (tests replace it).
+    UpdateHooks update_hooks;
 
     App(BackgroundSender sender, BackgroundReceiver receiver)
         : result_sender(std::move(sender)), result_receiver(std::move(receiver)) {}
@@ -199,8 +205,6 @@ bool sync_au_states(App& app, bool forced);
 void start_quick_tour(App& app);
 // Replaces an empty project by the three-track demo session.
 void load_demo_session(App& app);
-// Starts the update check thread unless one runs.
-void start_update_check(App& app, bool manual);
 
 // The resident memory of this process in MiB, 0 when it cannot be read.
 double read_resident_mib();

@@ -179,20 +179,20 @@ inline constexpr LocalizedTemplate kPluginsFound{
     "找到 {} 个 {} 插件（第三方 {} + Apple Studio {}，用时 {:.0f}ms）",
     "{}개의 {} 플러그인 발견 (서드파티 {} + Apple Studio {}, {:.0f}ms)"};
 inline constexpr LocalizedTemplate kUpdateAvailable{
-    "Đã có bản cập nhật Quillet v{}!", "Quillet v{} update is available!",
-    "Quillet v{} のアップデートがあります！", "Quillet v{} 更新可用！",
-    "Quillet v{} 업데이트가 있습니다!"};
+    "Đã có phiên bản Quillet v{} mới!", "Quillet v{} update is available!",
+    "Quillet v{} のアップデートが利用可能です。", "发现新版本 Quillet v{}！",
+    "Quillet v{} 업데이트를 사용할 수 있습니다!"};
 inline constexpr LocalizedTemplate kUpToDate{
-    "Quillet v{} là bản mới nhất.", "Quillet v{} is up to date.", "Quillet v{} は最新です。",
-    "Quillet v{} 已是最新版本。", "Quillet v{}은(는) 최신 버전입니다."};
+    "Bạn đang dùng bản mới nhất (v{}).", "Quillet v{} is up to date.", "Quillet v{} は最新です。",
+    "当前已是最新版本 (v{})。", "현재 최신 버전(v{})을 사용 중입니다."};
 inline constexpr LocalizedTemplate kUpdatedRestarting{
     "Đã cập nhật lên Quillet v{}. Đang khởi động lại…", "Updated to Quillet v{}. Restarting…",
-    "Quillet v{} に更新しました。再起動しています…", "已更新到 Quillet v{}。正在重新启动…",
-    "Quillet v{}(으)로 업데이트했습니다. 다시 시작하는 중…"};
+    "Quillet v{} に更新しました。再起動しています…", "已更新至 Quillet v{}，正在重启…",
+    "Quillet v{} 업데이트 완료. 다시 시작하는 중…"};
 // The version, then where the package was saved.
 inline constexpr LocalizedTemplate kUpdateDownloaded{
-    "Đã tải & xác minh Quillet v{} ({}).", "Downloaded & verified Quillet v{} ({}).",
-    "Quillet v{} をダウンロードして検証しました ({})。", "已下载并验证 Quillet v{}（{}）。",
+    "Đã tải và xác thực Quillet v{} ({}).", "Downloaded & verified Quillet v{} ({}).",
+    "Quillet v{} をダウンロード・検証しました ({})。", "已下载并校验 Quillet v{} ({})。",
     "Quillet v{} 다운로드 및 검증 완료 ({})."};
 
 }  // namespace quillet::ui::texts

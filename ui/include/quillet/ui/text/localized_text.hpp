@@ -81,7 +81,8 @@ class LocalizedTemplate {
 // each template's arguments.
 struct TemplateEntry {
     const LocalizedTemplate* text;
-    // One letter per argument, in order: 's' a text, 'f' a float, 'u' a count.
+    // One letter per argument, in order: 's' a text, 'f' a float, 'u' a count,
+    // 'h' a text some languages leave out.
     std::string_view argument_kinds;
 };
 std::span<const LocalizedText* const> localized_text_catalogue();

@@ -1,0 +1,20 @@
+// Who makes the program and where its updates come from: one domain for the
+// built-in manifest address, the download rule and the dialog's checking text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillet::update {
+
+// The maker's web domain. Downloads come from it or its "www." host, over HTTPS.
+inline constexpr std::string_view kMakerDomain = "orvandel.com";
+// The manifest's entry for this build.
+inline constexpr std::string_view kPlatformKey = "linux_x86_64";
+
+// The built-in manifest address on the maker's site.
+inline std::string built_in_manifest_url() {
+    return "https://" + std::string(kMakerDomain) + "/quillet/latest.json";
+}
+
+}  // namespace quillet::update
