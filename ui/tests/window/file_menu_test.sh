@@ -7,8 +7,6 @@
 # program's log; the screenshots show the status bar change.
 #   file_menu_test.sh <quillet executable>
 set -euo pipefail
-# The program's update check reaches no server: a closed loopback port.
-export QUILLET_UPDATE_URL="http://127.0.0.1:9/quillet/latest.json"
 quillet=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"

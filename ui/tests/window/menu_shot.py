@@ -70,7 +70,14 @@ def item(path, x, y, tx):
 def items(path, x, y, tx):
     left = max(tx - 20, x)
     cw, ch, at = crop(path, left, y + ROW + 2, 260, 400)
-    rows = [any(ink(at(cx, cy)) for cx in range(cw)) for cy in range(ch)]
+    # The menu's own columns are light in its top margin; beside it a dimmed
+    # window (a scrim) would read as ink everywhere. Rows of the menu are
+    # mostly light; rows below it over a scrim are not.
+    cols = [cx for cx in range(cw) if not ink(at(cx, 2))] or list(range(cw))
+    # Without the menu's rounded border.
+    cols = [cx for cx in cols if cols[0] + 2 < cx < cols[-1] - 2] or cols
+    rows = [any(ink(at(cx, cy)) for cx in cols) and
+            sum(1 for cx in cols if not ink(at(cx, cy))) * 2 > len(cols) for cy in range(ch)]
     centres, start = [], None
     for cy, on in enumerate(rows + [False]):
         if on and start is None:

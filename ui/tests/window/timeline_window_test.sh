@@ -10,8 +10,6 @@
 # Every step waits for what it needs on screen, with generous time-outs: CI
 # machines are small and busy.
 set -euo pipefail
-# The program's update check reaches no server: a closed loopback port.
-export QUILLET_UPDATE_URL="http://127.0.0.1:9/quillet/latest.json"
 quillet=$1
 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)

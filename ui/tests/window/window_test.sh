@@ -6,8 +6,6 @@
 # display of its own.
 #   window_test.sh <quillet executable>
 set -euo pipefail
-# The program's update check reaches no server: a closed loopback port.
-export QUILLET_UPDATE_URL="http://127.0.0.1:9/quillet/latest.json"
 quillet=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
