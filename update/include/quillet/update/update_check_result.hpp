@@ -34,6 +34,8 @@ struct UpdateCheckResult {
 // or the verified package was saved (at `package_path`) and its folder opened.
 struct UpdateInstalled {
     std::string version;
+    // The new program, to start once this one has ended.
+    std::filesystem::path program;
 };
 struct UpdatePackageOpened {
     std::string version;
