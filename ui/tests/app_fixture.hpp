@@ -5,12 +5,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "quillet/gui/gui.hpp"
 #include "quillet/testing/http_server.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/frame.hpp"
-#include "quillet/gui/gui.hpp"
 
 namespace quillet::ui::testing {
 
@@ -24,13 +25,28 @@ struct AppFixture {
                                                  quillet::testing::kClosedLoopbackUpdateUrl};
     std::unique_ptr<gui::Gui> gui = gui::Gui::create_headless({1400, 860});
     std::unique_ptr<App> app;
+    // What a restart after an update would start: recorded, never run, so no
+    // test launches a program or ends the test process.
+    std::vector<std::filesystem::path> relaunched;
+    int exit_watchdogs = 0;
+    bool relaunch_fails = false;
 
     explicit AppFixture(const char* language = "en") {
         std::filesystem::create_directories(tmp / "quillet");
         std::ofstream(tmp / "quillet" / "language.txt") << language;
         std::ofstream(tmp / "quillet" / "tour_seen_v1.txt") << "1";
         app = App::create(*gui, Clock::now(), {"quillet"});
+        app->update_hooks.relaunch =
+            [this](const std::filesystem::path& program) -> tl::expected<void, std::string> {
+            if (relaunch_fails)
+                return tl::unexpected(std::string("Could not start the new Quillet: No such file"));
+            relaunched.push_back(program);
+            return {};
+        };
+        app->update_hooks.arm_exit_watchdog = [this] { ++exit_watchdogs; };
     }
+    AppFixture(const AppFixture&) = delete;
+    AppFixture& operator=(const AppFixture&) = delete;
 
     std::string file(const char* name) const {
         std::ifstream in(tmp / "quillet" / name);

@@ -15,6 +15,7 @@
 #include "quillet/testing/tools.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/app/output_device.hpp"
 
 using namespace std::chrono_literals;
@@ -180,4 +181,33 @@ TEST_F(AudioApp, VanishedArmedTrackKeepsTheTake) {
     new_project(*app_);
     EXPECT_FALSE(app_->audio.recording);
     EXPECT_NE(app_->project.identity(), old_identity);
+}
+
+// An update installed during a recording ends the take and keeps it, as Stop
+// does; the take is unsaved work, so the program waits for it to be saved.
+TEST_F(AudioApp, AnInstalledUpdateKeepsTheTakeAndWaits) {
+    start();
+    ASSERT_TRUE(app_->audio.engine);
+    std::vector<std::filesystem::path> relaunched;
+    app_->update_hooks.relaunch =
+        [&](const std::filesystem::path& p) -> tl::expected<void, std::string> {
+        relaunched.push_back(p);
+        return {};
+    };
+    app_->update_hooks.arm_exit_watchdog = [] {};
+    app_->project.dirty = false;
+    start_recording(*app_);
+    ASSERT_TRUE(app_->audio.recording);
+    ASSERT_TRUE(eventually([&] { return read_transport(*app_).recorded_frames > 2400; }));
+    app_->result_sender.send(BackgroundMessage{BackgroundMessage::UpdateInstallDone{
+        update::UpdateInstalled{"0.2.0", "/opt/quillet/bin/quillet"}}});
+    poll_background_messages(*app_);
+    EXPECT_FALSE(app_->audio.recording);
+    ASSERT_EQ(app_->project.tracks.size(), 1u);
+    ASSERT_EQ(app_->project.tracks[0].clips.size(), 1u);
+    EXPECT_GE(app_->project.tracks[0].clips[0].length, 2400u);
+    EXPECT_TRUE(app_->project.dirty);
+    EXPECT_TRUE(relaunched.empty());
+    EXPECT_EQ(app_->status.text, "Updated to Quillet v0.2.0. Save your work to restart.");
+    app_->update_restart.reset();
 }

@@ -258,8 +258,11 @@ TEST(BackgroundMessages, UpdateChecksAndInstalls) {
     EXPECT_FALSE(app.update_install_running);
     EXPECT_EQ(app.update_error, "checksum mismatch");
     EXPECT_TRUE(app.status.is_error);
-    deliver(app, Message::UpdateInstallDone{update::UpdateInstalled{"0.2.0"}});
+    deliver(app,
+            Message::UpdateInstallDone{update::UpdateInstalled{"0.2.0", "/opt/q/bin/quillet"}});
     EXPECT_EQ(app.status.text, "Updated to Quillet v0.2.0. Restarting…");
+    EXPECT_EQ(f.relaunched, std::vector<std::filesystem::path>{"/opt/q/bin/quillet"});
+    app.update_restart.reset();
     EXPECT_EQ(app.update_install_message, app.status.text);
     deliver(app, Message::UpdateInstallDone{
                      update::UpdatePackageOpened{"0.2.0", "/home/u/Downloads/quillet.tar"}});

@@ -141,17 +141,14 @@ void apply(App& app, Language l, Message::UpdateInstallDone& m) {
         set_status_message(app, m.outcome.error(), true);
         return;
     }
-    const std::string text = std::visit(
-        [&](const auto& outcome) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(outcome)>,
-                                         update::UpdateInstalled>) {
-                return texts::kUpdatedRestarting.format(l, outcome.version);
-            } else {
-                return texts::kUpdateDownloaded.format(l, outcome.version,
-                                                       outcome.package_path.string());
-            }
-        },
-        *m.outcome);
+    if (const auto* installed = std::get_if<update::UpdateInstalled>(&*m.outcome)) {
+        // The restart, now or after the user saved.
+        update_installed(app, *installed);
+        return;
+    }
+    const auto& opened = std::get<update::UpdatePackageOpened>(*m.outcome);
+    const std::string text =
+        texts::kUpdateDownloaded.format(l, opened.version, opened.package_path.string());
     app.update_install_message = text;
     set_status_message(app, text, false);
 }

@@ -237,8 +237,9 @@ void update(App& app, gui::Gui& gui) {
     if (request)
         carry_out_timeline_request(app, gui, *request);
 
-    // 12-13.
+    // 12-13. An installed update's restart follows its dialog.
     show_modal_layer(app, gui);
+    follow_update_restart(app, gui, now);
     show_file_dialog_window(app, gui);
     if (app.tour)
         draw_quick_tour(app, gui);

@@ -78,6 +78,9 @@ int run_program(const std::vector<std::string>& args, Clock::time_point started_
             // The sink is in place before the application sets its icon.
             auto icon_sink = std::make_unique<IconSinkRegistration>(gui);
             auto app = App::create(gui, started_at, args);
+            // The install replaces the program found here, resolved once at start.
+            if (!ec)
+                app->program_path = exe;
             return std::make_unique<AppHandler>(std::move(icon_sink), std::move(app));
         },
         hooks);

@@ -115,8 +115,10 @@ struct App {
     bool au_scan_running = false;
     KeymapPreset keymap = KeymapPreset::Quillet;
     Language language = Language::Vietnamese;
-    // How the updater starts its threads (tests replace it).
+    // How the updater starts its threads and the new program (tests replace it).
     UpdateHooks update_hooks;
+    // The running program's real path, resolved once at start; empty when unknown.
+    std::filesystem::path program_path;
 
     App(BackgroundSender sender, BackgroundReceiver receiver)
         : result_sender(std::move(sender)), result_receiver(std::move(receiver)) {}
