@@ -55,7 +55,7 @@ dialog_box
 wt_wait_log "Quillet v0.2.0 update is available!" || fail "the automatic check found no update"
 sleep 0.5
 wt_shot before
-accent_before=$(measure colour "$work/before.png" "$box_x" "$box_y" 400 320 $accent_r $accent_g $accent_b)
+read -r accent_before _ _ <<<"$(measure colour "$work/before.png" "$box_x" "$box_y" 400 320 $accent_r $accent_g $accent_b)"
 menu_row_before=$(measure mean "$work/before.png" "$win_x" "$win_y" $((win_w / 2)) 24)
 lower_before=$(measure mean "$work/before.png" "$win_x" $((win_y + win_h - 120)) 300 100)
 : >"$work/server.log"
@@ -64,7 +64,7 @@ wt_pick_item 0 1
 shown=0
 for _ in $(seq 120); do
   wt_shot shot
-  accent=$(measure colour "$work/shot.png" "$box_x" "$box_y" 400 320 $accent_r $accent_g $accent_b)
+  read -r accent _ _ <<<"$(measure colour "$work/shot.png" "$box_x" "$box_y" 400 320 $accent_r $accent_g $accent_b)"
   if [ $((accent - accent_before)) -gt 300 ]; then
     shown=1
     break
@@ -98,7 +98,7 @@ done
 menu_row=$(measure mean "$work/shot.png" "$win_x" "$win_y" $((win_w / 2)) 24)
 [ $((menu_row_before - menu_row)) -lt 10 ] ||
   fail "the menu row is dimmed (brightness $menu_row, was $menu_row_before)"
-accent=$(measure colour "$work/shot.png" "$box_x" "$box_y" 400 320 $accent_r $accent_g $accent_b)
+read -r accent _ _ <<<"$(measure colour "$work/shot.png" "$box_x" "$box_y" 400 320 $accent_r $accent_g $accent_b)"
 [ "$accent" -gt 300 ] || fail "the forced dialog shows no update card"
 cp "$work/shot.png" "$work/forced.png"
 wt_wait_log "Quillet v0.2.0 update is available!" || fail "no status line for the required update"

@@ -2,7 +2,8 @@
 """Screenshot measurements for the update window tests.
 
   update_shot.py mean SHOT X Y W H            mean brightness (0-255) of a rectangle
-  update_shot.py colour SHOT X Y W H R G B    pixels within 40 of the colour R G B
+  update_shot.py colour SHOT X Y W H R G B    pixels within 40 of the colour R G B, and
+                                              their centre: "count cx cy" (-1 -1 for none)
 Coordinates are screen pixels. Only averages and colour counts are measured,
 never exact pixels.
 """
@@ -25,7 +26,13 @@ def main():
         print(int(sum(sum(p) for p in px) / (3 * max(len(px), 1))))
     elif what == "colour":
         r, g, b = (int(v) for v in sys.argv[7:10])
-        print(sum(1 for p in px if abs(p[0] - r) + abs(p[1] - g) + abs(p[2] - b) <= 40))
+        hits = [i for i, p in enumerate(px) if abs(p[0] - r) + abs(p[1] - g) + abs(p[2] - b) <= 40]
+        if not hits:
+            print(0, -1, -1)
+            return
+        cx = x + sum(i % w for i in hits) // len(hits)
+        cy = y + sum(i // w for i in hits) // len(hits)
+        print(len(hits), cx, cy)
     else:
         sys.exit(f"unknown measurement {what}")
 
