@@ -28,7 +28,8 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t n = write(fd, p, std::min<std::size_t>(left, std::size_t{1} << 24));
+        // A megabyte at a time: one huge write is many times slower.
+        const ssize_t n = write(fd, p, std::min<std::size_t>(left, std::size_t{1} << 20));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

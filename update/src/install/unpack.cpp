@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,8 @@ namespace quillet::update {
 namespace {
 
 using Unexpected = tl::unexpected<std::string>;
+
+constexpr std::size_t kWritePiece = std::size_t{1} << 20;
 
 struct ArchiveFree {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -157,7 +160,9 @@ tl::expected<void, std::string> unpack_package(std::span<const std::uint8_t> pac
             std::size_t left = size;
             off_t at = static_cast<off_t>(offset);
             while (left > 0) {
-                const ssize_t n = pwrite(file.get(), p, left, at);
+                // In pieces: one write of hundreds of megabytes is many times
+                // slower than the same bytes a megabyte at a time.
+                const ssize_t n = pwrite(file.get(), p, std::min(left, kWritePiece), at);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)

@@ -3,8 +3,8 @@
 // fallback to the Downloads folder.
 #include "quillet/update/update_install.hpp"
 
-#include <fmt/format.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -168,12 +168,25 @@ InstallOutcome install_update(const InstallRequest& request, const InstallTestHo
     if (got->status < 200 || got->status > 299)
         return Unexpected(fmt::format("Download failed with HTTP {}", got->status));
     const std::span<const std::uint8_t> package = got->body.bytes();
-    const std::string actual = sha256_hex(package);
+    // The two passes over the package are independent: the digest runs on a
+    // second thread while this one checks the signature (both only read).
+    std::string actual;
+    bool signed_by_maker = false;
+    try {
+        std::thread hashing([&] { actual = sha256_hex(package); });
+        signed_by_maker =
+            verify_package_signature(package, request.signature, request.public_key_file);
+        hashing.join();
+    } catch (const std::system_error&) {
+        actual = sha256_hex(package);
+        signed_by_maker =
+            verify_package_signature(package, request.signature, request.public_key_file);
+    }
     if (actual != *expected) {
         return Unexpected(fmt::format("SHA-256 integrity check failed (expected {}, got {}).",
                                       *expected, actual));
     }
-    if (!verify_package_signature(package, request.signature, request.public_key_file))
+    if (!signed_by_maker)
         return Unexpected("Code signature verification of downloaded Quillet package failed.");
 
     // Only verified bytes from here on.
