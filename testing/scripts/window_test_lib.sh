@@ -171,10 +171,20 @@ wt_menu_titles() {
   fail "expected 8 menu titles, found ${#menu_titles[@]}"
 }
 wt_menu_items() {
-  local title_x=$1 _
+  local title_x=$1 changed _
   menu_items=()
   for _ in $(seq "${POLLS:-120}"); do
     wt_shot shot
+    # Only an open menu counts: under the title the screen must have changed
+    # since before the click (rows of the window itself look like items).
+    if [ -f "$work/menu_before.png" ]; then
+      read -r changed _ _ <<<"$(python3 "$wt_window_dir/menu_shot.py" diff "$work/menu_before.png" \
+        "$work/shot.png" "$title_x" $((win_y + 30)) 120 60)"
+      if [ "$changed" -lt 300 ]; then
+        sleep 0.5
+        continue
+      fi
+    fi
     read -r -a menu_items <<<"$(python3 "$wt_window_dir/menu_shot.py" items "$work/shot.png" \
       "$win_x" "$win_y" "$title_x")"
     [ "${#menu_items[@]}" -gt 1 ] && return 0
@@ -190,6 +200,7 @@ wt_open_menu() {
   for attempt in 1 2 3; do
     xdotool mousemove "$title_x" $((win_y + 12))
     sleep 0.3
+    wt_shot menu_before
     xdotool click 1
     POLLS=${MENU_POLLS:-40} wt_menu_items "$title_x" && return 0
     echo "menu $1 did not open (attempt $attempt)"

@@ -123,6 +123,7 @@ using gui::FontId;
 using gui::Vec2;
 
 constexpr float kWindowWidth = 420.0f;
+constexpr float kScrollBarRoom = 14.0f;
 
 std::string checking_text(Language l) {
     return texts::kUpdateChecking.format(l, update::kMakerDomain);
@@ -259,7 +260,12 @@ void available_view(gui::Ui& ui, const App& app, const UpdateDialogModel& m,
             card.label_wrapped(notes, notes_font, palette.text_muted);
         } else {
             card.scroll_area("release_notes", {width, notes_room}, [&](gui::Ui& inner) {
-                inner.label_wrapped(notes, notes_font, palette.text_muted);
+                // The lines end short of the scroll bar.
+                const gui::Rect area = inner.max_rect();
+                inner.child({area.min, {area.max.x - kScrollBarRoom, area.max.y}},
+                            gui::Layout::top_down(), [&](gui::Ui& text) {
+                                text.label_wrapped(notes, notes_font, palette.text_muted);
+                            });
             });
         }
     });

@@ -7,6 +7,8 @@
 #     its scrim appear without any input, the menu row stays undimmed; through
 #     the File menu and the file dialog stand-in a WAV is imported, the project
 #     saved and opened again; Quit in the menu ends the program with status 0.
+#  3. The update server stalls: quitting while the check waits for it ends the
+#     program at once with status 0.
 #   update_check_window_test.sh <quillet executable>
 set -euo pipefail
 quillet=$1
@@ -130,4 +132,18 @@ kill -0 "$app_pid" 2>/dev/null && fail "Quit did not end the program"
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" = 0 ] || fail "exit status $status after Quit"
+# 3. Quitting while the check runs neither waits for it nor crashes.
+export QUILLET_UPDATE_URL="http://127.0.0.1:$(cat "$work/port")/stall"
+: >"$work/server.log"
+wt_start_app "$quillet"
+wt_wait_window
+wt_menu_titles
+for _ in $(seq 80); do
+  grep -q "GET /stall" "$work/server.log" && break
+  sleep 0.25
+done
+grep -q "GET /stall" "$work/server.log" || fail "the automatic check never asked the server"
+quit_started=$SECONDS
+wt_stop_app
+[ $((SECONDS - quit_started)) -lt 8 ] || fail "quitting waited for the update check"
 echo "update check window test passed"
