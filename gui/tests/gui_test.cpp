@@ -210,3 +210,64 @@ TEST(Facade, RepaintRequestsEndWithTheWindow) {
         t.join();
     EXPECT_TRUE(handle.valid());
 }
+
+// A scrim takes the clicks in its area, not outside it; a window opened after
+// it lies above it and a click on the window below does not raise that over
+// the later one.
+TEST(Facade, ScrimsAndStacking) {
+    auto gui = Gui::create_headless({800, 600});
+    const Rect under_scrim{{100, 300}, {160, 330}};
+    const Rect beside_scrim{{100, 5}, {160, 20}};
+    bool with_scrim = false;
+    bool with_later_window = false;
+    struct Seen {
+        Response under;
+        Response beside;
+        Response in_later;
+    } seen;
+    auto draw = [&] {
+        Ui ui(*gui, {{0, 0}, {800, 600}}, Layout::top_down(), 9);
+        seen.under = ui.interact(under_scrim, ui.make_id("under"), Sense::Click);
+        seen.beside = ui.interact(beside_scrim, ui.make_id("beside"), Sense::Click);
+        if (with_scrim)
+            gui->scrim("scrim", {{0, 24}, {800, 600}}, Color::black_alpha(168));
+        DialogWindow first;
+        first.title = "First";
+        first.id = "first";
+        first.closable = false;
+        first.width = 300.0f;
+        first.stays_below_later_windows = true;
+        if (with_scrim) {
+            gui->dialog_window(first, [&](Ui& body) { body.allocate_rect({280, 200}); });
+        }
+        if (with_later_window) {
+            DialogWindow later;
+            later.title = "Later";
+            later.id = "later";
+            later.fixed_size = Vec2{200, 120};
+            gui->dialog_window(later, [&](Ui& body) {
+                seen.in_later = body.allocate({180, 60}, Sense::Click, body.make_id("target"));
+            });
+        }
+    };
+    auto click = [&](Vec2 p) {
+        for (bool down : {false, false, true, false})
+            frame(*gui, p, down, draw);
+    };
+
+    click({130, 315});
+    EXPECT_TRUE(seen.under.clicked);
+    with_scrim = true;
+    click({130, 315});
+    EXPECT_FALSE(seen.under.clicked);
+    // The strip above the scrim (the menu row) still answers.
+    click({130, 12});
+    EXPECT_TRUE(seen.beside.clicked);
+
+    // A window opened later stays on top, even after a click on the first.
+    with_later_window = true;
+    click({400, 300});
+    click({260, 300});
+    click({400, 300});
+    EXPECT_TRUE(seen.in_later.clicked);
+}
