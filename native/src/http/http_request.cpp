@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "au_host/error_text.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/native/http.hpp"
 
 namespace quillet::native {
@@ -142,7 +142,7 @@ std::string method_of(std::string_view method) {
 
 // A user agent with line breaks or control characters would add header lines.
 bool usable_header_value(std::string_view text) {
-    return !text.empty() && is_valid_utf8(text) &&
+    return !text.empty() && base::is_valid_utf8(text) &&
            std::none_of(text.begin(), text.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
@@ -205,7 +205,7 @@ std::optional<ParsedUrl> parse_url(std::string_view url) {
 
 bool update_url_override_set() {
     const char* value = std::getenv("QUILLET_UPDATE_URL");
-    return value != nullptr && is_valid_utf8(value);
+    return value != nullptr && base::is_valid_utf8(value);
 }
 
 bool default_http_address_rule(std::string_view url) {
@@ -218,7 +218,7 @@ bool default_http_address_rule(std::string_view url) {
 }
 
 HttpResult http_request(const HttpRequest& request) {
-    if (!is_valid_utf8(request.url) || request.url.find('\0') != std::string_view::npos)
+    if (!base::is_valid_utf8(request.url) || request.url.find('\0') != std::string_view::npos)
         return failure("Malformed URL");
     const auto parsed = parse_url(request.url);
     if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https"))
@@ -316,7 +316,7 @@ HttpResult http_request(const HttpRequest& request) {
                 return failure("Out of memory for the response");
             if (rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL)
                 return failure("Malformed URL");
-            if (error_text[0] != '\0' && is_valid_utf8(error_text))
+            if (error_text[0] != '\0' && base::is_valid_utf8(error_text))
                 return failure(error_text);
             return failure("Network request failed");
         }

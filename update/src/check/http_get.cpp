@@ -1,6 +1,6 @@
 #include "quillet/update/http_get.hpp"
 
-#include "check/text.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/update/app_version.hpp"
 
 namespace quillet::update {
@@ -22,7 +22,7 @@ tl::expected<HttpGot, std::string> http_get(std::string_view url, std::uint32_t 
     if (result.status < 0) {
         if (result.error.empty())
             return tl::unexpected(std::string("Could not reach Orvandel update server."));
-        return tl::unexpected(utf8_lossy(result.error));
+        return tl::unexpected(base::replace_invalid_utf8(result.error));
     }
     return HttpGot{result.status, std::move(result.body)};
 }

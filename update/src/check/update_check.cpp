@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "check/text.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/update/app_version.hpp"
 #include "quillet/update/http_get.hpp"
 #include "quillet/update/maker.hpp"
@@ -16,7 +16,8 @@ namespace quillet::update {
 
 std::string manifest_address() {
     const char* value = std::getenv("QUILLET_UPDATE_URL");
-    if (value != nullptr && is_valid_utf8(value) && !trim_space(value).empty())
+    if (value != nullptr && base::is_valid_utf8(value) &&
+        !base::trim_unicode_white_space(value).empty())
         return value;
     return built_in_manifest_url();
 }
@@ -25,7 +26,8 @@ UpdateCheckResult result_from_manifest(const AppUpdateManifest& manifest) {
     UpdateCheckResult r;
     r.current_version = std::string(kAppVersion);
     r.latest_version = manifest.version;
-    r.min_supported_version = std::string(trim_space(manifest.min_supported_version));
+    r.min_supported_version =
+        std::string(base::trim_unicode_white_space(manifest.min_supported_version));
     r.published_at = manifest.published_at;
     r.notes_en = manifest.notes_en;
     r.notes_vi = manifest.notes_vi;

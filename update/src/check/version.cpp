@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "check/text.hpp"
+#include "quillet/base/utf8.hpp"
 
 namespace quillet::update {
 namespace {
@@ -21,7 +21,7 @@ std::uint32_t piece_value(std::string_view piece) {
 }  // namespace
 
 Version parse_version(std::string_view text) {
-    text = trim_space(text);
+    text = base::trim_unicode_white_space(text);
     while (!text.empty() && (text.front() == 'v' || text.front() == 'V'))
         text.remove_prefix(1);
     text = text.substr(0, text.find_first_of("-+"));

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "check/text.hpp"
 #include "install/processes.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/update/maker.hpp"
 
 namespace quillet::update {
@@ -79,12 +79,12 @@ std::string sha256_of_file(const fs::path& path) {
 
 std::optional<fs::path> downloads_folder() {
     const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0' || !is_valid_utf8(home))
+    if (home == nullptr || *home == '\0' || !base::is_valid_utf8(home))
         return std::nullopt;
     const fs::path home_path(home);
     if (auto out = run_and_read({"xdg-user-dir", "DOWNLOAD"})) {
-        const std::string_view named = trim_space(*out);
-        if (!named.empty() && named.front() == '/' && is_valid_utf8(named)) {
+        const std::string_view named = base::trim_unicode_white_space(*out);
+        if (!named.empty() && named.front() == '/' && base::is_valid_utf8(named)) {
             const fs::path folder(named);
             // The tool names the home folder itself when no Downloads folder is set.
             std::error_code ec;

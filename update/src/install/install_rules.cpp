@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "check/text.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/native/http.hpp"
 #include "quillet/update/maker.hpp"
 
@@ -34,7 +34,7 @@ bool authorized_download_address(std::string_view url, bool override_set) {
 }
 
 std::optional<std::string> expected_checksum(std::string_view sha256) {
-    std::string s(trim_space(sha256));
+    std::string s(base::trim_unicode_white_space(sha256));
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (s.size() != 64 || !std::all_of(s.begin(), s.end(), [](char c) {

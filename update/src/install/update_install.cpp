@@ -12,11 +12,11 @@
 #include <cstring>
 #include <thread>
 
-#include "check/text.hpp"
 #include "install/downloads_fallback.hpp"
 #include "install/file_tree.hpp"
 #include "install/unpack.hpp"
 #include "quillet/base/log.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/native/http.hpp"
 #include "quillet/update/http_get.hpp"
 #include "quillet/update/install_rules.hpp"
@@ -145,7 +145,7 @@ tl::expected<std::optional<UpdateInstalled>, std::string> install_in_place(
 }  // namespace
 
 InstallOutcome install_update(const InstallRequest& request, const InstallTestHooks& hooks) {
-    const std::string_view url = trim_space(request.download_url);
+    const std::string_view url = base::trim_unicode_white_space(request.download_url);
     const bool override_set = native::update_url_override_set();
     if (!authorized_download_address(url, override_set))
         return Unexpected("Update URL is not from an authorized Orvandel domain.");
