@@ -24,7 +24,7 @@ update::UpdateCheckResult offer(bool available, bool required) {
     update::UpdateCheckResult r;
     r.current_version = "0.1.0";
     r.latest_version = available ? "0.2.0" : "0.1.0";
-    r.download_url = "https://orvandel.com/q.tar.xz";
+    r.download_url = "https://quillet.invalid/q.tar.xz";
     r.sha256 = std::string(64, 'a');
     r.platform = "linux_x86_64";
     r.update_available = available;
@@ -323,7 +323,7 @@ class UpdateCheckThroughTheApp : public ::testing::Test {
 
 TEST_F(UpdateCheckThroughTheApp, ResultsAndTheirStatusTexts) {
     serve_manifest(R"({"version": "0.2.0", "notes_en": "Faster",
-        "platforms": {"linux_x86_64": {"url": "https://orvandel.com/q-0.2.0.tar.xz",
+        "platforms": {"linux_x86_64": {"url": "https://quillet.invalid/q-0.2.0.tar.xz",
         "sha256": "ab", "size_bytes": 1000}}})");
     const std::pair<const char*, const char*> languages[] = {
         {"vi", "Đã có phiên bản Quillet v0.2.0 mới!"},
@@ -342,7 +342,7 @@ TEST_F(UpdateCheckThroughTheApp, ResultsAndTheirStatusTexts) {
         finish_check(f);
         ASSERT_TRUE(f.app->update_result);
         EXPECT_TRUE(f.app->update_result->update_available);
-        EXPECT_EQ(f.app->update_result->download_url, "https://orvandel.com/q-0.2.0.tar.xz");
+        EXPECT_EQ(f.app->update_result->download_url, "https://quillet.invalid/q-0.2.0.tar.xz");
         EXPECT_EQ(f.app->status.text, text);
         EXPECT_FALSE(f.app->status.is_error);
     }

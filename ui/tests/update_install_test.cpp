@@ -24,7 +24,7 @@ update::UpdateCheckResult offer(bool required) {
     update::UpdateCheckResult r;
     r.current_version = "0.1.0";
     r.latest_version = "0.2.0";
-    r.download_url = "https://orvandel.com/quillet/Quillet-0.2.0.tar.xz";
+    r.download_url = "https://quillet.invalid/quillet/Quillet-0.2.0.tar.xz";
     r.sha256 = std::string(64, 'b');
     r.signature = "c2lnbmF0dXJl";
     r.size_bytes = 1234;

@@ -55,9 +55,9 @@ TEST(UpdateManifest, ReadsStrictly) {
         "app": "Quillet", "version": "0.2.0", "min_supported_version": " 0.1.5 ",
         "published_at": "2025-01-02", "notes_en": "Faster", "notes_vi": "Nhanh hơn",
         "platforms": {
-            "linux_x86_64": {"url": "https://orvandel.com/q.tar.xz", "sha256": "ab",
+            "linux_x86_64": {"url": "https://quillet.invalid/q.tar.xz", "sha256": "ab",
                              "size_bytes": 18446744073709551615, "signature": "c2ln"},
-            "macos_arm64": {"url": "https://orvandel.com/q.dmg", "sha256": "cd"}
+            "macos_arm64": {"url": "https://quillet.invalid/q.dmg", "sha256": "cd"}
         }
     })";
     const auto m = parse_manifest(good);
@@ -149,20 +149,20 @@ TEST(UpdateRules, AvailableAndRequired) {
         bool required;
     };
     const Case cases[] = {
-        {"0.1.0", "", "https://orvandel.com/q", false, false},
-        {"V0.1.0", "", "https://orvandel.com/q", false, false},
-        {"0.1.0.9", "", "https://orvandel.com/q", false, false},
-        {"0.1.1", "", "https://orvandel.com/q", true, false},
-        {"0.2", "", "https://orvandel.com/q", true, false},
-        {"1", "", "https://orvandel.com/q", true, false},
+        {"0.1.0", "", "https://quillet.invalid/q", false, false},
+        {"V0.1.0", "", "https://quillet.invalid/q", false, false},
+        {"0.1.0.9", "", "https://quillet.invalid/q", false, false},
+        {"0.1.1", "", "https://quillet.invalid/q", true, false},
+        {"0.2", "", "https://quillet.invalid/q", true, false},
+        {"1", "", "https://quillet.invalid/q", true, false},
         {"0.2.0", "", "", false, false},
         {"0.2.0", "", nullptr, false, false},
-        {"0.2.0", "0.2.0", "https://orvandel.com/q", true, true},
-        {"0.2.0", " 0.1.1 ", "https://orvandel.com/q", true, true},
-        {"0.2.0", "0.1.0", "https://orvandel.com/q", true, false},
-        {"0.2.0", "   ", "https://orvandel.com/q", true, false},
+        {"0.2.0", "0.2.0", "https://quillet.invalid/q", true, true},
+        {"0.2.0", " 0.1.1 ", "https://quillet.invalid/q", true, true},
+        {"0.2.0", "0.1.0", "https://quillet.invalid/q", true, false},
+        {"0.2.0", "   ", "https://quillet.invalid/q", true, false},
         // A required minimum without a newer download is not required.
-        {"0.1.0", "0.2.0", "https://orvandel.com/q", false, false},
+        {"0.1.0", "0.2.0", "https://quillet.invalid/q", false, false},
         {"0.2.0", "0.2.0", nullptr, false, false},
     };
     for (const Case& c : cases) {
@@ -171,7 +171,7 @@ TEST(UpdateRules, AvailableAndRequired) {
         AppUpdateManifest m;
         m.version = c.version;
         m.min_supported_version = c.minimum;
-        m.platforms["macos_arm64"] = {"https://orvandel.com/mac", "ff", 9, ""};
+        m.platforms["macos_arm64"] = {"https://quillet.invalid/mac", "ff", 9, ""};
         if (c.url != nullptr)
             m.platforms["linux_x86_64"] = {c.url, "ab", 15728640, "sig"};
         const UpdateCheckResult r = result_from_manifest(m);
@@ -200,10 +200,10 @@ TEST(UpdateCheck, ManifestAddress) {
         std::string expected;
     };
     const Case cases[] = {
-        {std::nullopt, "https://orvandel.com/quillet/latest.json"},
-        {"", "https://orvandel.com/quillet/latest.json"},
-        {" \t\n", "https://orvandel.com/quillet/latest.json"},
-        {"http://127.0.0.1:1/m.json\xff", "https://orvandel.com/quillet/latest.json"},
+        {std::nullopt, "https://quillet.invalid/quillet/latest.json"},
+        {"", "https://quillet.invalid/quillet/latest.json"},
+        {" \t\n", "https://quillet.invalid/quillet/latest.json"},
+        {"http://127.0.0.1:1/m.json\xff", "https://quillet.invalid/quillet/latest.json"},
         // Used as it is set, blanks and all.
         {" http://127.0.0.1:1/m.json ", " http://127.0.0.1:1/m.json "},
     };
@@ -233,7 +233,7 @@ class UpdateCheckServer : public ::testing::Test {
 
 TEST_F(UpdateCheckServer, ChecksAgainstTheManifestServed) {
     serve("latest.json", R"({"version": "0.2.0", "min_supported_version": "0.2.0",
-        "platforms": {"linux_x86_64": {"url": "https://orvandel.com/q.tar.xz",
+        "platforms": {"linux_x86_64": {"url": "https://quillet.invalid/q.tar.xz",
         "sha256": "00", "size_bytes": 42}}})");
     const UpdateCheckOutcome ok = check_for_update();
     ASSERT_TRUE(ok) << ok.error();

@@ -33,7 +33,7 @@ export QUILLET_UPDATE_URL="http://127.0.0.1:$(cat "$work/port")/files/latest.jso
 manifest() {
   cat >"$work/site/latest.json" <<EOF
 {"version": "0.2.0", "min_supported_version": "$1", "notes_en": "Faster saving.",
- "platforms": {"linux_x86_64": {"url": "https://orvandel.com/quillet/Quillet-0.2.0.tar.xz",
+ "platforms": {"linux_x86_64": {"url": "https://quillet.invalid/quillet/Quillet-0.2.0.tar.xz",
   "sha256": "$(printf '%064d' 7)", "size_bytes": 15728640}}}
 EOF
 }

@@ -14,7 +14,7 @@ namespace quillet::update {
 // without a port; or, only while the update address override is set, "http"
 // to 127.0.0.1 or localhost with an explicit port. Never with user-info; the
 // path begins with "/". The address is read as libcurl reads it, and its text
-// must begin exactly as that reading says (so "https://orvandel.com" without
+// must begin exactly as that reading says (so "https://quillet.invalid" without
 // the "/" and "HTTPS://..." are refused). Every redirect passes the same rule.
 bool authorized_download_address(std::string_view url, bool override_set);
 

@@ -8,7 +8,9 @@
 namespace quillet::update {
 
 // The maker's web domain. Downloads come from it or its "www." host, over HTTPS.
-inline constexpr std::string_view kMakerDomain = "orvandel.com";
+// Whoever deploys the program sets it; until then it is a reserved name that
+// never resolves, so no build checks for updates at a stranger's site.
+inline constexpr std::string_view kMakerDomain = "quillet.invalid";
 // The manifest's entry for this build.
 inline constexpr std::string_view kPlatformKey = "linux_x86_64";
 
