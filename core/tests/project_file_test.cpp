@@ -18,6 +18,7 @@
 #include "project_file/json_text_writer.hpp"
 #include "project_file_fixtures.hpp"
 #include "project_file/project_manifest.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/core/project_io.hpp"
 #include "quillet/testing/temp_dir.hpp"
@@ -501,6 +502,46 @@ TEST(ProjectFile, ReaderErrorTable) {
     const auto samples = ok->tracks[0].clips[0].asset->samples();
     EXPECT_EQ(std::vector<float>(samples.begin(), samples.end()),
               (std::vector<float>{0.25f, -0.5f, 0.75f, -1.0f}));
+}
+
+// Damaged manifests must not carry raw file bytes, or megabytes of them, into
+// the status line and the log.
+TEST(ProjectFile, ReaderErrorsQuoteTheFileAsBoundedValidText) {
+    TempDir tmp;
+    ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+    const std::string small = *encode_project_manifest(small_manifest());
+    std::vector<std::string> manifests = {
+        // The parser stops at an invalid byte inside a string, and after one.
+        R"({"version":1,"name":"ab)"
+        "\xFF\xFE"
+        R"(c"})",
+        "{\"version\":1,\xC3\x28\"name\":\"x\"}",
+        // A long string whose last bytes are invalid: the parser quotes all of it.
+        R"({"version":1,"name":")" + std::string(100'000, 'x') + "\xE6\x97\"}",
+        // A long view mode name, quoted by our own rule.
+        std::string(R"({"version":1,"tracks":[{"view_mode":")") + std::string(50'000, 'V') +
+            R"("}]})",
+    };
+    // Random byte flips of a valid manifest.
+    std::mt19937 rng(22);
+    for (int i = 0; i < 100; ++i) {
+        std::string damaged = small;
+        damaged[rng() % damaged.size()] = static_cast<char>(0x80 | (rng() & 0x7F));
+        manifests.push_back(std::move(damaged));
+    }
+    std::size_t failures = 0;
+    for (const std::string& manifest : manifests) {
+        const fs::path file = tmp / "damaged.quillet";
+        write_bytes(file, project_file_bytes(manifest, kSmallPayload));
+        auto r = read_project_file(file);
+        if (r)
+            continue;
+        ++failures;
+        const std::string text = r.error().display();
+        EXPECT_TRUE(quillet::base::is_valid_utf8(text)) << text;
+        EXPECT_LE(text.size(), 700u) << text.substr(0, 200);
+    }
+    EXPECT_GE(failures, 54u);
 }
 
 TEST(ProjectFile, ReaderDefaultsAndRecordRules) {

@@ -8,8 +8,15 @@
 #include <iterator>
 #include <limits>
 
+#include "quillet/base/utf8.hpp"
+
 namespace quillet::core::json {
 namespace {
+
+// Error texts reach the status line and the log; the file's bytes they quote
+// are repaired to valid UTF-8 and bounded, so a damaged file cannot fill either.
+constexpr std::size_t kMaxQuotedBytes = 64;
+constexpr std::size_t kMaxErrorBytes = 512;
 
 // Walks the text for the parser and remembers the last character it read, so
 // that errors found by our own rules can name a line and column too.
@@ -153,6 +160,17 @@ std::string_view describe(const Event& event) {
 
 }  // namespace
 
+std::string quotable_text(std::string_view text, std::size_t max_bytes) {
+    constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+    std::string repaired = base::replace_invalid_utf8(text);
+    if (repaired.size() <= max_bytes)
+        return repaired;
+    const std::size_t room = max_bytes > kEllipsis.size() ? max_bytes - kEllipsis.size() : 0;
+    std::string out(base::cut_utf8(repaired, room));
+    out += kEllipsis;
+    return out;
+}
+
 std::optional<std::string> Reader::run(std::string_view text) {
     const char* last = text.data();
     set_position(text.data(), &last);
@@ -166,6 +184,8 @@ std::optional<std::string> Reader::run(std::string_view text) {
     last_ = nullptr;
     if (!ok && !error_)
         error_ = "invalid JSON";
+    if (error_)
+        error_ = quotable_text(*error_, kMaxErrorBytes);
     return std::move(error_);
 }
 
@@ -200,8 +220,21 @@ void Reader::parse_error(std::string_view message) {
         if (const auto close = message.find("] "); close != std::string_view::npos)
             message.remove_prefix(close + 2);
     }
-    if (!error_)
-        error_ = std::string(message);
+    if (error_)
+        return;
+    // The parser quotes the token it read last, raw bytes of the file included.
+    constexpr std::string_view kLastRead = "; last read: '";
+    const std::size_t at = message.find(kLastRead);
+    if (at == std::string_view::npos) {
+        error_ = base::replace_invalid_utf8(message);
+        return;
+    }
+    std::string_view excerpt = message.substr(at + kLastRead.size());
+    if (excerpt.ends_with('\''))
+        excerpt.remove_suffix(1);
+    error_ = base::replace_invalid_utf8(message.substr(0, at + kLastRead.size()));
+    *error_ += quotable_text(excerpt, kMaxQuotedBytes);
+    *error_ += '\'';
 }
 
 bool Reader::dispatch(const Event& event) {

@@ -57,6 +57,10 @@ struct Event {
     std::string_view text;
 };
 
+// Outside text made fit to quote in an error: invalid UTF-8 replaced by U+FFFD,
+// then cut between characters to at most `max_bytes` bytes, "…" marking a cut.
+std::string quotable_text(std::string_view text, std::size_t max_bytes);
+
 class Reader;
 template <class T, class Enable = void>
 struct Codec;

@@ -29,8 +29,9 @@ std::optional<ViewMode> view_mode_named(std::string_view name) {
 }
 
 bool unknown_view_mode(Reader& reader, std::string_view name) {
-    return reader.fail(fmt::format(
-        "unknown variant `{}`, expected one of `Waveform`, `Spectrogram`, `Split`", name));
+    return reader.fail(
+        fmt::format("unknown variant `{}`, expected one of `Waveform`, `Spectrogram`, `Split`",
+                    quotable_text(name, 64)));
 }
 
 // {"Split":null}: exactly one key, a mode name, whose value is null.
