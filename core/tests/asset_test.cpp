@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "process_stamp.hpp"
 #include "quillet/core/asset.hpp"
 #include "quillet/core/recording_sink.hpp"
 #include "quillet/testing/signals.hpp"
@@ -50,7 +51,10 @@ TEST(Asset, FileLivesExactlyAsLongAsTheLastReference) {
     EXPECT_EQ(path.parent_path(), tmp.path());
     const std::string name = path.filename().string();
     EXPECT_EQ(name.rfind(".tmp", 0), 0u);
-    EXPECT_EQ(name.size(), std::string(".tmpXXXXXX.sf32").size());
+    // ".tmp", six random characters, the owning process's id and start time.
+    EXPECT_EQ(name.substr(10), ".quillet-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(this_process_stamp().start_ticks) + ".sf32");
+    EXPECT_GT(this_process_stamp().start_ticks, 0u);
     EXPECT_EQ(path.extension(), ".sf32");
     EXPECT_EQ(fs::file_size(path), 5000u * 2 * 4);
 

@@ -15,12 +15,14 @@
 #include <random>
 #include <thread>
 
+#include "process_stamp.hpp"
 #include "project_file/json_text_writer.hpp"
 #include "project_file_fixtures.hpp"
 #include "project_file/project_manifest.hpp"
 #include "quillet/base/utf8.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/core/project_io.hpp"
+#include "quillet/core/temp_file.hpp"
 #include "quillet/testing/temp_dir.hpp"
 
 extern char** environ;
@@ -803,52 +805,75 @@ TEST(ProjectFile, SaverChild) {
     }
 }
 
+// A saver child as KilledSavesLeaveThePreviousFileLoadable starts it: saving
+// over `target` in a loop, its sample files in `samples`, two saves done.
+pid_t start_saver_child(const fs::path& target, const fs::path& samples) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (!std::string_view(*e).starts_with("TMPDIR="))
+            env_text.emplace_back(*e);
+    }
+    env_text.push_back("QUILLET_TEST_SAVE_TARGET=" + target.string());
+    env_text.push_back("TMPDIR=" + samples.string());
+    std::vector<char*> envp;
+    for (std::string& s : env_text)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=ProjectFile.SaverChild";
+    char* argv[] = {exe.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string seen;
+    char buf[256];
+    while (spawned == 0 && seen.find("ready") == std::string::npos) {
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        seen.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    if (spawned != 0)
+        return -1;
+    EXPECT_NE(seen.find("ready"), std::string::npos) << seen;
+    return pid;
+}
+
+// The temporary files of saves of `target` ("<stem>.<tag>.quillet.tmp").
+std::vector<std::string> save_temp_files(const fs::path& target) {
+    std::vector<std::string> names;
+    const std::string stem = target.stem().string() + ".";
+    for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(stem) && name.ends_with(".quillet.tmp"))
+            names.push_back(name);
+    }
+    return names;
+}
+
 TEST(ProjectFile, KilledSavesLeaveThePreviousFileLoadable) {
     TempDir tmp;
     const fs::path target = tmp / "killed.quillet";
-    fs::create_directory(tmp / "samples");
+    const fs::path samples = tmp / "samples";
+    fs::create_directory(samples);
     std::mt19937 rng(12345);
     for (int kill = 0; kill < 6; ++kill) {
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> env_text;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (!std::string_view(*e).starts_with("TMPDIR="))
-                env_text.emplace_back(*e);
-        }
-        env_text.push_back("QUILLET_TEST_SAVE_TARGET=" + target.string());
-        env_text.push_back("TMPDIR=" + (tmp / "samples").string());
-        std::vector<char*> envp;
-        for (std::string& s : env_text)
-            envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::string exe = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=ProjectFile.SaverChild";
-        char* argv[] = {exe.data(), filter.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-
-        // Wait for two whole saves, then kill it somewhere in a later one.
-        std::string seen;
-        char buf[256];
-        while (seen.find("ready") == std::string::npos) {
-            const ssize_t n = ::read(out[0], buf, sizeof buf);
-            if (n <= 0)
-                break;
-            seen.append(buf, static_cast<std::size_t>(n));
-        }
-        ASSERT_NE(seen.find("ready"), std::string::npos) << seen;
+        const pid_t pid = start_saver_child(target, samples);
+        ASSERT_GT(pid, 0);
+        // Two whole saves are done; kill it somewhere in a later one.
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60'000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        ::close(out[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
 
         auto loaded = read_project_file(target);
@@ -858,4 +883,41 @@ TEST(ProjectFile, KilledSavesLeaveThePreviousFileLoadable) {
         EXPECT_TRUE(has_pattern(*t.clips[0].asset, is_a ? 100 : 101));
         EXPECT_EQ(t.clips[0].asset->frames(), is_a ? 1'500'000u : 1'000'000u);
     }
+
+    // A save of another process that is still at work: its temporary file is
+    // never touched, so all its saves go on succeeding.
+    const pid_t live = start_saver_child(target, samples);
+    ASSERT_GT(live, 0);
+    const ProcessStamp live_stamp{
+        live,
+        *start_ticks_from_stat(read_bytes(fs::path("/proc") / std::to_string(live) / "stat"))};
+    const fs::path live_temp = tmp / ("killed." + stamp_text(live_stamp) + "-abcdef.quillet.tmp");
+    write_bytes(live_temp, "a save in progress");
+
+    // One normal save here removes what the killed saves left, and nothing else.
+    const std::size_t left_by_kills = save_temp_files(target).size();
+    for (int i = 0; i < 3; ++i) {
+        ScopedEnv env("TMPDIR", samples.string());
+        Project p(48000);
+        ASSERT_TRUE(write_project_file(p, target));
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(live, &status, WNOHANG), 0) << "the concurrent saver failed";
+    EXPECT_TRUE(fs::exists(live_temp));
+    for (const std::string& name : save_temp_files(target)) {
+        EXPECT_TRUE(name.starts_with("killed." + stamp_text(live_stamp) + "-"))
+            << name << " left by an ended save (" << left_by_kills << " before)";
+    }
+    ::kill(live, SIGKILL);
+    ::waitpid(live, &status, 0);
+
+    // The killed runs' sample files go at the next start-up; none of ours do.
+    ScopedEnv env("TMPDIR", samples.string());
+    auto own = TempFile::create();
+    ASSERT_TRUE(own);
+    remove_ended_programs_sample_files();
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(samples))
+        kept.push_back(entry.path());
+    EXPECT_EQ(kept, std::vector<fs::path>{own->path()});
 }

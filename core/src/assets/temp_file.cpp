@@ -1,5 +1,6 @@
 #include "quillet/core/temp_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include <fmt/format.h>
+
+#include "process_stamp.hpp"
 
 namespace quillet::core {
 namespace {
@@ -19,11 +25,18 @@ std::filesystem::path temp_directory() {
     return "/tmp";
 }
 
+// ".tmp", six random characters, then the owner: ".quillet-<pid>-<start>".
+constexpr std::string_view kPrefix = ".tmp";
+constexpr std::size_t kRandomChars = 6;
+constexpr std::string_view kOwner = ".quillet-";
+
 }  // namespace
 
 CoreResult<TempFile> TempFile::create(const char* suffix) {
-    const std::string suffix_text = suffix == nullptr ? "" : suffix;
-    std::string name = (temp_directory() / (".tmpXXXXXX" + suffix_text)).string();
+    const std::string suffix_text = fmt::format("{}{}{}", kOwner, stamp_text(this_process_stamp()),
+                                                suffix == nullptr ? "" : suffix);
+    std::string name =
+        (temp_directory() / fmt::format("{}XXXXXX{}", kPrefix, suffix_text)).string();
     // mkostemps picks the six characters and creates the file exclusively (0600),
     // retrying on a collision.
     const int fd = mkostemps(name.data(), static_cast<int>(suffix_text.size()), O_CLOEXEC);
@@ -166,6 +179,31 @@ CoreResult<TempFile> SampleFileWriter::finish() && {
     // Closing the second handle; the asset maps the first one.
     { BufferedWriter closing(std::move(writer_)); }
     return std::move(file_);
+}
+
+std::size_t remove_ended_programs_sample_files() {
+    const std::filesystem::path folder = temp_directory();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return 0;
+    constexpr std::string_view kSuffix = ".sf32";
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix) ||
+            name.size() < kPrefix.size() + kRandomChars + kOwner.size() + kSuffix.size() ||
+            name.substr(kPrefix.size() + kRandomChars, kOwner.size()) != kOwner) {
+            continue;
+        }
+        name.remove_prefix(kPrefix.size() + kRandomChars + kOwner.size());
+        name.remove_suffix(kSuffix.size());
+        const auto owner = parse_stamp(name);
+        if (!owner || *owner == this_process_stamp() || !process_has_ended(*owner))
+            continue;
+        if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 }  // namespace quillet::core

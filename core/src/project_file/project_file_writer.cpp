@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "project_file/project_manifest.hpp"
 #include "quillet/base/utf8.hpp"
 #include "quillet/core/project_io.hpp"
+#include "replacement_file.hpp"
 
 namespace quillet::core {
 namespace {
@@ -84,92 +84,6 @@ CoreResult<void> write_all(int fd, const void* data, std::size_t bytes) {
     return {};
 }
 
-// The temporary file of one save: created exclusively under a name no other save
-// uses, removed again unless the save renamed it into place.
-class SaveTempFile {
-  public:
-    static CoreResult<SaveTempFile> create(const fs::path& target) {
-        const fs::path folder = target.parent_path();
-        const std::string stem = target.filename().replace_extension().string();
-        static constexpr char kAlphabet[] =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            unsigned char random[6];
-            if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-                return tl::unexpected(CoreError::io_errno(errno != 0 ? errno : EIO));
-            std::string tag;
-            for (unsigned char r : random)
-                tag += kAlphabet[r % (sizeof kAlphabet - 1)];
-            const fs::path path = folder / fmt::format("{}.{}.quillet.tmp", stem, tag);
-            // 0666 less the umask, like any document the user creates.
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0)
-                return SaveTempFile(path, fd);
-            if (errno != EEXIST)
-                return tl::unexpected(CoreError::io_errno(errno));
-        }
-        return tl::unexpected(CoreError::io_errno(EEXIST));
-    }
-
-    SaveTempFile(SaveTempFile&& other) noexcept
-        : path_(std::move(other.path_)), fd_(other.fd_), keep_(other.keep_) {
-        other.fd_ = -1;
-        other.keep_ = true;
-    }
-    SaveTempFile& operator=(SaveTempFile&&) = delete;
-    ~SaveTempFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!keep_)
-            ::unlink(path_.c_str());
-    }
-
-    int fd() const { return fd_; }
-    const fs::path& path() const { return path_; }
-
-    // Data on disk, handle closed: close reports late write errors on some file
-    // systems, so it is checked too.
-    CoreResult<void> sync_and_close() {
-        if (::fsync(fd_) != 0) {
-            const int err = errno;
-            return tl::unexpected(CoreError::io_errno(err));
-        }
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            return tl::unexpected(CoreError::io_errno(errno));
-        return {};
-    }
-
-    CoreResult<void> rename_to(const fs::path& target) {
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            return tl::unexpected(CoreError::io_errno(errno));
-        keep_ = true;
-        return {};
-    }
-
-  private:
-    SaveTempFile(fs::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-    fs::path path_;
-    int fd_ = -1;
-    bool keep_ = false;
-};
-
-// Makes the rename itself durable.
-CoreResult<void> sync_folder(const fs::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return tl::unexpected(CoreError::io_errno(errno));
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    // Some file systems cannot sync a folder at all; the rename stands regardless.
-    if (rc != 0 && err != EINVAL && err != EROFS)
-        return tl::unexpected(CoreError::io_errno(err));
-    return {};
-}
-
 }  // namespace
 
 CoreResult<void> write_project_file(const Project& project, const fs::path& target) {
@@ -232,7 +146,7 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
     }
 
     // 5-9. Header, manifest and samples into a new temporary file, on disk.
-    auto temp = SaveTempFile::create(target);
+    auto temp = ReplacementFile::create(target, ".quillet.tmp");
     if (!temp)
         return tl::unexpected(temp.error());
     std::string head(kProjectMagic, sizeof kProjectMagic);
@@ -258,9 +172,7 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
         return r;
 
     // 10. Into place in one step, then make the rename durable.
-    if (auto r = temp->rename_to(target); !r)
-        return r;
-    return sync_folder(folder);
+    return temp->replace_target();
 }
 
 }  // namespace quillet::core

@@ -1,7 +1,9 @@
 // Named temporary files for sample data, and the buffered writer every producer
 // of a ".sf32" file uses. Files live in the system temporary folder (TMPDIR when
-// set), are named ".tmp" + six random characters + suffix, are created
-// exclusively and are deleted when their owner goes.
+// set), are named ".tmp" + six random characters + ".quillet-<pid>-<start>" (the
+// process that made them: its id and start time) + suffix, are created
+// exclusively and are deleted when their owner goes. The owner in the name lets
+// a later run remove what a crashed or killed run left behind.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +40,11 @@ class TempFile {
     std::filesystem::path path_;
     int fd_ = -1;
 };
+
+// Removes the ".sf32" files in the temporary folder that were made by runs of
+// the program whose process has ended; files of running programs (this one
+// included) stay. Returns how many went. Called once at start-up.
+std::size_t remove_ended_programs_sample_files();
 
 // Appends raw bytes to a file handle it owns, through a buffer of fixed size.
 // After the first failed write it refuses everything (the error is latched) and

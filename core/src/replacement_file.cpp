@@ -1,0 +1,145 @@
+#include "replacement_file.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <cerrno>
+#include <memory>
+
+#include "process_stamp.hpp"
+
+namespace quillet::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kRandomChars = 6;
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+std::string target_stem(const fs::path& target) {
+    return target.filename().replace_extension().string();
+}
+
+// The writer's stamp when `name` is a temporary file of `stem` with `suffix`.
+std::optional<ProcessStamp> writer_of(std::string_view name, std::string_view stem,
+                                      std::string_view suffix) {
+    if (name.size() <= stem.size() + 1 + suffix.size() || !name.starts_with(stem) ||
+        name[stem.size()] != '.' || !name.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    std::string_view tag = name.substr(stem.size() + 1);
+    tag.remove_suffix(suffix.size());
+    // "<pid>-<start>-<six random>"
+    if (tag.size() <= kRandomChars + 1 || tag[tag.size() - kRandomChars - 1] != '-')
+        return std::nullopt;
+    for (char c : tag.substr(tag.size() - kRandomChars)) {
+        if (std::string_view(kAlphabet).find(c) == std::string_view::npos)
+            return std::nullopt;
+    }
+    return parse_stamp(tag.substr(0, tag.size() - kRandomChars - 1));
+}
+
+}  // namespace
+
+CoreResult<ReplacementFile> ReplacementFile::create(const fs::path& target,
+                                                    std::string_view suffix) {
+    const fs::path folder = target.parent_path();
+    const std::string stem = target_stem(target);
+    const std::string stamp = stamp_text(this_process_stamp());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[kRandomChars];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return tl::unexpected(CoreError::io_errno(errno != 0 ? errno : EIO));
+        std::string tag;
+        for (unsigned char r : random)
+            tag += kAlphabet[r % (sizeof kAlphabet - 1)];
+        const fs::path path = folder / fmt::format("{}.{}-{}{}", stem, stamp, tag, suffix);
+        // 0666 less the umask, like any document the user creates.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return ReplacementFile(target, path, std::string(suffix), fd);
+        if (errno != EEXIST)
+            return tl::unexpected(CoreError::io_errno(errno));
+    }
+    return tl::unexpected(CoreError::io_errno(EEXIST));
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      path_(std::move(other.path_)),
+      suffix_(std::move(other.suffix_)),
+      fd_(other.fd_),
+      renamed_(other.renamed_) {
+    other.fd_ = -1;
+    other.renamed_ = true;
+}
+
+ReplacementFile::~ReplacementFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!renamed_)
+        ::unlink(path_.c_str());
+}
+
+CoreResult<void> ReplacementFile::sync_and_close() {
+    if (::fsync(fd_) != 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    return {};
+}
+
+CoreResult<void> ReplacementFile::replace_target() {
+    if (::rename(path_.c_str(), target_.c_str()) != 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    renamed_ = true;
+    if (auto r = sync_folder(target_.parent_path()); !r)
+        return r;
+    remove_ended_writers_files(target_, suffix_);
+    return {};
+}
+
+std::string export_temp_suffix(const fs::path& target) {
+    return target.extension().string() + ".tmp";
+}
+
+std::size_t remove_ended_writers_files(const fs::path& target, std::string_view suffix) {
+    const fs::path folder = target.parent_path();
+    const std::string stem = target_stem(target);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
+                                            ::closedir);
+    if (!dir)
+        return 0;
+    const ProcessStamp self = this_process_stamp();
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const auto writer = writer_of(entry->d_name, stem, suffix);
+        // Our own files belong to saves or exports still running here.
+        if (!writer || *writer == self || !process_has_ended(*writer))
+            continue;
+        if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+CoreResult<void> sync_folder(const fs::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder at all; the rename stands regardless.
+    if (rc != 0 && err != EINVAL && err != EROFS)
+        return tl::unexpected(CoreError::io_errno(err));
+    return {};
+}
+
+}  // namespace quillet::core

@@ -1,0 +1,67 @@
+// The new content of a file that must never be seen half-written: it is
+// written into a temporary file beside the target, made durable, and renamed
+// over the target in one step. Project saves and every export go this way, so
+// a failure, a cancel or a crash leaves the previous file exactly as it was.
+//
+// The temporary file is named "<stem>.<pid>-<start>-<six random>.<suffix>" in
+// the target's folder (<stem> the target's name without its last extension,
+// <pid>-<start> the writing process's stamp), created exclusively with 0666
+// less the umask. After a successful replace, leftovers of the same target
+// whose writer has ended (a crash, a kill) are removed; a file whose writer
+// still runs, in this process or another, is never touched.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "quillet/core/core_error.hpp"
+
+namespace quillet::core {
+
+class ReplacementFile {
+  public:
+    static CoreResult<ReplacementFile> create(const std::filesystem::path& target,
+                                              std::string_view suffix);
+
+    ReplacementFile(ReplacementFile&& other) noexcept;
+    ReplacementFile& operator=(ReplacementFile&&) = delete;
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    // Closes the handle and removes the file unless it replaced its target.
+    ~ReplacementFile();
+
+    int fd() const { return fd_; }
+    const std::filesystem::path& path() const { return path_; }
+
+    // Data on disk, handle closed: close reports late write errors on some file
+    // systems, so it is checked too. Whatever else wrote through other handles
+    // of the same file must be flushed to it first.
+    CoreResult<void> sync_and_close();
+    // Renames the file over the target and makes the rename durable; then
+    // removes the target's leftovers of ended writers.
+    CoreResult<void> replace_target();
+
+  private:
+    ReplacementFile(std::filesystem::path target, std::filesystem::path path, std::string suffix,
+                    int fd)
+        : target_(std::move(target)), path_(std::move(path)), suffix_(std::move(suffix)), fd_(fd) {}
+    std::filesystem::path target_;
+    std::filesystem::path path_;
+    std::string suffix_;
+    int fd_ = -1;
+    bool renamed_ = false;
+};
+
+// The suffix of an export's temporary file: the target's extension, then ".tmp".
+std::string export_temp_suffix(const std::filesystem::path& target);
+
+// Removes the temporary files of `target` (named as above, with `suffix`) whose
+// writing process has ended. Returns how many went.
+std::size_t remove_ended_writers_files(const std::filesystem::path& target,
+                                       std::string_view suffix);
+
+// Makes a rename inside `folder` durable.
+CoreResult<void> sync_folder(const std::filesystem::path& folder);
+
+}  // namespace quillet::core
