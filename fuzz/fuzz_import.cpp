@@ -2,10 +2,7 @@
 // an asset or a CoreError, without crashing, hanging or reading other files.
 // The first byte picks the file's extension (the probe's hint) and the
 // project rate, the rest is the file.
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,20 +17,21 @@ namespace {
 
 std::filesystem::path g_dir;
 
+void remove_scratch_folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_dir, ec);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quillet::base::install_logger("off");
-    // A tiny file may legitimately expand a lot (a very slow sample rate
-    // converted to the project's); cap what one input may write so a run stays
-    // short. Over the cap, writes fail and the import reports an I/O error.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4u << 20, 4u << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
     char pattern[] = "/tmp/quillet-fuzz-import-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         abort();
     g_dir = pattern;
+    // libFuzzer ends a finished run with exit(): the folder goes with it.
+    atexit(remove_scratch_folder);
     // Sample files go to the same private folder.
     setenv("TMPDIR", pattern, 1);
     return 0;

@@ -13,10 +13,7 @@ for src in "$here"/fuzz_*.cpp; do
   corpus=$(mktemp -d)
   if [ -f "$here/$name.seeds.sh" ]; then bash "$here/$name.seeds.sh" "$corpus"; fi
   echo "fuzz: $name ($runs runs)"
-  # -handle_xfsz=0: a target may cap its own writes with RLIMIT_FSIZE and ignore
-  # SIGXFSZ (the write then fails and is reported); libFuzzer's own handler
-  # would call that a crash.
-  "$bin" -runs="$runs" -max_len=65536 -rss_limit_mb=4096 -handle_xfsz=0 "$corpus" 2>"$corpus.log" || {
+  "$bin" -runs="$runs" -max_len=65536 -rss_limit_mb=4096 "$corpus" 2>"$corpus.log" || {
     tail -50 "$corpus.log" >&2; rm -rf "$corpus" "$corpus.log"; exit 1; }
   rm -rf "$corpus" "$corpus.log"
 done

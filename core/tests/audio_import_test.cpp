@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -359,6 +361,78 @@ TEST(AudioImport, FilesBelow8000HzKeepTheirSpeed) {
     ASSERT_TRUE(low) << low.error().display();
     EXPECT_EQ((*low)->sample_rate(), 8000u);
     EXPECT_EQ((*low)->frames(), 8000u);
+}
+
+// A 16-bit mono WAV header claiming `rate` and `frames`.
+std::string wav_header_bytes(std::uint32_t rate, std::uint64_t frames) {
+    std::string h;
+    auto u32 = [&](std::uint64_t v) {
+        for (int i = 0; i < 4; ++i)
+            h += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&](unsigned v) {
+        h += static_cast<char>(v & 0xff);
+        h += static_cast<char>(v >> 8);
+    };
+    h += "RIFF";
+    u32(36 + frames * 2);
+    h += "WAVEfmt ";
+    u32(16);
+    u16(1);  // integer PCM
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    h += "data";
+    u32(frames * 2);
+    return h;
+}
+
+// Headers no one should trust: a rate too low to be audio would turn a few
+// kilobytes into gigabytes, a stated length past 24 hours would keep the job
+// writing for hours. Both are refused before anything is written.
+TEST(AudioImport, HostileHeadersAreRefusedBeforeWriting) {
+    TempDir dir;
+    const fs::path tmp = dir / "tmp";
+    fs::create_directory(tmp);
+    ScopedEnv tmpdir("TMPDIR", tmp.string());
+    struct Case {
+        std::uint32_t rate;
+        std::uint64_t frames;
+        const char* error;        // null: imports
+        std::uint64_t converted;  // frames at 48 kHz when it imports
+    };
+    const Case cases[] = {
+        {1, 8192, "Audio decode error: unsupported sample rate: 1 Hz", 0},
+        {999, 8192, "Audio decode error: unsupported sample rate: 999 Hz", 0},
+        {1000, 8192, nullptr, 8192 * 48},
+        {4000, 8192, nullptr, 8192 * 12},
+        // 27.8 hours at 1000 Hz, held by the file as a hole of zeros.
+        {1000, 100'000'000,
+         "Audio decode error: limit reached: the audio lasts 27.8 hours; at most 24 hours can be "
+         "imported",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const fs::path file = dir / "hostile.wav";
+        write_bytes(file, wav_header_bytes(c.rate, c.frames));
+        ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(44 + 2 * c.frames)), 0);
+        const auto t0 = std::chrono::steady_clock::now();
+        auto asset = decode_audio_file(file, 48000);
+        // The refusal costs nothing; the old import wrote for minutes here.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+        if (c.error == nullptr) {
+            ASSERT_TRUE(asset) << asset.error().display();
+            EXPECT_EQ((*asset)->frames(), c.converted);
+        } else {
+            ASSERT_FALSE(asset);
+            EXPECT_EQ(asset.error().display(), c.error);
+        }
+        asset = {};
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
 }
 
 TEST(AudioImport, ProbeHintAndAssetName) {

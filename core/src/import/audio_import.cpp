@@ -4,6 +4,7 @@
 // bounded by one decoded buffer however long the file is.
 #include "quillet/core/audio_import.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "import/ffmpeg_log.hpp"
 #include "import/import_container.hpp"
 #include "import/import_file_name.hpp"
+#include "quillet/core/audio_limits.hpp"
 #include "quillet/core/temp_file.hpp"
 #include "quillet/dsp/resampler.hpp"
 
@@ -73,6 +75,25 @@ std::optional<std::pair<DecodedSampleFormat, bool>> decoded_format(int format) {
     }
 }
 
+CoreError unsupported_rate(std::int64_t rate) {
+    return CoreError::decode(fmt::format("unsupported sample rate: {} Hz", rate));
+}
+
+CoreError too_long(double seconds) {
+    return CoreError::decode(
+        fmt::format("limit reached: the audio lasts {:.1f} hours; at most {} hours can be imported",
+                    seconds / 3600.0, kMaxAudioFileSeconds / 3600));
+}
+
+// The stream's length in seconds as its container states it, when it does.
+std::optional<double> declared_seconds(const AVStream& stream) {
+    if (stream.duration == AV_NOPTS_VALUE || stream.duration <= 0 || stream.time_base.num <= 0 ||
+        stream.time_base.den <= 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+}
+
 // Everything decoded buffers go through on their way into the sample file.
 class ImportSink {
   public:
@@ -91,6 +112,8 @@ class ImportSink {
                 return tl::unexpected(
                     CoreError::decode("malformed stream: the audio has no sample rate"));
             }
+            if (static_cast<std::uint32_t>(rate) < kMinImportSampleRate)
+                return tl::unexpected(unsupported_rate(rate));
             if (static_cast<std::uint32_t>(rate) != target_rate_) {
                 // The file's true rate, even below 8000 Hz: raising it would make
                 // the audio play too fast.
@@ -153,6 +176,13 @@ class ImportSink {
     CoreResult<void> write(std::span<const float> samples) {
         if (samples.empty())
             return {};
+        // A stream that runs on past what its container stated (or stated
+        // nothing) stops at the bound instead of filling the disk.
+        const std::uint64_t frames = frames_written_ + samples.size() / out_channels_;
+        if (frames > kMaxAudioFileSeconds * target_rate_) {
+            return tl::unexpected(
+                too_long(static_cast<double>(frames) / static_cast<double>(target_rate_)));
+        }
         if (auto r = writer_.write(samples); !r)
             return r;
         frames_written_ += samples.size() / out_channels_;
@@ -242,6 +272,16 @@ CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
     decoder->thread_count = 0;
     if (int r = avcodec_open2(decoder.get(), codec, nullptr); r < 0) {
         return tl::unexpected(CoreError::decode(import_error_text(r)));
+    }
+
+    // Refused before anything is written: a rate too low to be audio (a few
+    // kilobytes would convert into gigabytes), or a stated length past the bound.
+    const int stream_rate = stream->codecpar->sample_rate;
+    if (stream_rate > 0 && static_cast<std::uint32_t>(stream_rate) < kMinImportSampleRate)
+        return tl::unexpected(unsupported_rate(stream_rate));
+    if (const auto seconds = declared_seconds(*stream);
+        seconds && *seconds > static_cast<double>(kMaxAudioFileSeconds)) {
+        return tl::unexpected(too_long(*seconds));
     }
 
     auto writer = SampleFileWriter::create();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "quillet/core/audio_limits.hpp"
 #include "quillet/core/core_error.hpp"
 #include "quillet/core/export_format.hpp"
 #include "quillet/core/project.hpp"
@@ -68,7 +69,7 @@ void export_markers_job(const JobReply& reply, core::Project copy, std::filesyst
 
 // The longest stretch one export file may hold: a range this long at any rate
 // is a damaged or crafted project, not a recording.
-inline constexpr std::uint64_t kMaxExportSeconds = 24 * 60 * 60;
+inline constexpr std::uint64_t kMaxExportSeconds = core::kMaxAudioFileSeconds;
 // The refusal text when [start, end) is longer than kMaxExportSeconds at
 // `sample_rate`; none when it may be exported.
 std::optional<std::string> export_length_refusal(std::uint64_t start, std::uint64_t end,
