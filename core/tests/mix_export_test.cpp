@@ -3,8 +3,14 @@
 // compensation around a real plug-in.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 #include "mix_fixtures.hpp"
 #include "quillet/core/mix_export.hpp"
@@ -16,6 +22,7 @@ using namespace quillet::core;
 using namespace quillet::core::test;
 using quillet::testing::have_tool;
 using quillet::testing::run_tool;
+using quillet::testing::ScopedEnv;
 using quillet::testing::TempDir;
 namespace fs = std::filesystem;
 namespace settings = quillet::settings;
@@ -190,6 +197,85 @@ TEST(MixExport, MarkerSegmentsAndStemsDecodeToTheirRenders) {
         ASSERT_EQ(got[2 * j] >> 8, to_int24(want.left[j])) << j;
         ASSERT_EQ(got[2 * j + 1] >> 8, to_int24(want.right[j])) << j;
     }
+}
+
+// An export that fails half-way or is cancelled leaves the file it was to
+// replace byte for byte, and no temporary file beside it.
+TEST(MixExport, FailedOrCancelledExportsKeepThePreviousFile) {
+    TempDir tmp;
+    const fs::path samples = tmp / "samples";
+    const fs::path out = tmp / "out";
+    fs::create_directory(samples);
+    fs::create_directory(out);
+    ScopedEnv tmpdir("TMPDIR", samples.string());
+    // Five minutes from one ten-second asset: long enough to stop half-way.
+    Project p(48000);
+    const AssetRef asset = pattern_asset("a", 480'000, 2, 7);
+    p.tracks.push_back(Track::create("Track", 0));
+    for (std::uint64_t k = 0; k < 30; ++k) {
+        Clip c;
+        c.id = 100 + k;
+        c.asset = asset;
+        c.timeline_start = k * 480'000;
+        c.length = 480'000;
+        p.tracks.edit(0).clips.push_back(c);
+    }
+    const std::uint64_t end = tracks_end_frame(p.tracks);
+    const std::string previous = "the previous export, which must survive";
+
+    enum class Way { Fails, Cancelled, StemCancelled };
+    for (const auto& [ext, format] :
+         {std::pair{"wav", kWav24}, std::pair{"flac", kFlac}, std::pair{"m4a", kM4a}}) {
+        for (Way way : {Way::Fails, Way::Cancelled, Way::StemCancelled}) {
+            SCOPED_TRACE(std::string(ext) + " " + std::to_string(static_cast<int>(way)));
+            const fs::path target = out / (std::string("mix.") + ext);
+            write_bytes(target, previous);
+            CoreResult<void> r;
+            if (way == Way::Fails) {
+                // Writes past 256 KiB fail as on a full disk.
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit old{};
+                getrlimit(RLIMIT_FSIZE, &old);
+                rlimit small = old;
+                small.rlim_cur = 256 * 1024;
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+                r = export_mix_range(p, target, format, 0, end);
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+                std::signal(SIGXFSZ, SIG_DFL);
+                ASSERT_FALSE(r);
+            } else {
+                // Cancelled once the temporary file holds some of the export.
+                std::atomic<bool> cancel{false};
+                std::thread watcher([&] {
+                    while (!cancel.load()) {
+                        for (const auto& e : fs::directory_iterator(out)) {
+                            std::error_code ec;
+                            if (e.path().extension() == ".tmp" && fs::file_size(e.path(), ec) > 0)
+                                cancel = true;
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                });
+                if (way == Way::Cancelled) {
+                    r = export_mix_range(p, target, format, 0, end, &cancel);
+                } else {
+                    TrackRenderContext stem(p, p.tracks[0]);
+                    r = encode_track_to_file(target, format, 48000, end, stem, &cancel);
+                }
+                cancel = true;
+                watcher.join();
+                ASSERT_FALSE(r);
+                EXPECT_EQ(r.error(), export_cancelled());
+            }
+            EXPECT_EQ(read_bytes(target), previous);
+            for (const auto& e : fs::directory_iterator(out))
+                EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+        }
+    }
+    // A whole export replaces the file.
+    ASSERT_TRUE(export_mix_range(p, out / "mix.wav", kWav24, 0, 48'000));
+    EXPECT_EQ(fs::file_size(out / "mix.wav"), 44u + 48'000u * 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
 }
 
 // An impulse through the swh fast look-ahead limiter and the same impulse on a

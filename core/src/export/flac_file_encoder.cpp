@@ -7,6 +7,7 @@
 #include "export/flac_file_encoder.hpp"
 
 #include <FLAC/stream_encoder.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -68,12 +69,20 @@ class FlacFileEncoder final : public StereoFileEncoder {
 
 }  // namespace
 
-CoreResult<std::unique_ptr<StereoFileEncoder>> open_flac_encoder(const std::filesystem::path& path,
-                                                                 std::uint32_t sample_rate,
+CoreResult<std::unique_ptr<StereoFileEncoder>> open_flac_encoder(int fd, std::uint32_t sample_rate,
                                                                  std::uint64_t total_frames) {
+    // libFLAC writes through stdio; the stream owns the handle from here on.
+    FILE* file = ::fdopen(fd, "w+b");
+    if (file == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        return tl::unexpected(CoreError::io_errno(err));
+    }
     FLAC__StreamEncoder* enc = FLAC__stream_encoder_new();
-    if (enc == nullptr)
+    if (enc == nullptr) {
+        std::fclose(file);
         return tl::unexpected(CoreError::encode("FLAC encoder allocation failed"));
+    }
     auto encoder = std::make_unique<FlacFileEncoder>(enc);
     bool ok = FLAC__stream_encoder_set_channels(enc, 2) &&
               FLAC__stream_encoder_set_bits_per_sample(enc, 24) &&
@@ -90,13 +99,10 @@ CoreResult<std::unique_ptr<StereoFileEncoder>> open_flac_encoder(const std::file
               FLAC__stream_encoder_set_max_residual_partition_order(enc, 4) &&
               FLAC__stream_encoder_set_total_samples_estimate(enc, total_frames);
     if (!ok) {
+        std::fclose(file);
         return tl::unexpected(
             CoreError::encode(FLAC__stream_encoder_get_resolved_state_string(enc)));
     }
-    // Opened by us (not by libFLAC from a name) so the system's error text is kept.
-    FILE* file = std::fopen(path.c_str(), "w+be");
-    if (file == nullptr)
-        return tl::unexpected(CoreError::io_errno(errno));
     const auto status = FLAC__stream_encoder_init_FILE(enc, file, nullptr, nullptr);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
         // libFLAC owns the FILE once init was called, and closes it when finishing.

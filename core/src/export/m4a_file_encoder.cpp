@@ -69,6 +69,7 @@ std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
 
 class M4aFileEncoder final : public StereoFileEncoder {
   public:
+    explicit M4aFileEncoder(int fd) { sink_.fd = fd; }
     ~M4aFileEncoder() override {
         av_frame_free(&frame_);
         av_packet_free(&packet_);
@@ -83,8 +84,7 @@ class M4aFileEncoder final : public StereoFileEncoder {
             ::close(sink_.fd);
     }
 
-    CoreResult<void> open(const std::filesystem::path& path, std::uint32_t rate,
-                          std::uint32_t kbps) {
+    CoreResult<void> open(std::uint32_t rate, std::uint32_t kbps) {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (codec == nullptr)
             return tl::unexpected(cannot_start("no AAC encoder in libavcodec"));
@@ -116,9 +116,6 @@ class M4aFileEncoder final : public StereoFileEncoder {
             return tl::unexpected(encode_failed(av_error_text(err)));
         }
 
-        sink_.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (sink_.fd < 0)
-            return tl::unexpected(CoreError::io_errno(errno));
         constexpr int kIoBuffer = 64 * 1024;
         auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
         io_ = avio_alloc_context(buffer, kIoBuffer, 1, &sink_, nullptr, write_packet, seek);
@@ -234,11 +231,10 @@ class M4aFileEncoder final : public StereoFileEncoder {
 
 }  // namespace
 
-CoreResult<std::unique_ptr<StereoFileEncoder>> open_m4a_encoder(const std::filesystem::path& path,
-                                                                std::uint32_t sample_rate,
+CoreResult<std::unique_ptr<StereoFileEncoder>> open_m4a_encoder(int fd, std::uint32_t sample_rate,
                                                                 std::uint32_t aac_kbps) {
-    auto encoder = std::make_unique<M4aFileEncoder>();
-    if (auto r = encoder->open(path, sample_rate, aac_kbps); !r)
+    auto encoder = std::make_unique<M4aFileEncoder>(fd);
+    if (auto r = encoder->open(sample_rate, aac_kbps); !r)
         return tl::unexpected(r.error());
     return encoder;
 }

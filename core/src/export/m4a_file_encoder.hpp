@@ -5,9 +5,9 @@
 namespace quillet::core {
 
 // AAC in an M4A container, encoded in process with libavcodec's AAC encoder and
-// libavformat's MP4 muxer, writing through our own file handle.
-CoreResult<std::unique_ptr<StereoFileEncoder>> open_m4a_encoder(const std::filesystem::path& path,
-                                                                std::uint32_t sample_rate,
+// libavformat's MP4 muxer, writing through `fd` (an empty file open for reading
+// and writing, owned and closed by the encoder).
+CoreResult<std::unique_ptr<StereoFileEncoder>> open_m4a_encoder(int fd, std::uint32_t sample_rate,
                                                                 std::uint32_t aac_kbps);
 
 }  // namespace quillet::core

@@ -160,20 +160,25 @@ class WavFileEncoder final : public StereoFileEncoder {
     std::array<std::uint8_t, kBlockFrames * 8> stage_{};
 };
 
-CoreResult<std::unique_ptr<StereoFileEncoder>> open_wav_encoder(const std::filesystem::path& path,
-                                                                std::uint8_t wav_format,
+std::optional<CoreError> wav_size_refusal(std::uint8_t wav_format, std::uint64_t total_frames) {
+    if (wav_format > ExportFormat::kWavFloat)
+        wav_format = ExportFormat::kWav24;
+    if (wav_file_bytes(wav_format, total_frames) - 8 <= 0xFFFFFFFFull)
+        return std::nullopt;
+    return CoreError::encode(
+        fmt::format("WAV file would exceed 4 GiB ({} frames); export a shorter range or use FLAC",
+                    total_frames));
+}
+
+CoreResult<std::unique_ptr<StereoFileEncoder>> open_wav_encoder(int fd, std::uint8_t wav_format,
                                                                 std::uint32_t sample_rate,
                                                                 std::uint64_t total_frames) {
     if (wav_format > ExportFormat::kWavFloat)
         wav_format = ExportFormat::kWav24;
-    if (wav_file_bytes(wav_format, total_frames) - 8 > 0xFFFFFFFFull) {
-        return tl::unexpected(CoreError::encode(fmt::format(
-            "WAV file would exceed 4 GiB ({} frames); export a shorter range or use FLAC",
-            total_frames)));
+    if (auto refusal = wav_size_refusal(wav_format, total_frames)) {
+        ::close(fd);
+        return tl::unexpected(std::move(*refusal));
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return tl::unexpected(CoreError::encode(std::strerror(errno)));
     auto encoder = std::make_unique<WavFileEncoder>(fd, wav_format, sample_rate, total_frames);
     if (auto r = encoder->start(); !r)
         return tl::unexpected(r.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "quillet/core/stereo_file_encoder.hpp"
@@ -14,8 +15,12 @@ std::vector<std::uint8_t> wav_header(std::uint8_t wav_format, std::uint32_t samp
 // The whole file's size in bytes, saturating.
 std::uint64_t wav_file_bytes(std::uint8_t wav_format, std::uint64_t frames);
 
-CoreResult<std::unique_ptr<StereoFileEncoder>> open_wav_encoder(const std::filesystem::path& path,
-                                                                std::uint8_t wav_format,
+// The refusal of a WAV whose sizes would not fit RIFF's 32-bit fields.
+std::optional<CoreError> wav_size_refusal(std::uint8_t wav_format, std::uint64_t total_frames);
+
+// Writes through `fd` (an empty file open for writing, owned and closed by the
+// encoder).
+CoreResult<std::unique_ptr<StereoFileEncoder>> open_wav_encoder(int fd, std::uint8_t wav_format,
                                                                 std::uint32_t sample_rate,
                                                                 std::uint64_t total_frames);
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <span>
@@ -226,7 +227,8 @@ CoreResult<void> receive_frames(AVCodecContext* decoder, AVFrame* frame, ImportS
 }  // namespace
 
 CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
-                                       std::uint32_t project_sample_rate) {
+                                       std::uint32_t project_sample_rate,
+                                       const std::atomic<bool>* cancel) {
     // Every project runs at 8000 Hz or more, and assets are stored so.
     const std::uint32_t target_rate = std::max(project_sample_rate, kMinProjectRate);
     route_ffmpeg_log();
@@ -296,6 +298,8 @@ CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
 
     bool ended = false;
     while (!ended) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+            return tl::unexpected(CoreError::io_errno(ECANCELED));
         const int r = av_read_frame(fmt, packet.get());
         if (r == AVERROR_EOF)
             break;

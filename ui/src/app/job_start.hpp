@@ -10,13 +10,13 @@
 
 #include "quillet/base/worker_pool.hpp"
 #include "quillet/ui/app/app.hpp"
-#include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
 
 namespace quillet::ui::job_start {
 
 inline JobReply job_reply(const App& app) {
-    return JobReply{app.result_sender, app.repaint};
+    return JobReply{app.result_sender, app.repaint, app.jobs_cancelled};
 }
 
 // Hands a file job to the pool; `body` gets the reply. Should the job end by

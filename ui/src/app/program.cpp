@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "quillet/base/log.hpp"
+#include "quillet/core/temp_file.hpp"
 #include "quillet/native/app_icon.hpp"
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/menus/menu_keys.hpp"
@@ -50,6 +51,11 @@ class AppHandler final : public gui::FrameHandler {
   public:
     AppHandler(std::unique_ptr<IconSinkRegistration> icon_sink, std::unique_ptr<App> app)
         : icon_sink_(std::move(icon_sink)), app_(std::move(app)) {}
+    // The program ends (Quit, the window closed, SIGTERM or SIGINT): imports and
+    // exports still running stop at their next block and remove what they were
+    // writing, so the application's teardown finds them finished and every
+    // sample file goes with the last asset.
+    ~AppHandler() override { app_->jobs_cancelled->store(true); }
     void update(gui::Gui& gui) override { quillet::ui::update(*app_, gui); }
     bool take_key(gui::Gui& gui, const gui::KeyEvent& event) override {
         return take_menu_key(gui, event);
@@ -71,6 +77,9 @@ int run_program(const std::vector<std::string>& args, Clock::time_point started_
         remove_update_leftover(exe);
 
     base::install_logger();
+    // Sample files of earlier runs that crashed or were killed.
+    if (const std::size_t removed = core::remove_ended_programs_sample_files(); removed > 0)
+        base::log_info("quillet_ui::app", "removed {} sample files left by ended runs", removed);
 
     const auto result = gui::run_event_loop(
         main_window_options(),

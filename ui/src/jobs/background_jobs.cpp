@@ -16,7 +16,7 @@ void JobReply::send(BackgroundMessage::Kind message) const {
 void import_audio_job(const JobReply& reply, std::filesystem::path path,
                       std::uint32_t sample_rate) {
     const JobClock clock;
-    auto asset = core::decode_audio_file(path, sample_rate);
+    auto asset = core::decode_audio_file(path, sample_rate, reply.cancel.get());
     BackgroundMessage::ImportDone done;
     if (asset) {
         done.outcome = std::move(*asset);

@@ -33,7 +33,8 @@ tl::expected<void, std::string> make_folder(const fs::path& folder) {
 }
 
 ExportOutcome run_stems(const core::Project& copy, const fs::path& folder,
-                        const core::ExportFormat& format, Language language) {
+                        const core::ExportFormat& format, Language language,
+                        const std::atomic<bool>* cancel) {
     const std::uint64_t end = core::tracks_end_frame(copy.tracks);
     if (copy.tracks.empty() || end == 0)
         return tl::unexpected(core::CoreError::no_frames().display());
@@ -52,7 +53,8 @@ ExportOutcome run_stems(const core::Project& copy, const fs::path& folder,
         const fs::path file = folder / numbered_export_file_name(i + 1, track.name, "Track", ext);
         // The render context destroys its plug-ins whatever the encoder did.
         core::TrackRenderContext source(copy, track);
-        if (auto encoded = core::encode_track_to_file(file, format, copy.sample_rate, end, source);
+        if (auto encoded =
+                core::encode_track_to_file(file, format, copy.sample_rate, end, source, cancel);
             !encoded)
             return tl::unexpected(encoded.error().display());
         ++written;
@@ -63,8 +65,8 @@ ExportOutcome run_stems(const core::Project& copy, const fs::path& folder,
 }
 
 ExportOutcome run_segments(const core::Project& copy, const fs::path& folder,
-                           const core::ExportFormat& format, bool include_intro,
-                           Language language) {
+                           const core::ExportFormat& format, bool include_intro, Language language,
+                           const std::atomic<bool>* cancel) {
     const std::vector<core::ExportSegment> segments = copy.marker_segments(include_intro);
     if (segments.empty()) {
         return tl::unexpected(core::CoreError::invalid_edit(
@@ -82,7 +84,7 @@ ExportOutcome run_segments(const core::Project& copy, const fs::path& folder,
     for (const core::ExportSegment& s : segments) {
         const fs::path file =
             folder / numbered_export_file_name(written + 1, s.name, "Segment", ext);
-        if (auto done = core::export_mix_range(copy, file, format, s.start, s.end); !done)
+        if (auto done = core::export_mix_range(copy, file, format, s.start, s.end, cancel); !done)
             return tl::unexpected(done.error().display());
         ++written;
     }
@@ -98,7 +100,8 @@ void export_mix_job(const JobReply& reply, core::Project copy, fs::path path,
     ExportOutcome outcome;
     if (auto refusal = export_length_refusal(start, end, copy.sample_rate, language)) {
         outcome = tl::unexpected(std::move(*refusal));
-    } else if (auto done = core::export_mix_range(std::move(copy), path, format, start, end);
+    } else if (auto done = core::export_mix_range(std::move(copy), path, format, start, end,
+                                                  reply.cancel.get());
                !done) {
         outcome = tl::unexpected(done.error().display());
     } else {
@@ -110,13 +113,14 @@ void export_mix_job(const JobReply& reply, core::Project copy, fs::path path,
 void export_stems_job(const JobReply& reply, core::Project copy, fs::path folder,
                       core::ExportFormat format, Language language) {
     const JobClock clock;
-    send_export(reply, clock, run_stems(copy, folder, format, language));
+    send_export(reply, clock, run_stems(copy, folder, format, language, reply.cancel.get()));
 }
 
 void export_markers_job(const JobReply& reply, core::Project copy, fs::path folder,
                         core::ExportFormat format, bool include_intro, Language language) {
     const JobClock clock;
-    send_export(reply, clock, run_segments(copy, folder, format, include_intro, language));
+    send_export(reply, clock,
+                run_segments(copy, folder, format, include_intro, language, reply.cancel.get()));
 }
 
 }  // namespace quillet::ui

@@ -1,6 +1,7 @@
 // Import of one audio file as an asset at the project's sample rate.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 
@@ -19,7 +20,12 @@ namespace quillet::core {
 // run at once. The file is read through our own handle: its name is never
 // interpreted as a URL or protocol, and nothing in it can make the importer
 // open another file.
+//
+// `cancel`, when given, is read before every packet: once it is true the import
+// stops with the error of a cancelled export (CoreError::Io "Operation
+// canceled") and removes its sample file.
 CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
-                                       std::uint32_t project_sample_rate);
+                                       std::uint32_t project_sample_rate,
+                                       const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace quillet::core

@@ -23,11 +23,19 @@ class StereoFileEncoder {
     virtual CoreResult<void> finish() = 0;
 };
 
-// Opens the encoder of `format` for a file of `total_frames` frames at `sample_rate`.
-// Formats that must know the length up front (WAV sizes) refuse what they cannot hold.
+// Opens the encoder of `format` for a file of `total_frames` frames at `sample_rate`,
+// created (or emptied) at `path`. Formats that must know the length up front (WAV
+// sizes) refuse what they cannot hold before the file is made.
 CoreResult<std::unique_ptr<StereoFileEncoder>> open_stereo_encoder(
     const std::filesystem::path& path, const ExportFormat& format, std::uint32_t sample_rate,
     std::uint64_t total_frames);
+// The same over `fd`, an empty file open for reading and writing, which the
+// encoder owns and closes (on failure too). Once `finish` returned, everything
+// the encoder wrote has reached the file.
+CoreResult<std::unique_ptr<StereoFileEncoder>> open_stereo_encoder(int fd,
+                                                                   const ExportFormat& format,
+                                                                   std::uint32_t sample_rate,
+                                                                   std::uint64_t total_frames);
 
 // The in-process AAC encoder's name, as the error texts show it.
 inline constexpr std::string_view kAacEncoderName = "FFmpeg AAC";

@@ -7,8 +7,10 @@
 // file operations hand them to the worker pool; tests call them directly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +20,8 @@
 #include "quillet/core/core_error.hpp"
 #include "quillet/core/export_format.hpp"
 #include "quillet/core/project.hpp"
-#include "quillet/ui/app/background_message.hpp"
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/app/background_message.hpp"
 #include "quillet/ui/app/preferences.hpp"
 
 namespace quillet::ui {
@@ -28,6 +30,9 @@ namespace quillet::ui {
 struct JobReply {
     BackgroundSender sender;
     gui::RepaintHandle repaint;
+    // True once the program is ending: imports and exports stop at their next
+    // block (none when the job cannot be cancelled).
+    std::shared_ptr<const std::atomic<bool>> cancel;
 
     // Sends the message (dropped when nobody receives any more), then asks
     // for a repaint.
