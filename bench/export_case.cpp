@@ -155,6 +155,8 @@ int run_export(const std::vector<std::string>& args) {
     bench::print_figure("export_flac", seconds / t_flac, "x real time");
     bench::print_figure("wav24_encode_share", 100.0 * (t_wav - t_render) / t_render, "% of render");
     bench::print_figure("flac_encode_share", 100.0 * (t_flac - t_render) / t_render, "% of render");
+    bench::print_figure("flac_vs_wav24_speed", t_wav / t_flac,
+                        "ratio (FLAC / WAV 24 export speed)");
     bench::print_figure("checksum", checksum, "");
     bench::print_result(seconds / std::max(t_wav, t_flac), "x real time (slower export)");
     return 0;

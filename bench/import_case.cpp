@@ -3,7 +3,8 @@
 // raw floats with libavcodec alone (same decoder settings, samples kept in
 // memory). At the file's rate the result is import time / decode time; at
 // another rate it is import time / (decode time + our Resampler alone on the
-// decoded samples).
+// decoded samples). A second baseline is writing the asset's float bytes to a
+// new sample file through the same buffered writer.
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "bench_case.hpp"
 #include "quillet/core/audio_import.hpp"
+#include "quillet/core/temp_file.hpp"
 #include "quillet/dsp/resampler.hpp"
 
 extern "C" {
@@ -169,12 +171,39 @@ int run(const std::vector<std::string>& args) {
             resample_best = std::min(resample_best, seconds_since(t0));
         }
     }
+    // Second baseline: writing the asset's own float bytes into a new sample
+    // file the way the import writes (256 KiB buffered writer, flushed).
+    double write_best = 1e300;
+    {
+        auto asset = quillet::core::decode_audio_file(path, rate);
+        if (!asset)
+            return 1;
+        const std::vector<float> bytes((*asset)->samples().begin(), (*asset)->samples().end());
+        asset = {};
+        constexpr std::size_t kBlock = 8192;
+        for (int r = 0; r < kRepeats; ++r) {
+            const auto t0 = std::chrono::steady_clock::now();
+            auto writer = quillet::core::SampleFileWriter::create();
+            if (!writer)
+                return 1;
+            for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+                const std::size_t n = std::min(kBlock, bytes.size() - at);
+                if (!writer->write(std::span<const float>(bytes.data() + at, n)))
+                    return 1;
+            }
+            auto file = std::move(*writer).finish();
+            write_best = std::min(write_best, seconds_since(t0));
+        }
+    }
     print_figure("duration", duration, "s");
     print_figure("asset_frames", static_cast<double>(frames), "frames");
     print_figure("import", import_best, "s");
     print_figure("plain_decode", decode_best, "s");
     if (rate != file_rate)
         print_figure("resampler_alone", resample_best, "s");
+    print_figure("write_bytes_alone", write_best, "s");
+    print_figure("import_vs_writing", import_best / write_best,
+                 "ratio (import / writing the bytes)");
     print_result(import_best / (decode_best + resample_best), "ratio");
     return 0;
 }
