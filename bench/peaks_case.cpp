@@ -13,6 +13,27 @@ namespace {
 
 using namespace quillet;
 
+// The baseline: a plain sum of the samples, vectorised as the pyramid's
+// level-0 pass is (sixteen float lanes, cloned for AVX2), so that it runs at
+// the speed of memory and not at the speed of converting floats to doubles.
+__attribute__((target_clones("avx2", "default"))) double plain_sum(const float* data,
+                                                                   std::size_t n) {
+    constexpr std::size_t kLanes = 16;
+    float lanes[kLanes] = {};
+    const std::size_t whole = n - n % kLanes;
+    for (std::size_t i = 0; i < whole; i += kLanes) {
+#pragma omp simd
+        for (std::size_t l = 0; l < kLanes; ++l)
+            lanes[l] += data[i + l];
+    }
+    double s = 0;
+    for (std::size_t i = whole; i < n; ++i)
+        s += data[i];
+    for (float l : lanes)
+        s += l;
+    return s;
+}
+
 int run_peaks(const std::vector<std::string>& args) {
     const double minutes = args.empty() ? 60.0 : std::stod(args[0]);
     constexpr std::uint32_t kRate = 48000;
@@ -51,13 +72,9 @@ int run_peaks(const std::vector<std::string>& args) {
             std::atomic<double> total{0};
             base::parallel_for_chunks(
                 samples.size() / 32768 + 1, 1, [&](std::size_t b, std::size_t e) {
-                    double s = 0;
                     const std::size_t from = b * 32768;
                     const std::size_t to = std::min(samples.size(), e * 32768);
-#pragma omp simd reduction(+ : s)
-                    for (std::size_t i = from; i < to; ++i)
-                        s += samples[i];
-                    total += s;
+                    total += plain_sum(samples.data() + from, to - from);
                 });
             sink += total.load();
         });

@@ -102,6 +102,45 @@ TEST(PeakPyramid, MatchesReferenceForAwkwardLengths) {
     }
 }
 
+// A producer that hands its samples over block by block (the import) gets the
+// very pyramid the asset constructor builds from the whole file.
+TEST(PeakPyramid, BuilderGivesTheSamePyramidBlockByBlock) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> dist(-1.f, 1.f);
+    const std::size_t lengths[] = {0, 1, 63, 64, 100, 16383, 16384, 16385, 3 * 65536 + 17};
+    const std::size_t blocks[] = {1, 7, 4096, 16384, 20000, 1'000'000};
+    for (unsigned channels : {1u, 2u, 3u}) {
+        for (std::size_t frames : lengths) {
+            std::vector<float> s(frames * channels);
+            for (auto& x : s)
+                x = dist(rng);
+            if (frames > 100) {
+                s[70 * channels] = std::numeric_limits<float>::quiet_NaN();
+                s[90 * channels] = std::numeric_limits<float>::infinity();
+            }
+            const PeakPyramid whole = build_peak_pyramid(s, channels);
+            for (std::size_t block : blocks) {
+                if (frames > 20000 && block == 1)
+                    continue;  // one frame at a time only where it stays quick
+                SCOPED_TRACE(testing::Message()
+                             << channels << " ch, " << frames << " frames, blocks of " << block);
+                PeakPyramidBuilder builder(channels);
+                for (std::size_t at = 0; at < frames; at += block) {
+                    const std::size_t n = std::min(block, frames - at);
+                    builder.add(std::span<const float>(s.data() + at * channels, n * channels));
+                }
+                const PeakPyramid streamed = std::move(builder).finish();
+                ASSERT_EQ(streamed.levels.size(), whole.levels.size());
+                for (std::size_t l = 0; l < whole.levels.size(); ++l) {
+                    EXPECT_EQ(streamed.levels[l].frames_per_entry,
+                              whole.levels[l].frames_per_entry);
+                    EXPECT_EQ(streamed.levels[l].entries, whole.levels[l].entries) << l;
+                }
+            }
+        }
+    }
+}
+
 TEST(PeakPyramid, EntryCountsAndShortLastEntry) {
     const auto mono = quillet::testing::sine(100, 440, 48000);
     const auto p = build_peak_pyramid(mono, 1);
