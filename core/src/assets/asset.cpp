@@ -54,6 +54,22 @@ CoreResult<AssetRef> Asset::from_temp_file(std::string name,
                                            std::optional<std::filesystem::path> source_path,
                                            std::uint32_t sample_rate, std::uint16_t channels,
                                            std::uint64_t frames, TempFile file) {
+    return map_temp_file(std::move(name), std::move(source_path), sample_rate, channels, frames,
+                         std::move(file), std::nullopt);
+}
+
+CoreResult<AssetRef> Asset::from_summarised_temp_file(
+    std::string name, std::optional<std::filesystem::path> source_path, std::uint32_t sample_rate,
+    std::uint16_t channels, std::uint64_t frames, TempFile file, PeakPyramid peaks) {
+    return map_temp_file(std::move(name), std::move(source_path), sample_rate, channels, frames,
+                         std::move(file), std::move(peaks));
+}
+
+CoreResult<AssetRef> Asset::map_temp_file(std::string name,
+                                          std::optional<std::filesystem::path> source_path,
+                                          std::uint32_t sample_rate, std::uint16_t channels,
+                                          std::uint64_t frames, TempFile file,
+                                          std::optional<PeakPyramid> summarised) {
     if (channels == 0)
         channels = 1;
     const auto sample_count = base::checked_mul(frames, channels);
@@ -78,11 +94,16 @@ CoreResult<AssetRef> Asset::from_temp_file(std::string name,
     if (map == MAP_FAILED)
         return tl::unexpected(CoreError::io_errno(errno));
 
-    // Sequential advice for the one full pass; failing advice is harmless.
-    (void)::madvise(map, size, MADV_SEQUENTIAL);
-    PeakPyramid peaks = build_peak_pyramid(
-        std::span<const float>(static_cast<const float*>(map), *sample_count), channels);
-    (void)::madvise(map, size, MADV_NORMAL);
+    PeakPyramid peaks;
+    if (summarised) {
+        peaks = std::move(*summarised);
+    } else {
+        // Sequential advice for the one full pass; failing advice is harmless.
+        (void)::madvise(map, size, MADV_SEQUENTIAL);
+        peaks = build_peak_pyramid(
+            std::span<const float>(static_cast<const float*>(map), *sample_count), channels);
+        (void)::madvise(map, size, MADV_NORMAL);
+    }
 
     return std::make_shared<const Asset>(Token{}, std::move(name), std::move(source_path),
                                          std::move(file), map, static_cast<std::size_t>(size),

@@ -16,6 +16,7 @@
 
 #include "import/decoded_sample_conversion.hpp"
 #include "import/ffmpeg_log.hpp"
+#include "import/import_block_writer.hpp"
 #include "import/import_container.hpp"
 #include "import/import_file_name.hpp"
 #include "quillet/core/audio_limits.hpp"
@@ -98,8 +99,10 @@ std::optional<double> declared_seconds(const AVStream& stream) {
 // Everything decoded buffers go through on their way into the sample file.
 class ImportSink {
   public:
-    ImportSink(SampleFileWriter writer, std::uint32_t target_rate, int stream_rate)
-        : writer_(std::move(writer)), target_rate_(target_rate), stream_rate_(stream_rate) {}
+    ImportSink(SampleFileWriter file, std::uint32_t target_rate, int stream_rate)
+        : file_(std::move(file)), target_rate_(target_rate), stream_rate_(stream_rate) {
+        block_.reserve(ImportBlockWriter::kBlockFloats);
+    }
 
     CoreResult<void> take(const AVFrame& frame) {
         const std::size_t channels =
@@ -136,14 +139,23 @@ class ImportSink {
             return {};
         const std::size_t frames = static_cast<std::size_t>(frame.nb_samples);
 
-        if (converted_.size() < frames * channels)
-            converted_.resize(frames * channels);
         DecodedBuffer buffer;
         buffer.format = format->first;
         buffer.planar = format->second;
         buffer.channels = channels;
         buffer.frames = frames;
         buffer.planes = frame.extended_data;
+        if (channels == out_channels_ && !resampler_) {
+            // Converted straight into the block on its way to the file.
+            if (auto bounded = check_length(frames); !bounded)
+                return bounded;
+            const std::size_t at = block_.size();
+            block_.resize(at + frames * channels);
+            convert_to_interleaved(buffer, block_.data() + at);
+            return appended(frames);
+        }
+        if (converted_.size() < frames * channels)
+            converted_.resize(frames * channels);
         convert_to_interleaved(buffer, converted_.data());
 
         std::span<const float> samples(converted_.data(), frames * out_channels_);
@@ -160,37 +172,65 @@ class ImportSink {
         return write(samples);
     }
 
-    // Ends the stream: the converter's tail, then the finished file.
-    CoreResult<TempFile> finish() {
+    // Ends the stream: the converter's tail, then the finished file and its
+    // peaks. No frames at all is CoreError::NoFrames.
+    CoreResult<ImportBlockWriter::Finished> finish() {
         if (resampler_) {
             resampler_->flush(resampled_);
             if (auto r = write(resampled_); !r)
                 return tl::unexpected(r.error());
         }
-        return std::move(writer_).finish();
+        if (frames_written_ == 0)
+            return tl::unexpected(CoreError::no_frames());
+        start_writer();
+        return writer_->finish(block_);
     }
 
     std::uint16_t out_channels() const { return static_cast<std::uint16_t>(out_channels_); }
     std::uint64_t frames_written() const { return frames_written_; }
 
   private:
-    CoreResult<void> write(std::span<const float> samples) {
-        if (samples.empty())
-            return {};
-        // A stream that runs on past what its container stated (or stated
-        // nothing) stops at the bound instead of filling the disk.
-        const std::uint64_t frames = frames_written_ + samples.size() / out_channels_;
+    // A stream that runs on past what its container stated (or stated nothing)
+    // stops at the bound instead of filling the disk.
+    CoreResult<void> check_length(std::size_t more_frames) const {
+        const std::uint64_t frames = frames_written_ + more_frames;
         if (frames > kMaxAudioFileSeconds * target_rate_) {
             return tl::unexpected(
                 too_long(static_cast<double>(frames) / static_cast<double>(target_rate_)));
         }
-        if (auto r = writer_.write(samples); !r)
-            return r;
-        frames_written_ += samples.size() / out_channels_;
         return {};
     }
 
-    SampleFileWriter writer_;
+    CoreResult<void> write(std::span<const float> samples) {
+        if (samples.empty())
+            return {};
+        const std::size_t frames = samples.size() / out_channels_;
+        if (auto bounded = check_length(frames); !bounded)
+            return bounded;
+        block_.insert(block_.end(), samples.begin(), samples.end());
+        return appended(frames);
+    }
+
+    // `frames` more frames are in the block; a full block goes to the writer.
+    CoreResult<void> appended(std::size_t frames) {
+        frames_written_ += frames;
+        if (block_.size() < ImportBlockWriter::kBlockFloats)
+            return {};
+        start_writer();
+        return writer_->hand_over(block_);
+    }
+
+    void start_writer() {
+        if (writer_)
+            return;
+        writer_.emplace(std::move(*file_), static_cast<unsigned>(out_channels_));
+        file_.reset();
+    }
+
+    // The file until the first full block starts the writer with it.
+    std::optional<SampleFileWriter> file_;
+    std::optional<ImportBlockWriter> writer_;
+    std::vector<float> block_;
     std::uint32_t target_rate_;
     int stream_rate_;
     std::size_t out_channels_ = 0;
@@ -339,14 +379,12 @@ CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
         }
     }
 
-    auto file = sink.finish();
-    if (!file)
-        return tl::unexpected(file.error());
-    const std::uint64_t frames = sink.frames_written();
-    if (frames == 0)
-        return tl::unexpected(CoreError::no_frames());
-    return Asset::from_temp_file(import_asset_name(path), path, target_rate, sink.out_channels(),
-                                 frames, std::move(*file));
+    auto finished = sink.finish();
+    if (!finished)
+        return tl::unexpected(finished.error());
+    return Asset::from_summarised_temp_file(import_asset_name(path), path, target_rate,
+                                            sink.out_channels(), sink.frames_written(),
+                                            std::move(finished->file), std::move(finished->peaks));
 }
 
 }  // namespace quillet::core

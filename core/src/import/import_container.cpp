@@ -166,6 +166,11 @@ CoreResult<FormatContextPtr> open_import_container(ImportFileSource& source,
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", kImportDemuxerList, 0);
     av_dict_set(&options, "protocol_whitelist", "none", 0);
+    // WAV's reader cuts PCM into 4 KiB packets by default, and each packet
+    // costs allocations in the reader and the decoder; large packets carry the
+    // same samples at a fraction of that cost.
+    if (std::string_view(format->name) == "wav")
+        av_dict_set(&options, "max_size", "262144", 0);
     // On failure the context is freed (and set to null); our I/O stays ours.
     const int opened = avformat_open_input(&ctx, url.c_str(), format, &options);
     av_dict_free(&options);

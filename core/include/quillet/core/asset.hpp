@@ -33,6 +33,12 @@ class Asset {
                                                std::optional<std::filesystem::path> source_path,
                                                std::uint32_t sample_rate, std::uint16_t channels,
                                                std::uint64_t frames, TempFile file);
+    // The same for a producer that summarised the samples while it wrote them
+    // (`PeakPyramidBuilder`): the file is mapped but not read here.
+    static CoreResult<AssetRef> from_summarised_temp_file(
+        std::string name, std::optional<std::filesystem::path> source_path,
+        std::uint32_t sample_rate, std::uint16_t channels, std::uint64_t frames, TempFile file,
+        PeakPyramid peaks);
     static CoreResult<AssetRef> from_stereo_temp_file(
         std::string name, std::optional<std::filesystem::path> source_path,
         std::uint32_t sample_rate, std::uint64_t frames, TempFile file);
@@ -68,6 +74,11 @@ class Asset {
 
   private:
     struct Token {};
+    static CoreResult<AssetRef> map_temp_file(std::string name,
+                                              std::optional<std::filesystem::path> source_path,
+                                              std::uint32_t sample_rate, std::uint16_t channels,
+                                              std::uint64_t frames, TempFile file,
+                                              std::optional<PeakPyramid> summarised);
 
   public:
     Asset(Token, std::string name, std::optional<std::filesystem::path> source_path, TempFile file,
