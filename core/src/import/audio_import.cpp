@@ -145,14 +145,12 @@ class ImportSink {
         buffer.channels = channels;
         buffer.frames = frames;
         buffer.planes = frame.extended_data;
-        if (channels == out_channels_ && !resampler_) {
+        if (channels == out_channels_) {
             // Converted straight into the block on its way to the file.
-            if (auto bounded = check_length(frames); !bounded)
-                return bounded;
             const std::size_t at = block_.size();
             block_.resize(at + frames * channels);
             convert_to_interleaved(buffer, block_.data() + at);
-            return appended(frames);
+            return appended();
         }
         if (converted_.size() < frames * channels)
             converted_.resize(frames * channels);
@@ -165,55 +163,27 @@ class ImportSink {
             map_channels(converted_.data(), channels, frames, out_channels_, mapped_.data());
             samples = std::span<const float>(mapped_.data(), frames * out_channels_);
         }
-        if (resampler_) {
-            resampler_->process(samples, resampled_);
-            samples = resampled_;
-        }
-        return write(samples);
+        block_.insert(block_.end(), samples.begin(), samples.end());
+        return appended();
     }
 
-    // Ends the stream: the converter's tail, then the finished file and its
-    // peaks. No frames at all is CoreError::NoFrames.
+    // Ends the stream: the last block and the converter's tail, then the
+    // finished file and its peaks. No frames at all is CoreError::NoFrames.
     CoreResult<ImportBlockWriter::Finished> finish() {
-        if (resampler_) {
-            resampler_->flush(resampled_);
-            if (auto r = write(resampled_); !r)
-                return tl::unexpected(r.error());
-        }
-        if (frames_written_ == 0)
+        if (out_channels_ == 0)
             return tl::unexpected(CoreError::no_frames());
         start_writer();
-        return writer_->finish(block_);
+        auto finished = writer_->finish(block_);
+        if (finished && finished->frames == 0)
+            return tl::unexpected(CoreError::no_frames());
+        return finished;
     }
 
     std::uint16_t out_channels() const { return static_cast<std::uint16_t>(out_channels_); }
-    std::uint64_t frames_written() const { return frames_written_; }
 
   private:
-    // A stream that runs on past what its container stated (or stated nothing)
-    // stops at the bound instead of filling the disk.
-    CoreResult<void> check_length(std::size_t more_frames) const {
-        const std::uint64_t frames = frames_written_ + more_frames;
-        if (frames > kMaxAudioFileSeconds * target_rate_) {
-            return tl::unexpected(
-                too_long(static_cast<double>(frames) / static_cast<double>(target_rate_)));
-        }
-        return {};
-    }
-
-    CoreResult<void> write(std::span<const float> samples) {
-        if (samples.empty())
-            return {};
-        const std::size_t frames = samples.size() / out_channels_;
-        if (auto bounded = check_length(frames); !bounded)
-            return bounded;
-        block_.insert(block_.end(), samples.begin(), samples.end());
-        return appended(frames);
-    }
-
-    // `frames` more frames are in the block; a full block goes to the writer.
-    CoreResult<void> appended(std::size_t frames) {
-        frames_written_ += frames;
+    // A full block goes to the writer, which converts, writes and summarises it.
+    CoreResult<void> appended() {
         if (block_.size() < ImportBlockWriter::kBlockFloats)
             return {};
         start_writer();
@@ -223,7 +193,9 @@ class ImportSink {
     void start_writer() {
         if (writer_)
             return;
-        writer_.emplace(std::move(*file_), static_cast<unsigned>(out_channels_));
+        writer_.emplace(std::move(*file_), static_cast<unsigned>(out_channels_),
+                        std::move(resampler_), target_rate_, kMaxAudioFileSeconds * target_rate_,
+                        &too_long);
         file_.reset();
     }
 
@@ -237,8 +209,6 @@ class ImportSink {
     std::optional<dsp::Resampler> resampler_;
     std::vector<float> converted_;
     std::vector<float> mapped_;
-    std::vector<float> resampled_;
-    std::uint64_t frames_written_ = 0;
 };
 
 // Every frame the decoder has ready. Malformed data costs the frames it spoils
@@ -383,7 +353,7 @@ CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
     if (!finished)
         return tl::unexpected(finished.error());
     return Asset::from_summarised_temp_file(import_asset_name(path), path, target_rate,
-                                            sink.out_channels(), sink.frames_written(),
+                                            sink.out_channels(), finished->frames,
                                             std::move(finished->file), std::move(finished->peaks));
 }
 

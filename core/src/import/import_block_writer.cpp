@@ -12,8 +12,40 @@ constexpr std::size_t kMaxQueued = 2;
 
 }  // namespace
 
-ImportBlockWriter::ImportBlockWriter(SampleFileWriter file, unsigned channels)
-    : file_(std::move(file)), peaks_(channels), thread_([this] { run(); }) {}
+ImportBlockWriter::ImportBlockWriter(SampleFileWriter file, unsigned channels,
+                                     std::optional<dsp::Resampler> resampler, std::uint32_t rate,
+                                     std::uint64_t max_frames,
+                                     CoreError (*too_long)(double seconds))
+    : file_(std::move(file)),
+      peaks_(channels),
+      channels_(channels == 0 ? 1 : channels),
+      resampler_(std::move(resampler)),
+      rate_(rate),
+      max_frames_(max_frames),
+      too_long_(too_long),
+      thread_([this] { run(); }) {}
+
+std::optional<CoreError> ImportBlockWriter::store(std::span<const float> block, bool last) {
+    std::span<const float> out = block;
+    if (resampler_) {
+        if (last) {
+            resampler_->flush(converted_);
+        } else {
+            resampler_->process(block, converted_);
+        }
+        out = converted_;
+    }
+    if (out.empty())
+        return std::nullopt;
+    const std::uint64_t frames = frames_ + out.size() / channels_;
+    if (frames > max_frames_)
+        return too_long_(static_cast<double>(frames) / static_cast<double>(rate_));
+    if (auto written = file_.write(out); !written)
+        return written.error();
+    peaks_.add(out);
+    frames_ = frames;
+    return std::nullopt;
+}
 
 ImportBlockWriter::~ImportBlockWriter() {
     {
@@ -30,7 +62,23 @@ void ImportBlockWriter::run() {
     base::set_current_thread_name("quillet-import");
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return closing_ || !queued_.empty(); });
+        changed_.wait(lock, [&] { return closing_ || flushing_ || !queued_.empty(); });
+        if (queued_.empty() && flushing_) {
+            // Every block is in: the converter's tail comes last.
+            flushing_ = false;
+            writing_ = true;
+            const bool failed = error_.has_value();
+            lock.unlock();
+            std::optional<CoreError> error;
+            if (!failed)
+                error = store({}, true);
+            lock.lock();
+            if (error && !error_)
+                error_ = std::move(error);
+            writing_ = false;
+            changed_.notify_all();
+            continue;
+        }
         if (queued_.empty())
             return;
         std::vector<float> block = std::move(queued_.front());
@@ -39,12 +87,8 @@ void ImportBlockWriter::run() {
         const bool failed = error_.has_value();
         lock.unlock();
         std::optional<CoreError> error;
-        if (!failed) {
-            if (auto written = file_.write(block); written)
-                peaks_.add(block);
-            else
-                error = written.error();
-        }
+        if (!failed)
+            error = store(block, false);
         block.clear();
         lock.lock();
         if (error && !error_)
@@ -80,7 +124,9 @@ CoreResult<ImportBlockWriter::Finished> ImportBlockWriter::finish(std::vector<fl
     }
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return (queued_.empty() && !writing_) || error_; });
+        flushing_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return (queued_.empty() && !writing_ && !flushing_) || error_; });
         closing_ = true;
     }
     changed_.notify_all();
@@ -90,7 +136,7 @@ CoreResult<ImportBlockWriter::Finished> ImportBlockWriter::finish(std::vector<fl
     auto file = std::move(file_).finish();
     if (!file)
         return tl::unexpected(file.error());
-    return Finished{std::move(*file), std::move(peaks_).finish()};
+    return Finished{std::move(*file), std::move(peaks_).finish(), frames_};
 }
 
 }  // namespace quillet::core
