@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "export/encoder_thread.hpp"
 #include "export/wav_file_encoder.hpp"
 #include "quillet/core/stereo_file_encoder.hpp"
 #include "replacement_file.hpp"
@@ -38,6 +39,10 @@ CoreResult<void> encode_blocks(const std::filesystem::path& path, const ExportFo
     auto encoder = open_stereo_encoder(fd, format, sample_rate, total_frames);
     if (!encoder)
         return tl::unexpected(encoder.error());
+    // FLAC and AAC cost a good part of the render on one thread: they encode on
+    // a thread of their own while the next blocks render. WAV only converts.
+    if (format.container != ExportFormat::kWav)
+        *encoder = std::make_unique<EncoderThread>(std::move(*encoder));
     std::vector<float> left(kMixBlockFrames);
     std::vector<float> right(kMixBlockFrames);
     for (std::uint64_t done = 0; done < total_frames;) {
