@@ -9,6 +9,10 @@
 namespace quillet::ui {
 
 App::~App() {
+    // Imports and exports stop at their next block and remove what they were
+    // writing, so the wait below is short and no sample file outlives the
+    // assets that go with the record.
+    jobs_cancelled->store(true);
     (void)base::end_jobs(base::kJobsEndBound);
 }
 

@@ -51,11 +51,6 @@ class AppHandler final : public gui::FrameHandler {
   public:
     AppHandler(std::unique_ptr<IconSinkRegistration> icon_sink, std::unique_ptr<App> app)
         : icon_sink_(std::move(icon_sink)), app_(std::move(app)) {}
-    // The program ends (Quit, the window closed, SIGTERM or SIGINT): imports and
-    // exports still running stop at their next block and remove what they were
-    // writing, so the application's teardown finds them finished and every
-    // sample file goes with the last asset.
-    ~AppHandler() override { app_->jobs_cancelled->store(true); }
     void update(gui::Gui& gui) override { quillet::ui::update(*app_, gui); }
     bool take_key(gui::Gui& gui, const gui::KeyEvent& event) override {
         return take_menu_key(gui, event);

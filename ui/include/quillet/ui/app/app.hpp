@@ -99,9 +99,10 @@ struct App {
     dsp::SpectrogramSettings spectrogram_settings;
     // Background jobs started and not yet answered.
     std::uint64_t pending_jobs = 0;
-    // Set once when the program ends (Quit, the window closed, SIGTERM or
-    // SIGINT): imports and exports still running stop at their next block and
-    // remove what they were writing. Jobs keep a copy (`JobReply::cancel`).
+    // Set once when the record ends (the program ends: Quit, the window
+    // closed, SIGTERM or SIGINT): imports and exports still running stop at
+    // their next block and remove what they were writing. Jobs keep a copy
+    // (`JobReply::cancel`).
     std::shared_ptr<std::atomic<bool>> jobs_cancelled = std::make_shared<std::atomic<bool>>(false);
     // Resident memory of the process in MiB.
     double ram_mib = 0.0;
