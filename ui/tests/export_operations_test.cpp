@@ -227,7 +227,7 @@ TEST(FileOperations, ExportRefusals) {
 
     // The jobs refuse on their own too, before writing anything.
     auto [sender, receiver] = base::make_channel<BackgroundMessage>();
-    const JobReply reply{sender, {}, {}};
+    const JobReply reply{sender, {}};
     export_mix_job(reply, app.project, dir / "job.wav", kWav24, 0,
                    core::tracks_end_frame(app.project.tracks), Language::English);
     export_stems_job(reply, app.project, dir / "job_stems", kWav24, Language::English);

@@ -32,7 +32,7 @@ struct JobReply {
     gui::RepaintHandle repaint;
     // True once the program is ending: imports and exports stop at their next
     // block (none when the job cannot be cancelled).
-    std::shared_ptr<const std::atomic<bool>> cancel;
+    std::shared_ptr<const std::atomic<bool>> cancel = nullptr;
 
     // Sends the message (dropped when nobody receives any more), then asks
     // for a repaint.
