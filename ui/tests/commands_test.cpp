@@ -2,7 +2,7 @@
 #include "project_fixtures.hpp"
 #include "quillet/ui/app/command.hpp"
 #include "quillet/ui/app/edit_state.hpp"
-#include "quillet/ui/dialogs/modal_layer.hpp"
+#include "quillet/ui/app/modal_host.hpp"
 
 namespace quillet::ui {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "job_fixtures.hpp"
 #include "quillet/testing/temp_dir.hpp"
-#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/app/file_operations.hpp"
 
 namespace quillet::ui {

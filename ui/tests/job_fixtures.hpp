@@ -13,7 +13,7 @@
 
 #include "app_fixture.hpp"
 #include "quillet/core/asset.hpp"
-#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/app/file_dialogs.hpp"
 
 namespace quillet::ui::testing {
 

@@ -1,4 +1,4 @@
-#include "quillet/ui/dialogs/modal_layer.hpp"
+#include "quillet/ui/app/modal_host.hpp"
 
 #include <chrono>
 #include <thread>

@@ -13,7 +13,7 @@
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
-#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 

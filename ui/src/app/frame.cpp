@@ -13,7 +13,7 @@
 #include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
-#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/timeline/timeline_panel.hpp"
 
 namespace quillet::ui {

@@ -10,7 +10,7 @@
 
 #include "quillet/base/worker_pool.hpp"
 #include "quillet/ui/app/app.hpp"
-#include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/jobs/background_jobs.hpp"
 
 namespace quillet::ui::job_start {

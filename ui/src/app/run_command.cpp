@@ -25,7 +25,7 @@
 #include "quillet/ui/app/offline_effects.hpp"
 #include "quillet/ui/app/output_device.hpp"
 #include "quillet/ui/app/plugin_scan.hpp"
-#include "quillet/ui/dialogs/modal_layer.hpp"
+#include "quillet/ui/app/modal_host.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/zoom.hpp"

@@ -15,7 +15,6 @@
 
 #include "file_dialog_session.hpp"
 #include "quillet/base/log.hpp"
-#include "quillet/ui/app/app.hpp"
 
 extern char** environ;
 
@@ -207,46 +206,30 @@ std::optional<fs::path> find_on_path(std::string_view name) {
     return std::nullopt;
 }
 
-bool file_dialog_open(const App& app) {
-    return app.file_dialog != nullptr;
-}
-
-void show_file_dialog(App& app, FileDialogRequest request, FileDialogContinuation on_chosen) {
-    if (app.file_dialog)
-        return;
+std::shared_ptr<FileDialogSession> start_file_dialog(FileDialogRequest request,
+                                                     gui::RepaintHandle repaint) {
     auto session = std::make_shared<FileDialogSession>();
     if (auto zenity = find_on_path("zenity"))
-        session->desktop = start_desktop_dialog(*zenity, request, app.repaint);
+        session->desktop = start_desktop_dialog(*zenity, request, std::move(repaint));
     if (!session->desktop)
         session->in_app = open_in_app_dialog(request, starting_folder());
     session->request = std::move(request);
-    session->on_chosen = std::move(on_chosen);
-    app.file_dialog = std::move(session);
+    return session;
 }
 
-void answer_file_dialog(App& app, std::vector<fs::path> chosen) {
-    // The session ends first: the continuation may open the next dialog.
-    const std::shared_ptr<FileDialogSession> session = std::move(app.file_dialog);
-    app.file_dialog.reset();
-    if (session && !chosen.empty() && session->on_chosen)
-        session->on_chosen(app, std::move(chosen));
-}
-
-void poll_file_dialog(App& app) {
-    if (!app.file_dialog || !app.file_dialog->desktop)
-        return;
-    DesktopDialogRun& run = *app.file_dialog->desktop;
+std::optional<std::vector<fs::path>> take_desktop_answer(FileDialogSession& session) {
+    if (!session.desktop)
+        return std::nullopt;
+    DesktopDialogRun& run = *session.desktop;
     std::vector<fs::path> chosen;
-    {
-        std::lock_guard lock(run.lock);
-        if (!run.finished)
-            return;
-        // 1 is a cancel; anything else but 0 is a dialog that failed, which
-        // the user has seen for themselves.
-        if (run.exit_code == 0)
-            chosen = parse_zenity_output(run.output, app.file_dialog->request.kind);
-    }
-    answer_file_dialog(app, std::move(chosen));
+    std::lock_guard lock(run.lock);
+    if (!run.finished)
+        return std::nullopt;
+    // 1 is a cancel; anything else but 0 is a dialog that failed, which the
+    // user has seen for themselves.
+    if (run.exit_code == 0)
+        chosen = parse_zenity_output(run.output, session.request.kind);
+    return chosen;
 }
 
 }  // namespace quillet::ui

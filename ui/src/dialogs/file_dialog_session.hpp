@@ -1,5 +1,5 @@
-// The open file dialog: what was asked, where the answer goes, and the state
-// of whichever dialog shows it.
+// The open file dialog: what was asked, and the state of whichever dialog
+// shows it.
 #pragma once
 
 #include <sys/types.h>
@@ -49,7 +49,6 @@ struct InAppDialogState {
 
 struct FileDialogSession {
     FileDialogRequest request;
-    FileDialogContinuation on_chosen;
     // Set while zenity shows the dialog.
     std::shared_ptr<DesktopDialogRun> desktop;
     // Set while the window shows the dialog.
@@ -71,8 +70,5 @@ void read_folder(InAppDialogState& state, const FileDialogRequest& request,
                  std::filesystem::path folder);
 // Whether the filter lets this file name through (no filter: every file).
 bool filter_accepts(const std::optional<FileFilter>& filter, std::string_view file_name);
-
-// Ends the session and runs its continuation with `chosen` (nothing when empty).
-void answer_file_dialog(App& app, std::vector<std::filesystem::path> chosen);
 
 }  // namespace quillet::ui

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "file_dialog_session.hpp"
-#include "quillet/ui/app/app.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 
@@ -65,7 +64,7 @@ void enter_folder(InAppDialogState& state, const FileDialogRequest& request, fs:
 }
 
 // One row of the folder list; returns whether it asked to confirm.
-bool entry_row(gui::Ui& ui, const App& app, InAppDialogState& state,
+bool entry_row(gui::Ui& ui, const ThemePalette& palette, InAppDialogState& state,
                const FileDialogRequest& request, const FolderEntry& entry, bool& entered) {
     const bool selected = state.selected.count(entry.name) > 0;
     gui::ButtonLook look;
@@ -73,7 +72,7 @@ bool entry_row(gui::Ui& ui, const App& app, InAppDialogState& state,
     look.frameless = !selected;
     look.selected = selected;
     look.size = gui::Vec2{ui.available_size().x, 22.0f};
-    look.text_color = entry.is_folder ? app.palette.accent : app.palette.text;
+    look.text_color = entry.is_folder ? palette.accent : palette.text;
     const std::string text = entry.is_folder ? entry.name + "/" : entry.name;
     const gui::Response r = ui.button(text, look, entry.name);
     if (r.double_clicked) {
@@ -101,8 +100,8 @@ bool entry_row(gui::Ui& ui, const App& app, InAppDialogState& state,
     return false;
 }
 
-Action draw_body(gui::Ui& ui, App& app, InAppDialogState& state, const FileDialogRequest& request) {
-    const Language l = app.language;
+Action draw_body(gui::Ui& ui, Language l, const ThemePalette& palette, InAppDialogState& state,
+                 const FileDialogRequest& request) {
     const gui::Style& style = ui.gui().style();
     Action action = Action::None;
 
@@ -114,20 +113,19 @@ Action draw_body(gui::Ui& ui, App& app, InAppDialogState& state, const FileDialo
             enter_folder(state, request, state.folder.parent_path());
         }
         row.label_truncated(fmt::format("{}: {}", texts::kDialogFolder(l), state.folder.string()),
-                            style.text.body, app.palette.text_muted,
-                            {row.available_size().x, 20.0f});
+                            style.text.body, palette.text_muted, {row.available_size().x, 20.0f});
     });
 
     bool entered = false;
     ui.scroll_area("entries", {ui.available_size().x, kListHeight}, [&](gui::Ui& list) {
         if (state.folder_unreadable) {
-            list.label(texts::kDialogUnreadableFolder(l), style.text.body, app.palette.red);
+            list.label(texts::kDialogUnreadableFolder(l), style.text.body, palette.red);
             return;
         }
         // A copy: entering a folder replaces the list while it is walked.
         const std::vector<FolderEntry> entries = state.entries;
         for (const FolderEntry& entry : entries) {
-            if (entry_row(list, app, state, request, entry, entered))
+            if (entry_row(list, palette, state, request, entry, entered))
                 action = Action::Confirm;
             if (entered)
                 break;
@@ -136,7 +134,7 @@ Action draw_body(gui::Ui& ui, App& app, InAppDialogState& state, const FileDialo
 
     if (request.kind == FileDialogKind::SaveFile) {
         ui.horizontal([&](gui::Ui& row) {
-            row.label(texts::kDialogFileName(l), style.text.body, app.palette.text);
+            row.label(texts::kDialogFileName(l), style.text.body, palette.text);
             const std::string before = state.file_name;
             row.text_field("file_name", state.file_name, row.available_size().x);
             if (state.file_name != before)
@@ -145,7 +143,7 @@ Action draw_body(gui::Ui& ui, App& app, InAppDialogState& state, const FileDialo
         if (state.confirm_replace) {
             ui.label(
                 texts::kDialogReplaceFile.format(l, state.confirm_replace->filename().string()),
-                style.text.body, app.palette.amber);
+                style.text.body, palette.amber);
         }
     }
 
@@ -173,13 +171,13 @@ Action draw_body(gui::Ui& ui, App& app, InAppDialogState& state, const FileDialo
 
 }  // namespace
 
-void show_file_dialog_window(App& app, gui::Gui& gui) {
-    if (!app.file_dialog || !app.file_dialog->in_app)
-        return;
-    // The session may end inside: keep it alive for the frame.
-    const std::shared_ptr<FileDialogSession> session = app.file_dialog;
-    InAppDialogState& state = *session->in_app;
-    const FileDialogRequest& request = session->request;
+std::optional<std::vector<fs::path>> show_in_app_file_dialog(FileDialogSession& session,
+                                                             gui::Gui& gui, Language language,
+                                                             const ThemePalette& palette) {
+    if (!session.in_app)
+        return std::nullopt;
+    InAppDialogState& state = *session.in_app;
+    const FileDialogRequest& request = session.request;
 
     gui::DialogWindow window;
     window.title = request.title;
@@ -188,18 +186,17 @@ void show_file_dialog_window(App& app, gui::Gui& gui) {
     window.font = gui.style().text.body;
     Action action = Action::None;
     const bool open = gui.dialog_window(
-        window, [&](gui::Ui& ui) { action = draw_body(ui, app, state, request); });
+        window, [&](gui::Ui& ui) { action = draw_body(ui, language, palette, state, request); });
     if (!open)
         action = Action::Cancel;
-
-    if (action == Action::Cancel) {
-        answer_file_dialog(app, {});
-    } else if (action == Action::Confirm) {
-        if (auto chosen = confirmed_paths(state, request))
-            answer_file_dialog(app, std::move(*chosen));
-    }
     if (action != Action::None)
         gui.request_repaint();
+
+    if (action == Action::Cancel)
+        return std::vector<fs::path>{};
+    if (action == Action::Confirm)
+        return confirmed_paths(state, request);
+    return std::nullopt;
 }
 
 }  // namespace quillet::ui

@@ -24,10 +24,10 @@
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/audio_system.hpp"
 #include "quillet/ui/app/background_message.hpp"
+#include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/app/preferences.hpp"
 #include "quillet/ui/app/software_update.hpp"
 #include "quillet/ui/app/tour.hpp"
-#include "quillet/ui/dialogs/file_dialog.hpp"
 #include "quillet/ui/dialogs/pending_modal.hpp"
 #include "quillet/ui/menus/native_menu.hpp"
 #include "quillet/ui/theme/theme.hpp"
@@ -90,8 +90,9 @@ struct App {
     std::optional<std::vector<au::AuEffectInfo>> au_effects;
     // Wakes the frame loop from any thread; jobs keep a copy.
     gui::RepaintHandle repaint;
-    // The open file dialog, if any.
+    // The open file dialog, if any, and where its answer goes.
     std::shared_ptr<FileDialogSession> file_dialog;
+    FileDialogContinuation file_dialog_answer;
     std::optional<PendingModal> pending_modal;
     TourHighlightRects tour_highlight_rects;
     std::optional<TourState> tour;

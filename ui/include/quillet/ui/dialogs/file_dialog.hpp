@@ -7,8 +7,8 @@
 // continuation, on the interface thread inside a frame, and only when the user
 // confirmed: a cancelled dialog changes nothing.
 //
-// One file dialog is open at a time; asking for another while one is open does
-// nothing.
+// This is the dialog itself, apart from its owner: the application record keeps
+// the one open session and its continuation (`quillet/ui/app/file_dialogs.hpp`).
 #pragma once
 
 #include <filesystem>
@@ -19,13 +19,11 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet::gui {
-class Gui;
-}  // namespace quillet::gui
+#include "quillet/gui/gui.hpp"
+#include "quillet/ui/app/preferences.hpp"
+#include "quillet/ui/theme/theme.hpp"
 
 namespace quillet::ui {
-
-struct App;
 
 enum class FileDialogKind : std::uint8_t {
     // One existing file.
@@ -54,19 +52,20 @@ struct FileDialogRequest {
     std::string proposed_name;
 };
 
-// Runs with the chosen paths (at least one) when the user confirmed.
-using FileDialogContinuation =
-    std::function<void(App& app, std::vector<std::filesystem::path> chosen)>;
+// The state of one open dialog.
+struct FileDialogSession;
 
-// Opens the dialog, unless one is open already.
-void show_file_dialog(App& app, FileDialogRequest request, FileDialogContinuation on_chosen);
-// A file dialog is open.
-bool file_dialog_open(const App& app);
-
-// Frame: runs the continuation of a desktop dialog that has been answered.
-void poll_file_dialog(App& app);
-// Frame: draws the in-app dialog while it is open, and answers it.
-void show_file_dialog_window(App& app, gui::Gui& gui);
+// Opens the dialog: zenity when it can start (`repaint` wakes the frame when it
+// answers), else the in-app dialog.
+std::shared_ptr<FileDialogSession> start_file_dialog(FileDialogRequest request,
+                                                     gui::RepaintHandle repaint);
+// The answer of a desktop dialog once zenity has ended: the chosen paths, empty
+// when the user cancelled. None while it runs, or when the dialog is in-app.
+std::optional<std::vector<std::filesystem::path>> take_desktop_answer(FileDialogSession& session);
+// Draws the in-app dialog (nothing when the dialog is zenity's) and returns its
+// answer in the frame the user gave it: the chosen paths, empty for a cancel.
+std::optional<std::vector<std::filesystem::path>> show_in_app_file_dialog(
+    FileDialogSession& session, gui::Gui& gui, Language language, const ThemePalette& palette);
 
 // ---- the desktop dialog's command line, apart so it can be tested ----
 
@@ -80,8 +79,5 @@ std::vector<std::filesystem::path> parse_zenity_output(std::string_view output,
 // The program's full path when `name` is an executable file in one of PATH's
 // folders.
 std::optional<std::filesystem::path> find_on_path(std::string_view name);
-
-// The state of the open dialog, owned by the application record.
-struct FileDialogSession;
 
 }  // namespace quillet::ui

@@ -1,30 +1,25 @@
-// The modal layer: at most one dialog at a time, drawn over the interface from
-// `App::pending_modal`, and the carrying out of what the user asked for.
-//
-// Each frame the dialog's body edits a working copy of the pending dialog and
-// reports through flags owned by the layer for that frame; after the body
-// exactly one of three things happens: the result runs and the dialog closes,
-// the dialog closes, or the edited copy is kept for the next frame. A rescan
-// request and a plug-in to add are carried out after that, in that order.
+// The dialogs of the modal layer: each kind's window and body, apart from the
+// application record. A body edits a working copy of the open dialog, reads
+// what it shows from `ModalEnv`, and reports what the user asked for through
+// `ModalFlags`; the record's side of the layer (`quillet/ui/app/modal_host.hpp`)
+// carries that out.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "quillet/core/project.hpp"
 #include "quillet/gui/geometry.hpp"
-#include "quillet/ui/dialogs/pending_modal.hpp"
 #include "quillet/ui/app/preferences.hpp"
+#include "quillet/ui/dialogs/pending_modal.hpp"
 #include "quillet/ui/theme/theme.hpp"
 
 namespace quillet::gui {
-class Gui;
 class Ui;
 }  // namespace quillet::gui
 
 namespace quillet::ui {
-
-struct App;
 
 // The plug-in browser's request to add one scanned effect to a chain.
 struct AuAddRequest {
@@ -57,7 +52,8 @@ struct ModalEnv {
     PendingModal& modal;
     Language language;
     const ThemePalette& palette;
-    App& app;
+    // The project behind the dialog; it may change while the dialog is open.
+    const core::Project& project;
     ModalFlags& flags;
 };
 
@@ -71,29 +67,7 @@ struct ModalWindowSpec {
 };
 ModalWindowSpec modal_window_spec(const PendingModal& modal, Language language);
 
-// Opens the plug-in browser for a track or the master bus (none); starts a
-// plug-in scan unless one runs.
-void open_au_browser(App& app, std::optional<std::uint64_t> target);
-
 // The dialog bodies.
 void draw_modal(ModalEnv& env, gui::Ui& ui);
-
-// The layer treats the pending dialog in this order: the rule that forces the
-// update window while an update is required; the quick setup overlay; an
-// ordinary dialog in its window; the update window.
-void force_required_update(App& app);
-void show_quick_setup_overlay(App& app, gui::Gui& gui);
-void show_update_window(App& app, gui::Gui& gui);
-// The pending dialog's window (title, size, close button) around `draw_body`,
-// then the end of the dialog's frame.
-void show_modal_window(App& app, gui::Gui& gui, void (*draw_body)(ModalEnv&, gui::Ui&));
-
-// The end of a dialog's frame, in the order the layer keeps (see above).
-void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags);
-// The result of a dialog whose main action was taken.
-void carry_out_modal_result(App& app, const PendingModal& modal);
-// Appends the requested plug-in to its chain (undoable); a request for a track
-// that is gone is dropped without a word.
-void carry_out_au_add_request(App& app, const AuAddRequest& request);
 
 }  // namespace quillet::ui

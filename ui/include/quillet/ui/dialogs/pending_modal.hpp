@@ -14,7 +14,7 @@
 #include "quillet/core/silence.hpp"
 #include "quillet/core/time_pitch_mode.hpp"
 #include "quillet/dsp/loudness.hpp"
-#include "quillet/ui/app/audio_system.hpp"
+#include "quillet/engine/audio_device.hpp"
 #include "quillet/ui/app/preferences.hpp"
 
 namespace quillet::ui {
@@ -82,8 +82,8 @@ struct TruncateSilenceModal {
 };
 
 struct AudioDevicesModal {
-    std::vector<AudioDeviceInfo> outputs;
-    std::vector<AudioDeviceInfo> inputs;
+    std::vector<engine::AudioDeviceInfo> outputs;
+    std::vector<engine::AudioDeviceInfo> inputs;
     friend bool operator==(const AudioDevicesModal&, const AudioDevicesModal&) = default;
 };
 

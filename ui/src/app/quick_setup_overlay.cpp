@@ -1,7 +1,7 @@
 // The quick setup overlay. Its steps are not drawn yet: the overlay shows its
 // window, with its title over an empty body, and keeps its keys to itself.
 #include "quillet/ui/app/app.hpp"
-#include "quillet/ui/dialogs/modal_layer.hpp"
+#include "quillet/ui/app/modal_host.hpp"
 
 namespace quillet::ui {
 namespace {

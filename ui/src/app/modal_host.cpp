@@ -1,0 +1,275 @@
+// The modal layer on the application record: the open dialog each frame, and
+// the results of dialogs.
+//
+// Index:
+//   [SECTION] Opening
+//   [SECTION] Results
+//   [SECTION] Adding a plug-in
+//   [SECTION] The layer
+#include "quillet/ui/app/modal_host.hpp"
+
+#include <fmt/format.h>
+
+#include "quillet/au/au_registry.hpp"
+#include "quillet/base/utf8.hpp"
+#include "quillet/core/object_id.hpp"
+#include "quillet/gui/gui.hpp"
+#include "quillet/native/au_host.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/audio_system.hpp"
+#include "quillet/ui/app/edit_state.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/app/file_operations.hpp"
+#include "quillet/ui/app/frame.hpp"
+#include "quillet/ui/app/generators.hpp"
+#include "quillet/ui/app/offline_effects.hpp"
+#include "quillet/ui/app/output_device.hpp"
+#include "quillet/ui/app/plugin_scan.hpp"
+#include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/timeline/spectrogram_cache.hpp"
+
+namespace quillet::ui {
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace
+
+// [SECTION] Opening -------------------------------------------------------------
+
+void open_au_browser(App& app, std::optional<std::uint64_t> target) {
+    AudioUnitsModal browser;
+    browser.target = target;
+    app.pending_modal = browser;
+    if (!app.au_scan_running)
+        start_au_scan(app);
+}
+
+// [SECTION] Results -------------------------------------------------------------
+
+void carry_out_modal_result(App& app, const PendingModal& modal) {
+    const Language l = app.language;
+    const std::uint32_t rate = app.project.sample_rate;
+    std::visit(
+        Overloaded{
+            [&](const GenerateToneModal& m) {
+                std::string name = texts::kToneClipName.format(l, m.frequency_hz);
+                insert_generated_clip(
+                    app, generate_tone(std::move(name), rate, m.wave, m.frequency_hz, m.amplitude,
+                                       m.duration_secs));
+            },
+            [&](const GenerateChirpModal& m) {
+                std::string name = texts::kChirpClipName.format(l, m.start_hz, m.end_hz);
+                insert_generated_clip(app, generate_chirp(std::move(name), rate, m.start_hz,
+                                                          m.end_hz, m.amplitude, m.duration_secs));
+            },
+            [&](const GenerateNoiseModal& m) {
+                insert_generated_clip(
+                    app, generate_noise("White Noise", rate, m.amplitude, m.duration_secs));
+            },
+            [&](const AmplifyModal& m) {
+                apply_offline_effect(app, Effect{Effect::Amplify{m.gain_db}}, "Amplify");
+            },
+            [&](const PeakNormalizeModal& m) {
+                apply_offline_effect(app, Effect{Effect::PeakNormalize{m.target_dbfs}},
+                                     "Peak Normalize");
+            },
+            [&](const LoudnessNormalizeModal& m) {
+                apply_offline_effect(
+                    app, Effect{Effect::LoudnessNormalize{m.target_lufs, m.max_peak_db}},
+                    texts::kLoudnessEffectName.format(l, m.target_lufs));
+            },
+            [&](const TruncateSilenceModal& m) {
+                auto result = app.project.truncate_silence(m.settings);
+                if (!result) {
+                    set_status_message(
+                        app, texts::kTruncateSilenceFailed.format(l, result.error().display()),
+                        true);
+                    return;
+                }
+                clear_spectrogram_cache(app);
+                set_status_message(
+                    app,
+                    texts::kTruncatedSilence.format(l, result->gaps, result->removed_secs,
+                                                    result->total_secs, result->kept_secs),
+                    false);
+            },
+            [&](const EditMarkerModal& m) {
+                const std::string name(base::trim_unicode_white_space(m.name));
+                if (name.empty())
+                    return;
+                rename_marker(app.project, m.marker_id, name);
+                set_status_message(app, texts::kRenamedMarker.format(l, name), false);
+            },
+            [&](const ExportByMarkersModal& m) {
+                export_by_markers(app, m.format, m.include_intro);
+            },
+            [&](const TimePitchModal& m) {
+                std::string label;
+                float value = 0.0f;
+                switch (m.mode) {
+                    case core::TimePitchMode::Tempo:
+                        label = texts::kChangeTempoLabel.format(l, m.tempo);
+                        value = m.tempo;
+                        break;
+                    case core::TimePitchMode::Pitch:
+                        label = texts::kChangePitchLabel.format(l, m.semitones);
+                        value = m.semitones;
+                        break;
+                    case core::TimePitchMode::Speed:
+                        label = texts::kChangeSpeedLabel.format(l, m.speed);
+                        value = m.speed;
+                        break;
+                }
+                auto result = app.project.apply_time_pitch(m.mode, value);
+                if (!result) {
+                    set_status_message(
+                        app, texts::kTimePitchFailed.format(l, label, result.error().display()),
+                        true);
+                    return;
+                }
+                clear_spectrogram_cache(app);
+                set_status_message(app, texts::kAppliedTimePitch.format(l, label, *result), false);
+            },
+            // These act from their bodies; their main action only closes them.
+            [](const AudioDevicesModal&) {},
+            [](const AudioUnitsModal&) {},
+            [](const ShortcutSheetModal&) {},
+            [](const QuickSetupModal&) {},
+            [](const SoftwareUpdateModal&) {},
+        },
+        modal);
+}
+
+// [SECTION] Adding a plug-in ----------------------------------------------------
+
+namespace {
+
+// The editor of a slot just added opens (its unit is created off this thread);
+// without a window the unit is created in the background, so that playback
+// finds it ready.
+void open_added_plugin(App& app, const settings::AuPluginSlot& slot, std::string title,
+                       bool open_window) {
+    const auto& registry = app.audio.au_registry;
+    if (!registry)
+        return;
+    if (open_window) {
+        au::open_au_window(registry, slot, app.project.sample_rate, std::move(title));
+    } else {
+        au::preload_au_instance_job(registry, slot, app.project.sample_rate);
+    }
+}
+
+}  // namespace
+
+void carry_out_au_add_request(App& app, const AuAddRequest& request) {
+    // The id is used up even when the request is dropped.
+    const std::uint64_t slot_id = core::next_object_id();
+    std::string owner;
+    if (request.target) {
+        const core::Track* track = app.project.tracks.find(*request.target);
+        if (track == nullptr)
+            return;
+        owner = track->name;
+    } else {
+        owner = std::string(texts::kMasterBusName(app.language));
+    }
+    app.project.push_undo();
+    settings::AuPluginSlot slot;
+    slot.id = slot_id;
+    slot.component_type = request.component_type;
+    slot.component_subtype = request.component_subtype;
+    slot.component_manufacturer = request.component_manufacturer;
+    slot.name = request.name;
+    slot.manufacturer_name = request.manufacturer_name;
+    slot.enabled = true;
+    slot.state_revision = 0;
+    if (request.target) {
+        app.project.tracks.edit_by_id(*request.target)->fx.au_plugins.push_back(slot);
+    } else {
+        app.project.master_fx.au_plugins.push_back(slot);
+    }
+    app.project.mark_changed();
+    publish_snapshot(app);
+    open_added_plugin(app, slot, texts::kPluginWindowTitle.format(app.language, owner, slot.name),
+                      request.open_ui_on_add);
+    set_status_message(
+        app,
+        texts::kAddedAudioUnit.format(app.language, request.name, request.manufacturer_name, owner),
+        false);
+}
+
+// [SECTION] The layer -----------------------------------------------------------
+
+void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags) {
+    if (flags.apply) {
+        app.pending_modal.reset();
+        carry_out_modal_result(app, working_copy);
+    } else if (!flags.open || flags.close) {
+        app.pending_modal.reset();
+    } else {
+        app.pending_modal = std::move(working_copy);
+    }
+    if (flags.rescan)
+        start_au_scan(app);
+    if (flags.add)
+        carry_out_au_add_request(app, *flags.add);
+}
+
+namespace {
+
+bool escape_pressed(gui::Gui& gui) {
+    for (const gui::KeyEvent& key : gui.input().key_events) {
+        if (key.key == gui::Key::Escape)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
+    const ModalWindowSpec spec = modal_window_spec(*app.pending_modal, app.language);
+    PendingModal working = *app.pending_modal;
+    ModalFlags flags;
+    gui::DialogWindow window;
+    window.title = spec.title;
+    window.id = spec.id;
+    window.max_width = spec.max_width;
+    window.fixed_size = spec.fixed_size;
+    window.font = gui.style().text.body;
+    ModalEnv env{working, app.language, app.palette, app.project, flags};
+    flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_body(env, ui); });
+    finish_modal_frame(app, std::move(working), std::move(flags));
+}
+
+void show_modal_layer(App& app, gui::Gui& gui) {
+    // A required update takes the place of whatever is open.
+    force_required_update(app);
+    if (!app.pending_modal)
+        return;
+    // The quick setup reads its own keys, Escape included.
+    if (std::holds_alternative<QuickSetupModal>(*app.pending_modal)) {
+        show_quick_setup_overlay(app, gui);
+        return;
+    }
+    // Escape closes the open dialog unless a text field or the quick tour
+    // takes the key.
+    if (!gui.text_focus() && !app.tour && escape_pressed(gui)) {
+        app.pending_modal.reset();
+        gui.request_repaint();
+        return;
+    }
+    if (std::holds_alternative<SoftwareUpdateModal>(*app.pending_modal)) {
+        show_update_window(app, gui);
+        return;
+    }
+    show_modal_window(app, gui, draw_modal);
+}
+
+}  // namespace quillet::ui
