@@ -209,6 +209,13 @@ RepaintHandle Gui::repaint_handle() const {
 void Gui::request(WindowRequest request) {
     impl_->requests.push_back(request);
 }
+bool Gui::take_request(WindowRequest request) {
+    auto& requests = impl_->requests;
+    const auto kept = std::remove(requests.begin(), requests.end(), request);
+    const bool found = kept != requests.end();
+    requests.erase(kept, requests.end());
+    return found;
+}
 std::vector<WindowRequest> Gui::take_window_requests() {
     std::vector<WindowRequest> out;
     out.swap(impl_->requests);

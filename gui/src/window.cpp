@@ -33,7 +33,9 @@ class SdlSession {
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // SDL turns SIGINT and SIGTERM into a quit event: the loop then ends
-        // normally and the application is torn down in order.
+        // normally and the application is torn down in order. Closing the
+        // window is no quit: the application answers it (it may ask to save).
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             return tl::unexpected(
                 fmt::format("SDL video initialisation failed: {}", SDL_GetError()));
@@ -163,7 +165,7 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                result.quit = true;
+                pending.close_requested = true;
             result.input_seen = true;
             result.window_changed = true;
             break;

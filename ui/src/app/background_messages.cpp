@@ -48,6 +48,7 @@ void apply(App& app, Language l, Message::ExportDone& m) {
 void apply(App& app, Language l, Message::SaveDone& m) {
     if (!m.outcome) {
         set_status_message(app, texts::kSaveError.format(l, m.outcome.error()), true);
+        save_finished_for_close(app, false);
         return;
     }
     Message::SavedProject& saved = *m.outcome;
@@ -63,6 +64,7 @@ void apply(App& app, Language l, Message::SaveDone& m) {
     }
     set_status_message(app, texts::kSavedProject.format(l, saved.display_name, m.elapsed_ms),
                        false);
+    save_finished_for_close(app, app.project.identity() == m.saved.identity);
 }
 
 void apply(App& app, Language l, Message::OpenDone& m) {

@@ -11,10 +11,10 @@
 #include "job_start.hpp"
 #include "quillet/core/stereo_file_encoder.hpp"
 #include "quillet/ui/app/app.hpp"
-#include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/app/frame.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 
 namespace quillet::ui {
@@ -165,6 +165,8 @@ void save_project(App& app, bool save_as) {
 }
 
 void save_project_to(App& app, const fs::path& path) {
+    if (app.close_after_save)
+        app.close_after_save->save_started = true;
     begin_job(app,
               texts::kSavingProject.format(app.language, file_name_or(path, "project.quillet")));
     spawn_file_job<BackgroundMessage::SaveDone>(

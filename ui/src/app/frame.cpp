@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "quillet/native/menu_bar.hpp"
-#include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/file_dialogs.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/timeline/timeline_panel.hpp"
 
 namespace quillet::ui {
@@ -250,6 +250,9 @@ void update(App& app, gui::Gui& gui) {
         build_native_menu(menu);
         app.native_menu_state = std::move(menu);
     }
+
+    // The window's close requests of this frame, answered last.
+    answer_close_requests(app, gui);
 
     // 15. The next frame.
     const EngineReadout engine = read_engine(app);

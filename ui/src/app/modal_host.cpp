@@ -142,6 +142,7 @@ void carry_out_modal_result(App& app, const PendingModal& modal) {
             [](const ShortcutSheetModal&) {},
             [](const QuickSetupModal&) {},
             [](const SoftwareUpdateModal&) {},
+            [&](const SaveChangesModal& m) { answer_save_changes(app, m); },
         },
         modal);
 }

@@ -22,10 +22,10 @@
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/file_operations.hpp"
 #include "quillet/ui/app/generators.hpp"
+#include "quillet/ui/app/modal_host.hpp"
 #include "quillet/ui/app/offline_effects.hpp"
 #include "quillet/ui/app/output_device.hpp"
 #include "quillet/ui/app/plugin_scan.hpp"
-#include "quillet/ui/app/modal_host.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
@@ -280,13 +280,13 @@ void run_command(App& app, gui::Gui& gui, const Command& command) {
             break;
 
         case CommandKind::NewProject:
-            new_project(app);
+            request_close(app, CloseReason::NewProject);
             break;
         case CommandKind::NewAudioTrack:
             new_audio_track(app);
             break;
         case CommandKind::OpenProject:
-            open_project_dialog(app);
+            request_close(app, CloseReason::OpenProject);
             break;
         case CommandKind::ImportAudio:
             import_audio_dialog(app);

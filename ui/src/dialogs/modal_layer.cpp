@@ -5,6 +5,8 @@
 //   [SECTION] Bodies
 #include "quillet/ui/dialogs/modal_layer.hpp"
 
+#include "dialog_bodies.hpp"
+
 #include "quillet/engine/audio_device.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/native/au_host.hpp"
@@ -71,6 +73,7 @@ ModalWindowSpec modal_window_spec(const PendingModal& modal, Language l) {
             [&](const SoftwareUpdateModal&) {
                 return spec(texts::kSoftwareUpdateTitle(l), "software_update");
             },
+            [&](const SaveChangesModal&) { return spec("Quillet", "save_changes", 520.0f); },
         },
         modal);
 }
@@ -78,7 +81,14 @@ ModalWindowSpec modal_window_spec(const PendingModal& modal, Language l) {
 // [SECTION] Bodies --------------------------------------------------------------
 
 // The dialogs' bodies. A dialog whose body this build does not draw shows its
-// title over an empty body.
-void draw_modal(ModalEnv& /*env*/, gui::Ui& /*ui*/) {}
+// title over an empty body; the quick setup and the update window are drawn
+// by windows of their own.
+void draw_modal(ModalEnv& env, gui::Ui& ui) {
+    std::visit(Overloaded{
+                   [&](SaveChangesModal& m) { draw_save_changes(env, m, ui); },
+                   [](auto&) {},
+               },
+               env.modal);
+}
 
 }  // namespace quillet::ui

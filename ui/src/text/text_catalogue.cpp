@@ -1,9 +1,10 @@
 // Every text of texts.hpp, listed for the checks that run over all of them.
 // A new text table is added here in the same change that adds it.
 #include "quillet/ui/dialogs/update_texts.hpp"
+#include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
-#include "quillet/ui/text/localized_text.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/text/localized_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
 
@@ -224,6 +225,11 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kUpdateLater,
         &kUpToDateHeading,
         &kUpdateCheckAgain,
+        // dialog_texts.hpp
+        &kSaveChangesDetail,
+        &kSaveButton,
+        &kDontSaveButton,
+        &kCancelButton,
     };
     return kAll;
 }
@@ -272,11 +278,16 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kAddedAudioUnit, "sss"},
         {&kPluginWindowTitle, "ss"},
 
-        {&kEngineStarted, "ssf"}, {&kEngineFailed, "ss"},
-        {&kVisitUrl, "s"},        {&kKeymapSwitched, "s"},
-        {&kTargetTrack, "s"},     {&kActiveKeymapHover, "s"},
-        {&kFigures, "fffsu"},     {&kFiguresDelayCompensation, "f"},
-        {&kWindowTitle, "s"},     {&kWindowTitleUnsaved, "s"},
+        {&kEngineStarted, "ssf"},
+        {&kEngineFailed, "ss"},
+        {&kVisitUrl, "s"},
+        {&kKeymapSwitched, "s"},
+        {&kTargetTrack, "s"},
+        {&kActiveKeymapHover, "s"},
+        {&kFigures, "fffsu"},
+        {&kFiguresDelayCompensation, "f"},
+        {&kWindowTitle, "s"},
+        {&kWindowTitleUnsaved, "s"},
         // timeline_texts.hpp
         {&kTracksTitle, "u"},
         {&kFxChipSlotsHover, "sus"},
@@ -319,6 +330,8 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kUpdateChecksum, "s"},
         {&kUpToDateVersion, "s"},
         {&kUpdatedSaveToRestart, "s"},
+        // dialog_texts.hpp
+        {&kSaveChangesQuestion, "s"},
     };
     return kAll;
 }

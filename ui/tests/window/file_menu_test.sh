@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program under its own Xvfb display, with a stand-in for the desktop's
 # file dialog tool first on PATH that answers with a path the test chose: import
-# a WAV through the File menu, save the project (a name without extension gets
+# a WAV and press the window's close button, which asks to save first; Save
+# (Enter) saves through the dialog and the program ends by itself. Then import
+# again, save the project through the File menu (a name without extension gets
 # ".quillet"), end the program with SIGTERM, start it again and open the
 # project through the File menu. The status line texts are read from the
 # program's log; the screenshots show the status bar change.
@@ -37,6 +39,35 @@ status_bar_changed() {
   read -r changed _ _ <<<"$(measure diff "$1" "$2" "$x" $((y + h - 28)) $((w / 2)) 28)"
   [ "$changed" -gt 40 ]
 }
+
+# 0. Unsaved work, then the window's close button: the prompt's Save (Enter)
+#    saves through the dialog and only then ends the program.
+start_program
+wt_zenity_answer "$work/Tone.wav"
+pick_file_item 3
+wait_status "Imported 'Tone' (2.00s) in "
+: >"$work/dialog.log"
+wt_zenity_answer "$work/Closing"
+wt_point_and_click $((x + w - 20)) $((y + 12))
+for _ in $(seq 60); do
+  # The prompt opens in the next frame; Enter answers Save (again when a busy
+  # machine drew the prompt after the key).
+  sleep 1
+  [ -s "$work/dialog.log" ] && break
+  xdotool key Return
+done
+[ -s "$work/dialog.log" ] || fail "the close button did not ask to save"
+grep -qxF -- "--save" "$work/dialog.log" || fail "Save did not ask where to save"
+status=0
+for _ in $(seq 120); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.5
+done
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "exit status $status after closing"
+[ -s "$work/Closing.quillet" ] || fail "closing did not save the project"
+grep -qF "Saved project 'Closing.quillet' in " "$work/app.log" || fail "no status line of the save"
 
 # 1. Import through the menu.
 start_program

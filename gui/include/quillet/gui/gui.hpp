@@ -158,6 +158,8 @@ class Gui {
     // ---- window shell ----
     void request(WindowRequest request);
     std::vector<WindowRequest> take_window_requests();
+    // Removes the pending requests of one kind; true when there was one.
+    bool take_request(WindowRequest request);
     // The window shows the icon after the frame (a headless context has no
     // window and only keeps it). A later icon replaces one not yet shown.
     void set_window_icon(WindowIcon icon);

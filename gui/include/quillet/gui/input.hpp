@@ -115,6 +115,10 @@ struct FrameInput {
     std::vector<KeyEvent> key_events;
     // Seconds since the previous frame.
     float frame_seconds = 0.0f;
+    // The desktop asked to close the window (its window menu, a keyboard
+    // shortcut of the window manager). The application answers; only a quit
+    // signal ends the loop by itself.
+    bool close_requested = false;
 };
 
 }  // namespace quillet::gui

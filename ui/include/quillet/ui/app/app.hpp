@@ -24,6 +24,7 @@
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/audio_system.hpp"
 #include "quillet/ui/app/background_message.hpp"
+#include "quillet/ui/app/close_project.hpp"
 #include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/app/preferences.hpp"
 #include "quillet/ui/app/software_update.hpp"
@@ -94,6 +95,8 @@ struct App {
     std::shared_ptr<FileDialogSession> file_dialog;
     FileDialogContinuation file_dialog_answer;
     std::optional<PendingModal> pending_modal;
+    // New, Open or Quit waiting for the save its prompt started.
+    std::optional<CloseAfterSave> close_after_save;
     TourHighlightRects tour_highlight_rects;
     std::optional<TourState> tour;
     FrameTimers frame_timers;
@@ -120,6 +123,8 @@ struct App {
     bool update_check_running = false;
     bool update_install_running = false;
     bool au_scan_running = false;
+    // The program ends after this frame: nothing unsaved stands in the way.
+    bool quit_confirmed = false;
     KeymapPreset keymap = KeymapPreset::Quillet;
     Language language = Language::Vietnamese;
     // How the updater starts its threads and the new program (tests replace it).

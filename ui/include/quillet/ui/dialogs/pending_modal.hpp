@@ -146,10 +146,24 @@ struct SoftwareUpdateModal {
     friend bool operator==(const SoftwareUpdateModal&, const SoftwareUpdateModal&) = default;
 };
 
+// What replaces or ends the open project once its unsaved changes are dealt
+// with.
+enum class CloseReason : std::uint8_t { NewProject, OpenProject, Quit };
+
+// "Save changes to “{}” before closing?": Save, Don't Save or Cancel.
+struct SaveChangesModal {
+    std::string project_name;
+    CloseReason reason = CloseReason::Quit;
+    // The answer the main action carries out: save first, or go on without.
+    bool save = true;
+    friend bool operator==(const SaveChangesModal&, const SaveChangesModal&) = default;
+};
+
 using PendingModal =
     std::variant<GenerateToneModal, GenerateChirpModal, GenerateNoiseModal, AmplifyModal,
                  PeakNormalizeModal, LoudnessNormalizeModal, TruncateSilenceModal,
                  AudioDevicesModal, EditMarkerModal, ExportByMarkersModal, TimePitchModal,
-                 AudioUnitsModal, ShortcutSheetModal, QuickSetupModal, SoftwareUpdateModal>;
+                 AudioUnitsModal, ShortcutSheetModal, QuickSetupModal, SoftwareUpdateModal,
+                 SaveChangesModal>;
 
 }  // namespace quillet::ui
