@@ -85,6 +85,12 @@ ModalWindowSpec modal_window_spec(const PendingModal& modal, Language l) {
 // by windows of their own.
 void draw_modal(ModalEnv& env, gui::Ui& ui) {
     std::visit(Overloaded{
+                   [&](GenerateToneModal& m) { draw_generate_tone(env, m, ui); },
+                   [&](GenerateChirpModal& m) { draw_generate_chirp(env, m, ui); },
+                   [&](GenerateNoiseModal& m) { draw_generate_noise(env, m, ui); },
+                   [&](AmplifyModal& m) { draw_amplify(env, m, ui); },
+                   [&](PeakNormalizeModal& m) { draw_peak_normalize(env, m, ui); },
+                   [&](LoudnessNormalizeModal& m) { draw_loudness_normalize(env, m, ui); },
                    [&](SaveChangesModal& m) { draw_save_changes(env, m, ui); },
                    [](auto&) {},
                },

@@ -230,6 +230,25 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kSaveButton,
         &kDontSaveButton,
         &kCancelButton,
+        &kNoiseProfileDoesNotFit,
+        &kDemoLoaded,
+        &kWaveLabel,
+        &kFrequencyLabel,
+        &kAmplitudeLabel,
+        &kDurationLabel,
+        &kStartHzLabel,
+        &kEndHzLabel,
+        &kGenerateToneButton,
+        &kGenerateChirpButton,
+        &kGenerateNoiseButton,
+        &kGainLabel,
+        &kPeakLabel,
+        &kTargetLabel,
+        &kMaxPeakLabel,
+        &kPresetLabel,
+        &kApplyAmplifyButton,
+        &kApplyPeakNormalizeButton,
+        &kApplyLoudnessNormalizeButton,
     };
     return kAll;
 }
@@ -332,6 +351,11 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kUpdatedSaveToRestart, "s"},
         // dialog_texts.hpp
         {&kSaveChangesQuestion, "s"},
+        {&kEffectFailed, "ss"},
+        {&kAppliedEffect, "s"},
+        {&kGenerated, "sf"},
+        {&kGenerateError, "s"},
+        {&kMeasuredLoudness, "ff"},
     };
     return kAll;
 }

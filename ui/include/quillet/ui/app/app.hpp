@@ -214,10 +214,15 @@ void open_quick_setup(App& app, gui::Gui& gui);
 // when forced); sets the unsaved flag and returns true when a slot changed.
 bool sync_au_states(App& app, bool forced);
 
-// Starts the quick tour: closes the open dialog, loads the demo session into
-// an empty project, and starts at the first step.
+// Starts the quick tour: closes the open dialog, loads the demo session when
+// no track holds a clip, and starts at the first step.
 void start_quick_tour(App& app);
-// Replaces an empty project by the three-track demo session.
+// The first two steps of `start_quick_tour`: the open dialog closed, and the
+// demo session loaded (and published at once) when no track holds a clip.
+void prepare_quick_tour(App& app);
+// Adds the three-track demo session to the project (three undo steps, the
+// chirp track in split view and selected); nothing when a signal cannot be
+// generated.
 void load_demo_session(App& app);
 
 // The resident memory of this process in MiB, 0 when it cannot be read.
