@@ -246,6 +246,7 @@ void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
     window.font = gui.style().text.body;
     ModalEnv env{working, app.language, app.palette, app.project, flags};
     flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_body(env, ui); });
+    app.modal_main_action_rect = flags.main_action_rect;
     finish_modal_frame(app, std::move(working), std::move(flags));
 }
 

@@ -29,7 +29,9 @@ void note_frame(ModalEnv& env, gui::Ui& ui, gui::FunctionRef<void(gui::Ui&)> con
 void main_button(ModalEnv& env, gui::Ui& ui, std::string_view text) {
     gui::ButtonLook look;
     look.font = ui.gui().style().text.button;
-    if (ui.button(text, look, "main_action").clicked)
+    const gui::Response r = ui.button(text, look, "main_action");
+    env.flags.main_action_rect = r.rect;
+    if (r.clicked)
         env.flags.apply = true;
 }
 

@@ -2,16 +2,26 @@
 # The real program under its own Xvfb display: a click on "Generate" in the menu
 # row opens its menu, a click on its first item ("Tone…") opens the "Generate
 # Tone" dialog in the middle of the window, and Escape closes it again; the key
-# equivalent Ctrl+/ opens and closes the shortcut sheet.
-#   menu_dialog_test.sh <quillet executable>
+# equivalent Ctrl+/ opens and closes the shortcut sheet. Then the dialogs act:
+# "Generate Tone" (where a headless frame of the same size draws it) makes a
+# track with its waveform, Effect > Amplify… > "Apply Amplify" changes it and
+# Edit > Undo takes that back, and File > Load Demo Session adds three rows.
+#   menu_dialog_test.sh <quillet executable> <layout probe>
 # Every step waits for what it needs on screen, with generous time-outs: CI
 # machines are small and busy.
 set -euo pipefail
 quillet=$1
+probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
 wt_init menu_dialog
 measure() { python3 "$here/menu_shot.py" "$@"; }
+timeline() { python3 "$here/timeline_shot.py" "$@"; }
+
+wt_seed_config "$work/probe"
+XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
+  "$probe" 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
+pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
 
 wt_start_xvfb
 wt_seed_config "$work/config"
@@ -107,6 +117,78 @@ for _ in $(seq 120); do
   sleep 0.5
 done
 [ "$closed" = 1 ] || fail "Ctrl+/ again did not close the sheet ($changed pixels still differ)"
+
+[ "$w" = 1400 ] && [ "$h" = 860 ] || fail "window is ${w}x${h}, not the probe's 1400x860"
+rows_x=$((x + $(pos rows 2)))
+rows_y=$((y + $(pos rows 3)))
+rows_h=$((h - $(pos rows 3) - 60))
+count_rows() {
+  local want=$1 _
+  rows=0
+  for _ in $(seq "${POLLS:-120}"); do
+    wt_shot shot
+    read -r rows _ <<<"$(timeline stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
+    [ "$rows" -ge "$want" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# Picks a menu item that opens a dialog and waits for the dialog in the middle
+# of the window; a busy machine can drop the pick, so up to three tries.
+open_dialog_from_menu() {
+  local attempt _ changed
+  for attempt in 1 2 3; do
+    sleep 0.5
+    wt_shot reference
+    wt_pick_item "$1" "$2"
+    for _ in $(seq 40); do
+      sleep 0.5
+      wt_shot shot
+      read -r changed _ _ <<<"$(measure diff "$work/reference.png" "$work/shot.png" "$box_x" "$box_y" 400 240)"
+      [ "$changed" -gt 1500 ] && return 0
+    done
+    echo "menu $1 item $2: no dialog after attempt $attempt"
+    xdotool key Escape
+  done
+  fail "menu $1 item $2 never opened its dialog"
+}
+
+# 6. Generate > Tone… again, and its main button: a track of 4 s of tone with
+#    its waveform in the lane.
+open_dialog_from_menu 4 0
+wt_point_and_click $((x + $(pos generate_tone 2))) $((y + $(pos generate_tone 3)))
+wt_wait_log "Generated 'Tone 440Hz' (4.00s)" || fail "Generate Tone made no track"
+count_rows 1 || fail "no track row after generating ($rows rows)"
+ink=$(timeline ink "$work/shot.png" $((rows_x + 243)) "$rows_y" 500 100)
+[ "$ink" -gt 400 ] || fail "the new track shows no waveform ($ink ink pixels)"
+cp "$work/shot.png" "$work/tone.png"
+
+# 7. Effect > Amplify (dB)… and "Apply Amplify", then Edit > Undo with its key.
+#    The Effect menu's separators confuse the item finder, so Amplify's row is
+#    the found row nearest 124 pixels under the first (seven rows and three
+#    separators of the menu's fixed layout).
+wt_open_menu 3
+amplify_index=$(printf '%s\n' "${menu_items[@]}" |
+  awk -v want=$((menu_items[0] + 124)) '{ d = $1 - want; if (d < 0) d = -d;
+    if (NR == 1 || d < best) { best = d; i = NR - 1 } } END { print i }')
+xdotool key Escape
+open_dialog_from_menu 3 "$amplify_index"
+wt_point_and_click $((x + $(pos apply_amplify 2))) $((y + $(pos apply_amplify 3)))
+wt_wait_log "Applied 'Amplify'." || fail "Apply Amplify did not apply"
+xdotool key ctrl+z
+wt_wait_log "Undo" || fail "Undo did not run"
+
+# 8. File > Load Demo Session (the fifth item) adds three rows.
+loaded=0
+for attempt in 1 2 3; do
+  wt_pick_item 1 4
+  wt_wait_log "Loaded 3-Track Demo. Press Space to play." 40 && { loaded=1; break; }
+  echo "File > Load Demo Session: nothing after attempt $attempt"
+  xdotool key Escape
+done
+[ "$loaded" = 1 ] || fail "the demo did not load"
+count_rows 4 || fail "expected 4 track rows after the demo, found $rows"
 
 wt_stop_app
 echo "menu dialog test passed"

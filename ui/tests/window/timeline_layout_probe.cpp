@@ -64,5 +64,25 @@ int main(int argc, char** argv) {
     print("add_track", {panel.x + 242.0f - 10.0f - 11.0f, panel.y + 17.0f});
     // Rows start under the 34-point header strip.
     print("rows", {panel.x, panel.y + 34.0f});
+
+    // The main action of the generator and level dialogs (each sized to its
+    // content, which takes a few frames to settle).
+    const std::pair<const char*, PendingModal> dialogs[] = {
+        {"generate_tone", GenerateToneModal{}},
+        {"apply_amplify", AmplifyModal{}},
+    };
+    for (const auto& [name, modal] : dialogs) {
+        app->pending_modal = modal;
+        for (int i = 0; i < 4; ++i) {
+            gui::FrameInput input;
+            input.frame_seconds = 1.0f / 60.0f;
+            g->begin_frame(input, size, false);
+            update(*app, *g);
+            g->end_frame();
+        }
+        if (!app->modal_main_action_rect)
+            return 1;
+        print(name, app->modal_main_action_rect->center());
+    }
     return 0;
 }

@@ -95,6 +95,8 @@ struct App {
     std::shared_ptr<FileDialogSession> file_dialog;
     FileDialogContinuation file_dialog_answer;
     std::optional<PendingModal> pending_modal;
+    // Where the open dialog drew its main action in the last frame.
+    std::optional<gui::Rect> modal_main_action_rect;
     // New, Open or Quit waiting for the save its prompt started.
     std::optional<CloseAfterSave> close_after_save;
     TourHighlightRects tour_highlight_rects;

@@ -45,6 +45,9 @@ struct ModalFlags {
     // Start a new plug-in scan.
     bool rescan = false;
     std::optional<AuAddRequest> add;
+    // Where the body drew its main action this frame (for the quick tour and
+    // the window tests, which point at it).
+    std::optional<gui::Rect> main_action_rect;
 };
 
 // Everything a dialog body may read and change.
