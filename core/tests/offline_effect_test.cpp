@@ -2,6 +2,7 @@
 // noise reducer's alignment and refusal, and all-or-nothing failures.
 #include "quillet/core/offline_effect.hpp"
 
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,6 +98,20 @@ TEST(OfflineEffect, LoudnessNormalizeLimitsAndCeiling) {
         std::vector<float> r = white_noise(rate * 3, 0.05f, 3);
         transform_range({Effect::LoudnessNormalize{-16.0f, -1.0f}}, l, r, rate);
         EXPECT_NEAR(dsp::analyze_loudness(l, r, rate).integrated_lufs, -16.0f, 0.05f);
+        // libebur128 implements the standard's own pre-filter; ours reads
+        // broadband material a little lower, by design (0.03 to 0.5 LU).
+        ebur128_state* st = ebur128_init(2, rate, EBUR128_MODE_I);
+        std::vector<float> interleaved(l.size() * 2);
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            interleaved[2 * i] = l[i];
+            interleaved[2 * i + 1] = r[i];
+        }
+        ASSERT_EQ(ebur128_add_frames_float(st, interleaved.data(), l.size()), EBUR128_SUCCESS);
+        double oracle = 0.0;
+        ebur128_loudness_global(st, &oracle);
+        ebur128_destroy(&st);
+        EXPECT_GE(oracle - (-16.0), 0.03 - 0.05);
+        EXPECT_LE(oracle - (-16.0), 0.50 + 0.05);
         EXPECT_LE(peak_of(l, r), std::pow(10.0f, -1.0f / 20.0f) + 1e-6f);
     }
     // A gain above +48 dB is held at +48 dB; the ceiling's knee only scales
