@@ -513,10 +513,13 @@ Response Ui::text_field(std::string_view salt, std::string& text, float width,
     r.rect = rect;
     r.id = id;
     r.enabled = enabled_;
-    r.changed = ImGui::InputText("##field", &text);
+    r.changed = look.hint.empty()
+                    ? ImGui::InputText("##field", &text)
+                    : ImGui::InputTextWithHint("##field", std::string(look.hint).c_str(), &text);
     r.hovered = ImGui::IsItemHovered();
     r.clicked = ImGui::IsItemClicked(0);
     r.has_focus = ImGui::IsItemActive();
+    r.lost_focus = ImGui::IsItemDeactivated();
     if (!enabled_)
         ImGui::EndDisabled();
     ImGui::PopStyleColor(pushed_colors);
@@ -528,6 +531,39 @@ Response Ui::text_field(std::string_view salt, std::string& text, float width,
     ImGui::PopID();
     if (r.hovered)
         gui_->set_cursor(CursorShape::Text);
+    return r;
+}
+
+Response Ui::checkbox(std::string_view text, bool& checked, FontId font) {
+    float size = 0.0f;
+    ImFont* im_font = gui_->impl().font_for(font, &size);
+    const Id id = make_id(text);
+    const Vec2 box{size + 2 * gui_->style().button_padding.y,
+                   size + 2 * gui_->style().button_padding.y};
+    const Vec2 label = gui_->text_size(text, font);
+    const Rect rect = allocate_rect({box.x + 6.0f + label.x, std::max(box.y, label.y)});
+    ImGui::SetCursorScreenPos(to_im(rect.min));
+    ImGui::PushID(static_cast<int>(id));
+    if (im_font != nullptr)
+        ImGui::PushFont(im_font);
+    if (im_font != nullptr && im_font->FontSize > 0.0f)
+        ImGui::SetWindowFontScale(size / im_font->FontSize);
+    if (!enabled_)
+        ImGui::BeginDisabled();
+    Response r;
+    r.rect = rect;
+    r.id = id;
+    r.enabled = enabled_;
+    r.changed = ImGui::Checkbox(std::string(text).c_str(), &checked);
+    r.clicked = r.changed;
+    r.hovered = ImGui::IsItemHovered();
+    if (!enabled_)
+        ImGui::EndDisabled();
+    if (im_font != nullptr && im_font->FontSize > 0.0f)
+        ImGui::SetWindowFontScale(1.0f);
+    if (im_font != nullptr)
+        ImGui::PopFont();
+    ImGui::PopID();
     return r;
 }
 

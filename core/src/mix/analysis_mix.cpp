@@ -87,6 +87,35 @@ std::vector<std::uint8_t> mark_stretch_windows(const Project& project,
     return silent;
 }
 
+std::vector<double> measure_stretch_levels(const Project& project, const OperationStretch& stretch,
+                                           std::uint64_t window_frames) {
+    const std::uint64_t n = stretch.length();
+    const std::uint64_t w = std::max<std::uint64_t>(window_frames, 1);
+    // Digital silence reads -120 dB in every window.
+    std::vector<double> level(static_cast<std::size_t>((n + w - 1) / w), -120.0);
+    const std::vector<const Track*> tracks = plain_mix_tracks(project.tracks, stretch.scope);
+    if (tracks.empty())
+        return level;
+    const std::size_t window = static_cast<std::size_t>(w);
+    const std::size_t windows_per_task = std::max<std::size_t>(kFramesPerTask / window, 1);
+    const std::size_t block = windows_per_task * window;
+    base::parallel_for_chunks(level.size(), windows_per_task, [&](std::size_t k0, std::size_t k1) {
+        thread_local std::vector<float> buffers;
+        if (buffers.size() < 4 * block)
+            buffers.assign(4 * block, 0.0f);
+        const std::span<float> all(buffers);
+        const std::uint64_t p0 = static_cast<std::uint64_t>(k0) * window;
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(n, k1 * window) - p0);
+        const auto l = all.subspan(0, count);
+        const auto r = all.subspan(block, count);
+        render_plain_mix(tracks, stretch.start + p0, l, r, all.subspan(2 * block, count),
+                         all.subspan(3 * block, count));
+        measure_window_levels(l.data(), r.data(), count, w, level.data() + k0);
+    });
+    return level;
+}
+
 std::optional<AnalysisMix> Project::render_analysis_mix() const {
     const auto stretch = operation_stretch(*this);
     if (!stretch)

@@ -28,5 +28,8 @@ void render_plain_mix(std::span<const Track* const> tracks, std::uint64_t start,
 std::vector<std::uint8_t> mark_stretch_windows(const Project& project,
                                                const OperationStretch& stretch,
                                                const SilenceWindowing& windowing);
+// The same windows' levels in dB, as mark_silent_windows compares them.
+std::vector<double> measure_stretch_levels(const Project& project, const OperationStretch& stretch,
+                                           std::uint64_t window);
 
 }  // namespace quillet::core

@@ -42,14 +42,7 @@ std::optional<KeepPlan> plan_keep_ranges(const Project& project, const SilenceSe
 }
 
 SilenceReport make_report(const KeepPlan& plan, std::uint32_t sample_rate) {
-    const double rate = static_cast<double>(std::max<std::uint32_t>(sample_rate, 1));
-    const std::uint64_t total = plan.stretch.length();
-    SilenceReport report;
-    report.gaps = plan.keep.size() > 1 ? plan.keep.size() - 1 : 0;
-    report.total_secs = static_cast<double>(total) / rate;
-    report.kept_secs = static_cast<double>(plan.kept) / rate;
-    report.removed_secs = static_cast<double>(base::sat_sub(total, plan.kept)) / rate;
-    return report;
+    return silence_report(plan.stretch.length(), plan.keep, sample_rate);
 }
 
 // The length of a crossfaded join: 8 ms, at least 16 frames.

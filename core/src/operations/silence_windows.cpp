@@ -58,23 +58,47 @@ SilenceWindowing SilenceWindowing::make(std::uint32_t sample_rate, const Silence
     return w;
 }
 
+namespace {
+
+double window_level(const float* l, const float* r, std::size_t m) noexcept {
+    double sum = 0.0;
+#pragma omp simd reduction(+ : sum)
+    for (std::size_t i = 0; i < m; ++i) {
+        const float a = std::fabs(l[i]);
+        const float b = std::fabs(r[i]);
+        const double peak = static_cast<double>(a > b ? a : b);
+        sum += peak * peak;
+    }
+    const double value = std::sqrt(sum / static_cast<double>(m));
+    return value <= 1e-6 ? -120.0 : 20.0 * std::log10(value);
+}
+
+}  // namespace
+
+void measure_window_levels(const float* left, const float* right, std::size_t count,
+                           std::uint64_t window_frames, double* level) noexcept {
+    const std::size_t window = static_cast<std::size_t>(window_frames);
+    for (std::size_t p = 0, k = 0; p < count; p += window, ++k)
+        level[k] = window_level(left + p, right + p, std::min(window, count - p));
+}
+
+SilenceReport silence_report(std::uint64_t total, std::span<const FrameRange> keep,
+                             std::uint32_t sample_rate) {
+    const double rate = static_cast<double>(std::max<std::uint32_t>(sample_rate, 1));
+    const std::uint64_t kept = kept_frames(keep);
+    SilenceReport report;
+    report.gaps = keep.size() > 1 ? keep.size() - 1 : 0;
+    report.total_secs = static_cast<double>(total) / rate;
+    report.kept_secs = static_cast<double>(kept) / rate;
+    report.removed_secs = static_cast<double>(base::sat_sub(total, kept)) / rate;
+    return report;
+}
+
 void mark_silent_windows(const float* left, const float* right, std::size_t count,
                          const SilenceWindowing& w, std::uint8_t* silent) noexcept {
     const std::size_t window = static_cast<std::size_t>(w.window);
     for (std::size_t p = 0, k = 0; p < count; p += window, ++k) {
-        const std::size_t m = std::min(window, count - p);
-        const float* l = left + p;
-        const float* r = right + p;
-        double sum = 0.0;
-#pragma omp simd reduction(+ : sum)
-        for (std::size_t i = 0; i < m; ++i) {
-            const float a = std::fabs(l[i]);
-            const float b = std::fabs(r[i]);
-            const double peak = static_cast<double>(a > b ? a : b);
-            sum += peak * peak;
-        }
-        const double value = std::sqrt(sum / static_cast<double>(m));
-        const double level = value <= 1e-6 ? -120.0 : 20.0 * std::log10(value);
+        const double level = window_level(left + p, right + p, std::min(window, count - p));
         silent[k] = level < w.threshold_db ? 1 : 0;
     }
 }

@@ -40,11 +40,21 @@ struct SilenceWindowing {
 void mark_silent_windows(const float* left, const float* right, std::size_t count,
                          const SilenceWindowing& w, std::uint8_t* silent) noexcept;
 
+// The level in dB of each window of frames [0, count), as mark_silent_windows
+// compares it with the threshold (-120 for a window at or below 1e-6 RMS).
+// `level` holds window_count(count) entries.
+void measure_window_levels(const float* left, const float* right, std::size_t count,
+                           std::uint64_t window, double* level) noexcept;
+
 // The keep ranges of a stretch of `frames` frames whose windows are marked.
 std::vector<FrameRange> keep_ranges_from_windows(std::span<const std::uint8_t> silent,
                                                  std::uint64_t frames, const SilenceWindowing& w);
 
 // Sum of the keep ranges' lengths.
 std::uint64_t kept_frames(std::span<const FrameRange> ranges);
+
+// The report of a stretch of `total` frames that keeps `keep`.
+SilenceReport silence_report(std::uint64_t total, std::span<const FrameRange> keep,
+                             std::uint32_t sample_rate);
 
 }  // namespace quillet::core

@@ -25,6 +25,7 @@
 #include "quillet/ui/app/offline_effects.hpp"
 #include "quillet/ui/app/output_device.hpp"
 #include "quillet/ui/app/plugin_scan.hpp"
+#include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 
@@ -207,7 +208,23 @@ void carry_out_au_add_request(App& app, const AuAddRequest& request) {
 
 // [SECTION] The layer -----------------------------------------------------------
 
+void delete_marker(App& app, std::uint64_t marker_id) {
+    auto& markers = app.project.markers;
+    const auto matches = [&](const core::Marker& m) { return m.id == marker_id; };
+    // A marker that went meanwhile: nothing to undo, the same words.
+    if (std::any_of(markers.begin(), markers.end(), matches)) {
+        app.project.push_undo();
+        std::erase_if(app.project.markers, matches);
+        app.project.mark_changed();
+    }
+    set_status_message(app, texts::kDeletedMarker(app.language), false);
+}
+
 void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags) {
+    if (flags.seek_to && app.audio.engine)
+        seek_engine(app, *flags.seek_to);
+    if (flags.delete_marker)
+        delete_marker(app, *flags.delete_marker);
     if (flags.apply) {
         app.pending_modal.reset();
         carry_out_modal_result(app, working_copy);

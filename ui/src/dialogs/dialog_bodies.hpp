@@ -24,8 +24,9 @@ bool labeled_slider_row(ModalEnv& env, gui::Ui& ui, std::string_view label, floa
 // A box in the shell's `base` fill with a 1-point `border` outline, margins 8
 // left and right and 6 top and bottom, corner radius 5.
 void note_frame(ModalEnv& env, gui::Ui& ui, gui::FunctionRef<void(gui::Ui&)> content);
-// The dialog's main action: a click sets the apply flag.
-void main_button(ModalEnv& env, gui::Ui& ui, std::string_view text);
+// The dialog's main action: a click sets the apply flag. A disabled one is
+// drawn faded and cannot be clicked.
+void main_button(ModalEnv& env, gui::Ui& ui, std::string_view text, bool enabled = true);
 
 // ---- bodies ----
 
@@ -36,5 +37,9 @@ void draw_generate_noise(ModalEnv& env, GenerateNoiseModal& modal, gui::Ui& ui);
 void draw_amplify(ModalEnv& env, AmplifyModal& modal, gui::Ui& ui);
 void draw_peak_normalize(ModalEnv& env, PeakNormalizeModal& modal, gui::Ui& ui);
 void draw_loudness_normalize(ModalEnv& env, LoudnessNormalizeModal& modal, gui::Ui& ui);
+void draw_truncate_silence(ModalEnv& env, TruncateSilenceModal& modal, gui::Ui& ui);
+void draw_time_pitch(ModalEnv& env, TimePitchModal& modal, gui::Ui& ui);
+void draw_edit_marker(ModalEnv& env, EditMarkerModal& modal, gui::Ui& ui);
+void draw_export_by_markers(ModalEnv& env, ExportByMarkersModal& modal, gui::Ui& ui);
 
 }  // namespace quillet::ui

@@ -26,13 +26,16 @@ void note_frame(ModalEnv& env, gui::Ui& ui, gui::FunctionRef<void(gui::Ui&)> con
     ui.framed(frame, content);
 }
 
-void main_button(ModalEnv& env, gui::Ui& ui, std::string_view text) {
+void main_button(ModalEnv& env, gui::Ui& ui, std::string_view text, bool enabled) {
     gui::ButtonLook look;
     look.font = ui.gui().style().text.button;
-    const gui::Response r = ui.button(text, look, "main_action");
-    env.flags.main_action_rect = r.rect;
-    if (r.clicked)
-        env.flags.apply = true;
+    ui.horizontal([&](gui::Ui& row) {
+        row.set_enabled(enabled);
+        const gui::Response r = row.button(text, look, "main_action");
+        env.flags.main_action_rect = r.rect;
+        if (r.clicked && enabled)
+            env.flags.apply = true;
+    });
 }
 
 }  // namespace quillet::ui

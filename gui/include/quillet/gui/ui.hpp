@@ -60,6 +60,8 @@ struct Response {
     bool changed = false;
     // A text field holds the keyboard focus.
     bool has_focus = false;
+    // A text field gave up the keyboard focus in this frame.
+    bool lost_focus = false;
     // Pointer movement since the previous frame while dragged.
     Vec2 drag_delta;
     // Pointer position while hovering, or while pressing or dragging the area.
@@ -149,6 +151,8 @@ struct TextFieldLook {
     std::optional<Color> text_color;
     // No fill, outline, inner margin or rounding.
     bool frameless = false;
+    // Shown faintly while the field is empty.
+    std::string_view hint;
 };
 
 class Ui {
@@ -224,6 +228,8 @@ class Ui {
     // A one-line text field `width` wide editing `text`.
     Response text_field(std::string_view salt, std::string& text, float width,
                         const TextFieldLook& look = {});
+    // A check box with its label; a click flips `checked`.
+    Response checkbox(std::string_view text, bool& checked, FontId font);
     // A spinner showing that work is running; it keeps the frames coming.
     Response spinner(float size);
     // A row of menu titles working as a menu bar (`step_menu_bar`); `entries`

@@ -47,6 +47,9 @@ void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body);
 void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags);
 // The result of a dialog whose main action was taken.
 void carry_out_modal_result(App& app, const PendingModal& modal);
+// Removes the marker of this id (one undo step) and reports "Deleted marker.",
+// also when it is gone already.
+void delete_marker(App& app, std::uint64_t marker_id);
 // Appends the requested plug-in to its chain (undoable); a request for a track
 // that is gone is dropped without a word.
 void carry_out_au_add_request(App& app, const AuAddRequest& request);

@@ -103,3 +103,93 @@ inline constexpr LocalizedTemplate kMeasuredLoudness{
     "측정값: {:.1f} LUFS  ·  피크: {:.1f} dBFS"};
 
 }  // namespace quillet::ui::texts
+
+namespace quillet::ui::texts {
+
+// [SECTION] Silence and tempo/pitch dialogs --------------------------------------
+
+inline constexpr LocalizedText kThresholdLabel{"Ngưỡng        ", "Threshold  ", "しきい値    ",
+                                               "阈值     ", "임계값    "};
+inline constexpr LocalizedText kMinSilenceLabel{"Lặng tối thiểu", "Min Silence", "最短の無音   ",
+                                                "最短静音   ", "최소 무음  "};
+inline constexpr LocalizedText kKeepGapLabel{"Giữ lại       ", "Keep Gap   ", "残す間隔    ",
+                                             "保留间隔   ", "남길 간격  "};
+// Gaps, seconds saved, seconds before, seconds after.
+inline constexpr LocalizedTemplate kSilenceSummary{
+    "Tìm thấy {} khoảng lặng  ·  Tiết kiệm {:.2f}s ({:.1f}s → {:.1f}s)",
+    "Detected {} silent gaps  ·  Saves {:.2f}s ({:.1f}s → {:.1f}s)",
+    "無音区間 {} 個を検出  ·  {:.2f}s 短縮 ({:.1f}s → {:.1f}s)",
+    "检测到 {} 段静音  ·  节省 {:.2f}s（{:.1f}s → {:.1f}s）",
+    "무음 구간 {}개 감지  ·  {:.2f}s 절약 ({:.1f}s → {:.1f}s)"};
+
+inline constexpr LocalizedText kChangeTempoMode{"Change Tempo", "Change Tempo", "テンポを変更",
+                                                "更改速度", "템포 변경"};
+inline constexpr LocalizedText kChangePitchMode{"Change Pitch", "Change Pitch", "ピッチを変更",
+                                                "更改音高", "피치 변경"};
+inline constexpr LocalizedText kChangeSpeedMode{"Change Speed", "Change Speed", "速度を変更",
+                                                "更改播放速度", "속도 변경"};
+inline constexpr LocalizedText kPresetsLabel{"Mẫu", "Presets", "プリセット", "预设", "프리셋"};
+inline constexpr LocalizedText kSemitonesLabel{"Bán cung", "Semitones", "半音", "半音", "반음"};
+inline constexpr LocalizedText kRatioLabel{"Tỉ lệ", "Ratio", "比率", "比率", "비율"};
+inline constexpr LocalizedText kTempoLabel{"Tempo  ", "Tempo  ", "テンポ ", "速度   ", "템포   "};
+inline constexpr LocalizedText kPitchLabel{"Cao độ ", "Pitch   ", "ピッチ ", "音高   ", "피치   "};
+inline constexpr LocalizedText kVarispeedLabel{"Varispeed"};
+inline constexpr LocalizedText kScopeSelection{"Vùng chọn", "Selection", "選択範囲", "选区",
+                                               "선택 영역"};
+inline constexpr LocalizedText kScopeWholeProject{"Toàn dự án", "Whole Project", "プロジェクト全体",
+                                                  "整个项目", "프로젝트 전체"};
+inline constexpr LocalizedText kPreservePitch{"Giữ cao độ (WSOLA)", "Preserve pitch (WSOLA)",
+                                              "ピッチを保持 (WSOLA)", "保持音高（WSOLA）",
+                                              "피치 유지 (WSOLA)"};
+inline constexpr LocalizedText kKeepDuration{"giữ độ dài", "keep duration", "長さを保持",
+                                             "保持时长", "길이 유지"};
+inline constexpr LocalizedText kFreq{"Tần số", "Freq", "周波数", "频率", "주파수"};
+// Scope, seconds before, seconds after, what is kept.
+inline constexpr LocalizedTemplate kTempoPreview{"{}: {:.2f}s → {:.2f}s  ·  {}"};
+// Scope, seconds, "keep duration", "Freq", frequency ratio.
+inline constexpr LocalizedTemplate kPitchPreview{"{}: {:.2f}s ({})  ·  {} ×{:.3f}"};
+inline constexpr LocalizedTemplate kSpeedPreview{"{}: {:.2f}s → {:.2f}s  ·  Tape Varispeed (Sinc)"};
+inline constexpr LocalizedText kApplyChangeTempo{"Áp dụng đổi tempo", "Apply Change Tempo",
+                                                 "テンポ変更を適用", "应用速度更改",
+                                                 "템포 변경 적용"};
+inline constexpr LocalizedText kApplyChangePitch{"Áp dụng đổi cao độ", "Apply Change Pitch",
+                                                 "ピッチ変更を適用", "应用音高更改",
+                                                 "피치 변경 적용"};
+inline constexpr LocalizedText kApplyChangeSpeed{"Áp dụng đổi tốc độ", "Apply Change Speed",
+                                                 "速度変更を適用", "应用播放速度更改",
+                                                 "속도 변경 적용"};
+
+// [SECTION] Marker dialogs --------------------------------------------------------
+
+inline constexpr LocalizedText kPositionLabel{"Vị trí", "Position", "位置", "位置", "위치"};
+inline constexpr LocalizedText kMarkerNameLabel{"Tên marker", "Marker Name", "マーカー名",
+                                                "标记名称", "마커 이름"};
+inline constexpr LocalizedText kMarkerNameHint{
+    "vd. Intro, Verse 1, Outro…", "e.g. Intro, Verse 1, Outro…", "例: Intro、Verse 1、Outro…",
+    "例如 Intro、Verse 1、Outro…", "예: Intro, Verse 1, Outro…"};
+inline constexpr LocalizedText kJumpToPosition{"Đến vị trí", "Jump to Position", "位置へ移動",
+                                               "跳到该位置", "위치로 이동"};
+inline constexpr LocalizedText kDeleteMarker{"Xoá marker", "Delete Marker", "マーカーを削除",
+                                             "删除标记", "마커 삭제"};
+inline constexpr LocalizedText kDeletedMarker{"Đã xoá marker.", "Deleted marker.",
+                                              "マーカーを削除しました。", "已删除标记。",
+                                              "마커를 삭제했습니다."};
+inline constexpr LocalizedText kExportFormatHeading{"ĐỊNH DẠNG XUẤT", "EXPORT FORMAT",
+                                                    "書き出し形式", "导出格式", "내보내기 형식"};
+inline constexpr LocalizedText kIncludeIntro{"Gồm phần trước marker đầu (00:00 → Marker 1)",
+                                             "Include audio before first marker (00:00 → Marker 1)",
+                                             "最初のマーカーより前も含める (00:00 → Marker 1)",
+                                             "包含第一个标记之前的音频（00:00 → Marker 1）",
+                                             "첫 마커 이전 오디오 포함 (00:00 → Marker 1)"};
+// The number of files.
+inline constexpr LocalizedTemplate kWillExportFiles{
+    "SẼ XUẤT {} TỆP RIÊNG:", "WILL EXPORT {} SEPARATE FILES:",
+    "{} 個のファイルに分けて書き出します:", "将导出 {} 个单独的文件：",
+    "{}개의 파일로 나누어 내보냅니다:"};
+// The file name, the start and end times, the length in seconds.
+inline constexpr LocalizedTemplate kSegmentLine{"{}  ({} → {}, {:.2f}s)"};
+inline constexpr LocalizedText kChooseFolderAndExport{
+    "Chọn thư mục & xuất tất cả…", "Choose Folder & Export All…", "フォルダを選んですべて書き出す…",
+    "选择文件夹并全部导出…", "폴더 선택 후 모두 내보내기…"};
+
+}  // namespace quillet::ui::texts

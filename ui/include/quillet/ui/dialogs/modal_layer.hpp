@@ -45,6 +45,11 @@ struct ModalFlags {
     // Start a new plug-in scan.
     bool rescan = false;
     std::optional<AuAddRequest> add;
+    // Move the playhead here (when the engine runs); the dialog stays open.
+    std::optional<std::uint64_t> seek_to;
+    // Remove the marker of this id (with an undo step when it exists) and say
+    // so on the status line.
+    std::optional<std::uint64_t> delete_marker;
     // Where the body drew its main action this frame (for the quick tour and
     // the window tests, which point at it).
     std::optional<gui::Rect> main_action_rect;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -12,6 +13,7 @@
 
 #include "quillet/core/export_format.hpp"
 #include "quillet/core/silence.hpp"
+#include "quillet/core/silence_levels.hpp"
 #include "quillet/core/time_pitch_mode.hpp"
 #include "quillet/dsp/loudness.hpp"
 #include "quillet/engine/audio_device.hpp"
@@ -75,9 +77,12 @@ struct LoudnessNormalizeModal {
 };
 
 struct TruncateSilenceModal {
-    // The preview of `settings` when the dialog opened.
+    // The preview of `settings`, anew whenever a slider moved.
     core::SilenceReport report;
     core::SilenceSettings settings;
+    // The window levels the previews are derived from; measured again when
+    // the project changed since.
+    std::shared_ptr<const core::SilenceLevels> levels;
     friend bool operator==(const TruncateSilenceModal&, const TruncateSilenceModal&) = default;
 };
 

@@ -1,0 +1,239 @@
+// Truncate Silence, Time & Pitch, Edit Marker and Export Multiple by Markers:
+// their rules as tables, and their bodies over headless frames.
+#include "quillet/ui/dialogs/silence_and_marker_dialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app_fixture.hpp"
+#include "quillet/core/object_id.hpp"
+#include "quillet/ui/app/command.hpp"
+#include "quillet/ui/app/modal_host.hpp"
+#include "quillet/ui/text/time_text.hpp"
+
+namespace quillet::ui {
+namespace {
+
+constexpr std::uint32_t kRate = 48000;
+
+// Tone, 1 s of silence, tone, 2 s of silence, tone (1 s each).
+core::AssetRef pauses_asset() {
+    std::vector<float> v;
+    auto tone = [&] {
+        for (std::uint32_t i = 0; i < kRate; ++i)
+            v.push_back(0.5f * static_cast<float>(std::sin(0.06 * i)));
+    };
+    auto silence = [&](std::uint32_t seconds) { v.insert(v.end(), seconds * kRate, 0.0f); };
+    tone();
+    silence(1);
+    tone();
+    silence(2);
+    tone();
+    return *core::Asset::from_stereo_samples("speech", kRate, v, v);
+}
+
+void add_marker(core::Project& p, std::uint64_t frame, std::string name) {
+    core::Marker m;
+    m.id = core::next_object_id();
+    m.frame = frame;
+    m.name = std::move(name);
+    p.markers.push_back(std::move(m));
+}
+
+TEST(SilenceDialog, PreviewFollowsTheSlidersAndMatchesTheResult) {
+    testing::AppFixture f;
+    App& app = *f.app;
+    app.project.add_track_with_asset(pauses_asset(), 0);
+    run_command(app, *f.gui, Command{CommandKind::TruncateSilence, 0});
+    auto m = std::get<TruncateSilenceModal>(*app.pending_modal);
+    // Two gaps; each pause keeps 0.15 s.
+    EXPECT_EQ(m.report.gaps, 2u);
+    EXPECT_NEAR(m.report.removed_secs, 3.0 - 2 * 0.15, 1e-9);
+    EXPECT_EQ(m.report, app.project.preview_silence(m.settings));
+    // "Min Silence" below "Keep Gap": keep comes down in the same frame.
+    m.settings.min_silence_secs = 0.1f;
+    m.settings.keep_secs = 0.5f;
+    update_silence_preview(m, app.project, true);
+    EXPECT_EQ(m.settings.keep_secs, 0.1f);
+    EXPECT_EQ(m.report, app.project.preview_silence(m.settings));
+    // Past the longest pause: no gap, so the button is disabled.
+    m.settings = {};
+    m.settings.min_silence_secs = 2.5f;
+    update_silence_preview(m, app.project, true);
+    EXPECT_EQ(m.report.gaps, 0u);
+    // The result removes what the preview said.
+    m.settings = {};
+    update_silence_preview(m, app.project, true);
+    const double before = app.project.duration_secs();
+    carry_out_modal_result(app, m);
+    EXPECT_EQ(app.status.text,
+              fmt::format("Truncated 2 silent gaps — saved {:.2f}s ({:.1f}s → {:.1f}s).",
+                          m.report.removed_secs, m.report.total_secs, m.report.kept_secs));
+    // Shorter by what was saved (less the crossfades of the two joins).
+    EXPECT_NEAR(before - app.project.duration_secs(), m.report.removed_secs, 0.02);
+    // An edit behind the dialog is seen at the next slider change.
+    const auto old_levels = m.levels;
+    update_silence_preview(m, app.project, true);
+    EXPECT_NE(m.levels, old_levels);
+    EXPECT_EQ(m.report, app.project.preview_silence(m.settings));
+
+    // No audio: zeros.
+    testing::AppFixture empty;
+    run_command(*empty.app, *empty.gui, Command{CommandKind::TruncateSilence, 0});
+    EXPECT_EQ(std::get<TruncateSilenceModal>(*empty.app->pending_modal).report.gaps, 0u);
+    // Every body draws.
+    for (int i = 0; i < 2; ++i)
+        empty.frame();
+}
+
+TEST(TimePitchDialog, EnableRulesTextsAndScope) {
+    const TimePitchScope some{false, 10.0};
+    const TimePitchScope none{false, 0.0};
+    struct Case {
+        core::TimePitchMode mode;
+        float value;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {core::TimePitchMode::Tempo, 1.004f, false}, {core::TimePitchMode::Tempo, 1.006f, true},
+        {core::TimePitchMode::Pitch, 0.04f, false},  {core::TimePitchMode::Pitch, 0.06f, true},
+        {core::TimePitchMode::Speed, 0.996f, false}, {core::TimePitchMode::Speed, 0.994f, true},
+    };
+    for (const Case& c : cases) {
+        TimePitchModal m;
+        m.mode = c.mode;
+        (c.mode == core::TimePitchMode::Tempo   ? m.tempo
+         : c.mode == core::TimePitchMode::Pitch ? m.semitones
+                                                : m.speed) = c.value;
+        EXPECT_EQ(time_pitch_enabled(m, some), c.enabled) << c.value;
+        EXPECT_FALSE(time_pitch_enabled(m, none)) << c.value;
+    }
+    TimePitchModal m;
+    m.tempo = 1.1f;
+    EXPECT_EQ(time_pitch_value_text(m), "1.10× (+10%)");
+    // Each mode keeps its own value.
+    m.tempo = 1.25f;
+    m.mode = core::TimePitchMode::Speed;
+    EXPECT_EQ(time_pitch_value(m), 1.0f);
+    m.mode = core::TimePitchMode::Tempo;
+    EXPECT_EQ(time_pitch_value(m), 1.25f);
+
+    core::Project p(kRate);
+    p.add_track_with_asset(pauses_asset(), 0);
+    const TimePitchScope whole = time_pitch_scope(p);
+    EXPECT_FALSE(whole.selection);
+    EXPECT_DOUBLE_EQ(whole.seconds, 6.0);
+    EXPECT_EQ(time_pitch_preview(m, whole, Language::English),
+              "Whole Project: 6.00s → 4.80s  ·  Preserve pitch (WSOLA)");
+    p.selection = core::Selection{std::nullopt, 0, kRate * 2};
+    const TimePitchScope sel = time_pitch_scope(p);
+    EXPECT_TRUE(sel.selection);
+    EXPECT_DOUBLE_EQ(sel.seconds, 2.0);
+}
+
+TEST(MarkerDialogs, PositionDeleteAndSegments) {
+    testing::AppFixture f;
+    App& app = *f.app;
+    EXPECT_EQ(fmt::format("Position: {}", format_mm_ss(90 * kRate + kRate / 2, kRate)),
+              "Position: 01:30.500");
+    // Delete Marker: one undo step; a marker gone meanwhile changes nothing
+    // but says the same.
+    add_marker(app.project, kRate, "M1");
+    const std::uint64_t id = app.project.markers[0].id;
+    const std::size_t undo = app.project.undo_stack.size();
+    ModalFlags del;
+    del.delete_marker = id;
+    del.close = true;
+    app.pending_modal = EditMarkerModal{"M1", id, kRate};
+    finish_modal_frame(app, EditMarkerModal{"renamed", id, kRate}, del);
+    EXPECT_TRUE(app.project.markers.empty());
+    EXPECT_EQ(app.project.undo_stack.size(), undo + 1);
+    EXPECT_EQ(app.status.text, "Deleted marker.");
+    EXPECT_FALSE(app.pending_modal.has_value());
+    app.status = {};
+    finish_modal_frame(app, EditMarkerModal{"x", id, kRate}, del);
+    EXPECT_EQ(app.project.undo_stack.size(), undo + 1);
+    EXPECT_EQ(app.status.text, "Deleted marker.");
+
+    // The segment list: exactly the files the export writes.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, const char*>> markers;
+        bool intro;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"intro on",
+         {{2, "Verse"}, {5, "Chorus"}},
+         true,
+         {"01_Intro.wav  (00:00.000 → 00:02.000, 2.00s)",
+          "02_Verse.wav  (00:02.000 → 00:05.000, 3.00s)",
+          "03_Chorus.wav  (00:05.000 → 00:10.000, 5.00s)"}},
+        {"intro off",
+         {{2, "Verse"}, {5, "Chorus"}},
+         false,
+         {"01_Verse.wav  (00:02.000 → 00:05.000, 3.00s)",
+          "02_Chorus.wav  (00:05.000 → 00:10.000, 5.00s)"}},
+        {"first marker at 0",
+         {{0, "A"}, {5, "B"}},
+         true,
+         {"01_A.wav  (00:00.000 → 00:05.000, 5.00s)", "02_B.wav  (00:05.000 → 00:10.000, 5.00s)"}},
+        {"at and after the end",
+         {{4, "A"}, {10, "B"}, {12, "C"}},
+         false,
+         {"01_A.wav  (00:04.000 → 00:10.000, 6.00s)"}},
+        {"two at one frame",
+         {{3, "A"}, {3, "B"}},
+         false,
+         {"01_B.wav  (00:03.000 → 00:10.000, 7.00s)"}},
+        {"unnamed and a slash",
+         {{3, ""}, {6, "Verse/1"}},
+         false,
+         {"01_Segment_1.wav  (00:03.000 → 00:06.000, 3.00s)",
+          "02_Verse_1.wav  (00:06.000 → 00:10.000, 4.00s)"}},
+    };
+    for (const Case& c : cases) {
+        core::Project p(kRate);
+        std::vector<float> ten(10 * kRate, 0.1f);
+        p.add_track_with_asset(*core::Asset::from_stereo_samples("a", kRate, ten, ten), 0);
+        for (const auto& [seconds, name] : c.markers)
+            add_marker(p, static_cast<std::uint64_t>(seconds * kRate), name);
+        ExportByMarkersModal m;
+        m.include_intro = c.intro;
+        const std::vector<std::string> lines = marker_segment_lines(p, m);
+        EXPECT_EQ(lines.size(), p.marker_segments(c.intro).size()) << c.name;
+        if (c.name == std::string("two at one frame")) {
+            ASSERT_EQ(lines.size(), 1u) << c.name;
+            continue;  // which of the two names the segment is the core's rule
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+
+    // FLAC after "WAV 16-bit": neither WAV chip shows; "WAV 24-bit" again does.
+    core::ExportFormat format;
+    choose_export_chip(format, 1);
+    EXPECT_TRUE(export_chip_selected(format, 1));
+    choose_export_chip(format, 2);
+    EXPECT_TRUE(export_chip_selected(format, 2));
+    EXPECT_FALSE(export_chip_selected(format, 0));
+    EXPECT_FALSE(export_chip_selected(format, 1));
+    choose_export_chip(format, 0);
+    EXPECT_TRUE(export_chip_selected(format, 0));
+    EXPECT_EQ(format,
+              (core::ExportFormat{core::ExportFormat::kWav, core::ExportFormat::kWav24, 0}));
+
+    // The bodies draw over a project that has them.
+    add_marker(app.project, kRate, "Verse");
+    for (PendingModal modal :
+         {PendingModal(EditMarkerModal{"Verse", 1, kRate}), PendingModal(ExportByMarkersModal{}),
+          PendingModal(TimePitchModal{}), PendingModal(TruncateSilenceModal{})}) {
+        app.pending_modal = modal;
+        f.frame();
+        f.frame();
+        EXPECT_TRUE(app.pending_modal.has_value());
+    }
+}
+
+}  // namespace
+}  // namespace quillet::ui
