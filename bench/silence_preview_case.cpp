@@ -61,11 +61,12 @@ double peak_added_mib(const std::function<void()>& fn) {
     return static_cast<double>(peak.load() - std::min(peak.load(), before)) / 1048576.0;
 }
 
-// Ten minutes of a tone that pauses for 0.3 to 2.3 s every few seconds.
-core::AssetRef material(unsigned seed) {
+// Ten minutes of a tone that pauses for 0.3 to 2.3 s every few seconds; the
+// pauses follow `pauses`, so tracks given the same one pause together.
+core::AssetRef material(unsigned tone_seed, unsigned pauses) {
     std::vector<float> left(kTenMinutes), right(kTenMinutes);
-    const double k = 2.0 * 3.141592653589793 * (110.0 * (seed + 1)) / kRate;
-    std::uint64_t x = seed * 2654435761u + 1;
+    const double k = 2.0 * 3.141592653589793 * (110.0 * (tone_seed + 1)) / kRate;
+    std::uint64_t x = pauses * 2654435761u + 1;
     std::uint64_t at = 0;
     while (at < kTenMinutes) {
         x = x * 6364136223846793005ull + 1442695040888963407ull;
@@ -84,7 +85,7 @@ int run(const std::vector<std::string>&) {
     for (unsigned t = 0; t < 4; ++t) {
         core::Track track = core::Track::create("Track", project.tracks.size());
         for (std::uint64_t m = 0; m < 6; ++m) {
-            core::AssetRef a = material(t * 6 + static_cast<unsigned>(m));
+            core::AssetRef a = material(t, static_cast<unsigned>(m));
             if (!a) {
                 fmt::print("could not write the material\n");
                 return 1;

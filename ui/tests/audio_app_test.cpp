@@ -211,3 +211,36 @@ TEST_F(AudioApp, AnInstalledUpdateKeepsTheTakeAndWaits) {
     EXPECT_EQ(app_->status.text, "Updated to Quillet v0.2.0. Save your work to restart.");
     app_->update_restart.reset();
 }
+
+// Choosing an output: an empty project takes the device's rate (one revision,
+// unsaved); one with a track keeps its own; the status names the device in
+// force, also when the chosen one has gone; a stale menu index is ignored.
+TEST_F(AudioApp, OutputChoiceRateAndStatus) {
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    app_->language = Language::English;
+    ASSERT_EQ(app_->project.sample_rate, 48000u);
+    const auto revision = app_->project.revision;
+    select_output_device(*app_, std::string("Quillet_Test_Out_44k"));
+    EXPECT_EQ(app_->status.text, "Output → Quillet_Test_Out_44k");
+    EXPECT_FALSE(app_->status.is_error);
+    EXPECT_EQ(app_->project.sample_rate, 44100u);
+    EXPECT_EQ(app_->project.revision, revision + 1);
+    EXPECT_TRUE(app_->project.dirty);
+    EXPECT_EQ(file("audio_output.txt"), "Quillet_Test_Out_44k");
+
+    // A device gone since the list was made: the default plays, and is named.
+    select_output_device(*app_, std::string("Gone Device"));
+    EXPECT_EQ(app_->status.text, "Output → Quillet_Test_Out_48k");
+    EXPECT_EQ(app_->project.sample_rate, 48000u);
+
+    // With a track the project keeps its rate.
+    std::vector<float> v(4800, 0.1f);
+    app_->project.add_track_with_asset(*core::Asset::from_stereo_samples("a", 48000, v, v), 0);
+    select_output_device(*app_, std::string("Quillet_Test_Out_44k"));
+    EXPECT_EQ(app_->project.sample_rate, 48000u);
+
+    // The system default: "System Default ({device in force})".
+    select_output_device(*app_, std::nullopt);
+    EXPECT_EQ(app_->status.text, "Output → System Default (Quillet_Test_Out_48k)");
+}

@@ -208,6 +208,56 @@ void carry_out_au_add_request(App& app, const AuAddRequest& request) {
 
 // [SECTION] The layer -----------------------------------------------------------
 
+AudioStateView audio_state_view(const App& app) {
+    AudioStateView v;
+    v.engine_running = app.audio.engine != nullptr;
+    if (app.audio.engine)
+        v.device_rate = app.audio.engine->device_rate;
+    v.output_device_name = app.audio.output_device_name;
+    v.follow_default = app.audio.follow_default;
+    v.audio_error = app.audio.last_audio_error;
+    v.input_device_name = app.audio.input_device_name;
+    v.channel_mode = app.audio.input_channel_mode;
+    v.channel_index = app.audio.input_channel_index;
+    return v;
+}
+
+void carry_out_device_request(App& app, PendingModal& working, const DeviceRequest& request) {
+    const Language l = app.language;
+    std::visit(
+        Overloaded{
+            [&](const DeviceRequest::RefreshDialogLists&) {
+                // The dialog's own copies only: the menus keep theirs until a
+                // refresh command.
+                if (auto* dialog = std::get_if<AudioDevicesModal>(&working)) {
+                    dialog->outputs = list_output_devices(app);
+                    dialog->inputs = list_input_devices(app);
+                }
+            },
+            [&](const DeviceRequest::PlayTestSound&) {
+                if (!play_test_chime(app))
+                    return;
+                set_status_message(
+                    app,
+                    texts::kPlayingTestChime.format(
+                        l, app.audio.output_device_name.value_or(std::string(texts::kNoDevice(l)))),
+                    false);
+            },
+            [&](const DeviceRequest::SelectOutput& r) { select_output_device(app, r.name); },
+            [&](const DeviceRequest::SelectInput& r) {
+                app.audio.input_device_name = r.name;
+                set_status_message(app, texts::kInputChosen.format(l, r.name), false);
+            },
+            [&](const DeviceRequest::SelectChannels& r) {
+                app.audio.input_channel_mode = r.mode;
+                app.audio.input_channel_index = r.index;
+                if (auto text = input_channel_status({{}, r.mode, r.index}, l))
+                    set_status_message(app, *text, false);
+            },
+        },
+        request.kind);
+}
+
 void delete_marker(App& app, std::uint64_t marker_id) {
     auto& markers = app.project.markers;
     const auto matches = [&](const core::Marker& m) { return m.id == marker_id; };
@@ -221,6 +271,8 @@ void delete_marker(App& app, std::uint64_t marker_id) {
 }
 
 void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags) {
+    if (flags.device)
+        carry_out_device_request(app, working_copy, *flags.device);
     if (flags.seek_to && app.audio.engine)
         seek_engine(app, *flags.seek_to);
     if (flags.delete_marker)
@@ -261,7 +313,7 @@ void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
     window.max_width = spec.max_width;
     window.fixed_size = spec.fixed_size;
     window.font = gui.style().text.body;
-    ModalEnv env{working, app.language, app.palette, app.project, flags};
+    ModalEnv env{working, app.language, app.palette, app.project, flags, audio_state_view(app)};
     flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_body(env, ui); });
     app.modal_main_action_rect = flags.main_action_rect;
     finish_modal_frame(app, std::move(working), std::move(flags));

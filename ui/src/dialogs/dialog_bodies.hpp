@@ -41,5 +41,6 @@ void draw_truncate_silence(ModalEnv& env, TruncateSilenceModal& modal, gui::Ui& 
 void draw_time_pitch(ModalEnv& env, TimePitchModal& modal, gui::Ui& ui);
 void draw_edit_marker(ModalEnv& env, EditMarkerModal& modal, gui::Ui& ui);
 void draw_export_by_markers(ModalEnv& env, ExportByMarkersModal& modal, gui::Ui& ui);
+void draw_audio_devices(ModalEnv& env, AudioDevicesModal& modal, gui::Ui& ui);
 
 }  // namespace quillet::ui

@@ -95,6 +95,7 @@ void draw_modal(ModalEnv& env, gui::Ui& ui) {
                    [&](TimePitchModal& m) { draw_time_pitch(env, m, ui); },
                    [&](EditMarkerModal& m) { draw_edit_marker(env, m, ui); },
                    [&](ExportByMarkersModal& m) { draw_export_by_markers(env, m, ui); },
+                   [&](AudioDevicesModal& m) { draw_audio_devices(env, m, ui); },
                    [&](SaveChangesModal& m) { draw_save_changes(env, m, ui); },
                    [](auto&) {},
                },

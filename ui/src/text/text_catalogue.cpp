@@ -278,6 +278,18 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kExportFormatHeading,
         &kIncludeIntro,
         &kChooseFolderAndExport,
+        &kAutoChip,
+        &kActiveLabel,
+        &kNoDevice,
+        &kRefreshButton,
+        &kTestSoundButton,
+        &kTestSoundHover,
+        &kOutputHeading,
+        &kSystemDefaultName,
+        &kDefaultMark,
+        &kInputHeading,
+        &kNoInputNotice,
+        &kRecordingChannelHeading,
     };
     return kAll;
 }
@@ -391,6 +403,20 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kSpeedPreview, "sff"},
         {&kWillExportFiles, "u"},
         {&kSegmentLine, "sssf"},
+        {&kOutputChosen, "s"},
+        {&kOutputSystemDefault, "s"},
+        {&kOutputDeviceError, "sss"},
+        {&kAudioSystemError, "ss"},
+        {&kInputChannelChosen, "s"},
+        {&kMonoInputStatus, "u"},
+        {&kStereoInputStatus, "uu"},
+        {&kMonoChip, "u"},
+        {&kStereoChip, "uu"},
+        {&kActiveDevice, "ssf"},
+        {&kRefreshHover, "s"},
+        {&kFollowSystemDefault, "ssf"},
+        {&kDeviceEntry, "sfus"},
+        {&kSystemDefaultMark, "s"},
     };
     return kAll;
 }

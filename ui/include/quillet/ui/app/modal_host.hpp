@@ -47,6 +47,11 @@ void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body);
 void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags);
 // The result of a dialog whose main action was taken.
 void carry_out_modal_result(App& app, const PendingModal& modal);
+// The audio system as the Audio Devices dialog shows it.
+AudioStateView audio_state_view(const App& app);
+// Carries out what the Audio Devices dialog asked (its Refresh renews the
+// dialog's own lists in `working`).
+void carry_out_device_request(App& app, PendingModal& working, const DeviceRequest& request);
 // Removes the marker of this id (one undo step) and reports "Deleted marker.",
 // also when it is gone already.
 void delete_marker(App& app, std::uint64_t marker_id);

@@ -193,3 +193,77 @@ inline constexpr LocalizedText kChooseFolderAndExport{
     "选择文件夹并全部导出…", "폴더 선택 후 모두 내보내기…"};
 
 }  // namespace quillet::ui::texts
+
+namespace quillet::ui::texts {
+
+// [SECTION] Audio devices ---------------------------------------------------------
+
+// The device in force.
+inline constexpr LocalizedTemplate kOutputChosen{"Output → {}"};
+// The device in force, or "Default".
+inline constexpr LocalizedTemplate kOutputSystemDefault{
+    "Output → Mặc định hệ thống ({})", "Output → System Default ({})", "Output → システム既定 ({})",
+    "Output → 系统默认（{}）", "Output → 시스템 기본 ({})"};
+// The audio system's name, the requested device, the error.
+inline constexpr LocalizedTemplate kOutputDeviceError{"{} ({}): {}"};
+// The audio system's name, the error.
+inline constexpr LocalizedTemplate kAudioSystemError{"{}: {}"};
+// "Mono · Input 1", "Stereo · Input 1–2".
+inline constexpr LocalizedTemplate kInputChannelChosen{"Input: {}"};
+inline constexpr LocalizedTemplate kMonoInputStatus{"Mono · Input {}"};
+inline constexpr LocalizedTemplate kStereoInputStatus{"Stereo · Input {}–{}"};
+inline constexpr LocalizedText kAutoChip{"Auto"};
+inline constexpr LocalizedTemplate kMonoChip{"Mono In {}"};
+inline constexpr LocalizedTemplate kStereoChip{"Stereo {}–{}"};
+// "Active", the device, its rate in kHz.
+inline constexpr LocalizedTemplate kActiveDevice{"{}: {} · {:.1f} kHz"};
+inline constexpr LocalizedText kActiveLabel{"Đang dùng", "Active", "使用中", "当前", "사용 중"};
+inline constexpr LocalizedText kNoDevice{"Không có", "None", "なし", "无", "없음"};
+inline constexpr LocalizedText kRefreshButton{"Làm mới", "Refresh", "更新", "刷新", "새로고침"};
+inline constexpr LocalizedTemplate kRefreshHover{
+    "Làm mới các thiết bị {} đang nối", "Refresh connected {} devices",
+    "接続中の {} デバイスを更新", "刷新已连接的 {} 设备", "연결된 {} 장치 새로고침"};
+inline constexpr LocalizedText kTestSoundButton{"Âm thử", "Test Sound", "テスト音", "测试音",
+                                                "테스트 사운드"};
+inline constexpr LocalizedText kTestSoundHover{
+    "Phát một tiếng chuông stereo nhẹ Trái → Phải trên đầu ra đang dùng",
+    "Play a gentle Left → Right stereo chime on the active output device",
+    "使用中の出力で左 → 右の穏やかなステレオ音を鳴らします",
+    "在当前输出设备上播放柔和的左 → 右立体声提示音",
+    "사용 중인 출력 장치에서 왼쪽 → 오른쪽 스테레오 차임 재생"};
+inline constexpr LocalizedText kOutputHeading{
+    "ĐẦU RA (LOA / TAI NGHE / DAC)", "OUTPUT (SPEAKERS / HEADPHONES / DAC)",
+    "出力 (スピーカー / ヘッドホン / DAC)", "输出（扬声器 / 耳机 / DAC）",
+    "출력 (스피커 / 헤드폰 / DAC)"};
+// "Linux", the default device's name, its rate in kHz.
+inline constexpr LocalizedTemplate kFollowSystemDefault{
+    "Theo mặc định hệ thống {} (tự chuyển) · {} ({:.1f} kHz)",
+    "Follow {} System Default (Auto-Switch) · {} ({:.1f} kHz)",
+    "{} のシステム既定に従う (自動切替) · {} ({:.1f} kHz)",
+    "跟随 {} 系统默认（自动切换）· {}（{:.1f} kHz）",
+    "{} 시스템 기본값 따르기 (자동 전환) · {} ({:.1f} kHz)"};
+inline constexpr LocalizedText kSystemDefaultName{"Mặc định hệ thống", "System Default",
+                                                  "システム既定", "系统默认", "시스템 기본"};
+// Name, rate in kHz, channels, the default mark.
+inline constexpr LocalizedTemplate kDeviceEntry{"{}  ({:.1f} kHz, {}ch){}"};
+inline constexpr LocalizedTemplate kSystemDefaultMark{" · Mặc định {}", " · {} Default",
+                                                      " · {} 既定", " · {} 默认", " · {} 기본"};
+inline constexpr LocalizedText kDefaultMark{" · Mặc định", " · Default", " · 既定", " · 默认",
+                                            " · 기본"};
+inline constexpr LocalizedText kInputHeading{
+    "ĐẦU VÀO (MICRO / CARD ÂM THANH)", "INPUT (MICROPHONE / AUDIO INTERFACE)",
+    "入力 (マイク / オーディオインターフェイス)", "输入（麦克风 / 音频接口）",
+    "입력 (마이크 / 오디오 인터페이스)"};
+inline constexpr LocalizedText kNoInputNotice{
+    "Không thấy micro hay card âm thanh. Hãy nối micro rồi bấm Làm mới.",
+    "No Microphone or Audio Interface detected. Connect a mic and click Refresh.",
+    "マイクもオーディオインターフェイスも見つかりません。マイクを接続して更新を押してください。",
+    "未检测到麦克风或音频接口。请连接麦克风后点击刷新。",
+    "마이크나 오디오 인터페이스가 없습니다. 마이크를 연결하고 새로고침을 누르세요."};
+inline constexpr LocalizedText kRecordingChannelHeading{
+    "KÊNH THU (DÙNG MONO CHO MICRO XLR NGÕ 1/2)",
+    "RECORDING CHANNEL (USE MONO FOR XLR MIC INPUT 1/2)",
+    "録音チャンネル (XLR マイク入力 1/2 にはモノラル)", "录音声道（XLR 麦克风输入 1/2 请用单声道）",
+    "녹음 채널 (XLR 마이크 입력 1/2에는 모노)"};
+
+}  // namespace quillet::ui::texts

@@ -12,6 +12,7 @@
 #include "quillet/core/project.hpp"
 #include "quillet/gui/geometry.hpp"
 #include "quillet/ui/app/preferences.hpp"
+#include "quillet/ui/dialogs/audio_devices_dialog.hpp"
 #include "quillet/ui/dialogs/pending_modal.hpp"
 #include "quillet/ui/theme/theme.hpp"
 
@@ -50,6 +51,8 @@ struct ModalFlags {
     // Remove the marker of this id (with an undo step when it exists) and say
     // so on the status line.
     std::optional<std::uint64_t> delete_marker;
+    // A device choice or action of the Audio Devices dialog.
+    std::optional<DeviceRequest> device;
     // Where the body drew its main action this frame (for the quick tour and
     // the window tests, which point at it).
     std::optional<gui::Rect> main_action_rect;
@@ -63,6 +66,8 @@ struct ModalEnv {
     // The project behind the dialog; it may change while the dialog is open.
     const core::Project& project;
     ModalFlags& flags;
+    // The audio system as the Audio Devices dialog shows it.
+    AudioStateView audio = {};
 };
 
 // The window of a dialog kind: its title in the language, and either the widest
