@@ -3,11 +3,17 @@
 // the transport bar are placed in these rows by their own code.
 #include <algorithm>
 
-#include "quillet/ui/app/app.hpp"
-#include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/text/texts.hpp"
+#include "quillet/native/au_host.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/command.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
+#include "quillet/ui/chrome/title_bar.hpp"
 #include "quillet/ui/chrome/transport_bar.hpp"
+#include "quillet/ui/dialogs/dialog_texts.hpp"
+#include "quillet/ui/text/key_text.hpp"
+#include "quillet/ui/text/texts.hpp"
+#include "quillet/ui/widgets/icons.hpp"
 
 namespace quillet::ui {
 
@@ -43,25 +49,144 @@ void window_drag_area(gui::Gui& gui, gui::Ui& ui, gui::Rect rect, std::string_vi
     }
 }
 
+// The device quick-switch: a status dot and the drop-down to the device menu,
+// in a frame whose outline tells the audio state.
+void device_quick_switch(App& app, gui::Ui& right, const ThemePalette& p, Language l,
+                         std::optional<Command>& slot) {
+    const bool error = app.audio.last_audio_error.has_value();
+    const bool dialog_open =
+        app.pending_modal && std::holds_alternative<AudioDevicesModal>(*app.pending_modal);
+    gui::FrameStyle frame;
+    frame.stroke = error ? p.red : dialog_open ? p.accent : p.border;
+    frame.stroke_width = 0.8f;
+    frame.fill = dialog_open ? p.control : p.surface;
+    frame.rounding = 5.0f;
+    frame.inner_margin = {5.0f, 5.0f, 0.0f, 0.0f};
+    const gui::Color dot = error ? p.red : !app.audio.engine ? p.text_faint : p.green;
+    DeviceMenuState state{l,
+                          app.output_devices,
+                          app.input_devices,
+                          app.audio.output_device_name,
+                          app.audio.input_device_name,
+                          app.audio.follow_default};
+    // The frame is as wide as its content: the dot, the spacing and the
+    // drop-down's text with the button's padding, inside 5-point margins.
+    const std::string text =
+        texts::kDeviceDropDown.format(l, device_label(app.audio.output_device_name));
+    const gui::FontId font = gui::FontId::proportional(10.8f);
+    const float button_w =
+        right.gui().text_size(text, font).x + 2.0f * right.gui().style().button_padding.x;
+    const gui::Rect box =
+        right.allocate_rect({5.0f + 7.0f + 4.0f + button_w + 5.0f, kTitleButtonHeight});
+    right.painter().rect_filled(box, frame.rounding, frame.fill);
+    right.painter().rect_stroke(box, frame.rounding, frame.stroke_width, frame.stroke);
+    right.child(box, gui::Layout::left_to_right(), [&](gui::Ui& row) {
+        row.set_item_spacing({4.0f, 2.0f});
+        row.add_space(5.0f - 4.0f);
+        const gui::Rect cell = row.allocate_rect({7.0f, 20.0f});
+        row.painter().circle_filled(cell.center(), 3.0f, dot);
+        gui::ButtonLook look;
+        look.font = font;
+        look.text_color = p.text;
+        look.frameless = true;
+        const gui::Response r = row.menu_button(text, look, "device_switch", [&](gui::Ui& menu) {
+            output_device_menu(menu, p, state, slot);
+        });
+        r.on_hover_text(row.gui(),
+                        linux_key_text(texts::kDeviceSwitchHover.format(l, kAudioSystemName)));
+    });
+}
+
+// The right-hand row, from the right edge leftwards.
+void title_right_buttons(App& app, gui::Ui& right, const ThemePalette& p, Language l,
+                         std::optional<Command>& slot) {
+    right.add_space(4.0f);
+    if (icon_button(right, p, IconKind::Inspector, app.inspector_shown, std::nullopt,
+                    linux_key_text(texts::kInspectorHover(l)), 26.0f, kTitleButtonHeight)
+            .clicked) {
+        slot = Command{CommandKind::ToggleInspector, 0};
+    }
+    const bool dark = app.theme == Theme::Dark;
+    if (icon_button(right, p, dark ? IconKind::Sun : IconKind::Moon, false, std::nullopt,
+                    dark ? texts::kLightModeHover(l) : texts::kDarkModeHover(l), 26.0f,
+                    kTitleButtonHeight)
+            .clicked) {
+        slot = Command{CommandKind::ToggleDarkMode, 0};
+    }
+    right.add_space(2.0f);
+    device_quick_switch(app, right, p, l, slot);
+    right.add_space(2.0f);
+    const bool browser_open =
+        app.pending_modal && std::holds_alternative<AudioUnitsModal>(*app.pending_modal);
+    gui::ButtonLook au;
+    au.font = gui::FontId::proportional(10.5f);
+    au.size = gui::Vec2{46.0f, kTitleButtonHeight};
+    au.stroke = p.accent;
+    au.stroke_width = 0.9f;
+    au.rounding = 5.0f;
+    au.fill = browser_open ? p.accent : p.accent.tint(22);
+    au.text_color = browser_open ? gui::Color::white() : p.accent;
+    const gui::Response add = right.button("+ AU", au, "audio_units");
+    add.on_hover_text(right.gui(),
+                      linux_key_text(texts::kAudioUnitsHover.format(l, native::kPluginFormatName)));
+    if (add.clicked)
+        slot = Command{CommandKind::OpenAudioUnits, 0};
+    if (app.update_result && app.update_result->update_available) {
+        right.add_space(4.0f);
+        gui::ButtonLook up;
+        up.font = gui::FontId::proportional(9.8f);
+        up.size = gui::Vec2{68.0f, kTitleButtonHeight};
+        up.fill = p.green;
+        up.text_color = gui::Color::white();
+        up.stroke_width = 0.0f;
+        up.rounding = 5.0f;
+        const gui::Response r = right.button(
+            texts::kUpdateButton.format(l, app.update_result->latest_version), up, "update");
+        r.on_hover_text(right.gui(), texts::kUpdateHover(l));
+        if (r.clicked)
+            slot = Command{CommandKind::CheckForUpdates, 0};
+    }
+}
+
 }  // namespace
 
 void show_top_chrome(App& app, gui::Gui& gui, gui::Ui& ui, const ThemePalette& palette,
                      Language language) {
-    (void)language;
     const gui::Rect content = ui.max_rect();
     const gui::Rect strip = title_strip_rect(content);
     window_drag_area(gui, ui, strip, "macos_titlebar_drag");
     float left_bound = strip.min.x;
     float right_bound = strip.max.x;
 
-    // The title row; its buttons narrow the title bounds when they are placed.
+    // The title row; its buttons narrow the title bounds. A click stores its
+    // command here, to run once the title is drawn.
+    std::optional<Command> pending;
     ui.horizontal(
         [&](gui::Ui& row) {
             row.add_space(kTitleLeftGap);
             row.set_item_spacing({4.0f, row.item_spacing().y});
+            const std::pair<IconKind, bool> history[] = {
+                {IconKind::Undo, !app.project.undo_stack.empty()},
+                {IconKind::Redo, !app.project.redo_stack.empty()},
+            };
+            for (const auto& [kind, enabled] : history) {
+                const bool undo = kind == IconKind::Undo;
+                row.horizontal([&](gui::Ui& scope) {
+                    scope.set_enabled(enabled);
+                    const gui::Response r =
+                        icon_button(scope, palette, kind, false, std::nullopt,
+                                    linux_key_text(undo ? texts::kUndoHover(language)
+                                                        : texts::kRedoHover(language)),
+                                    24.0f, kTitleButtonHeight);
+                    if (r.clicked && enabled)
+                        pending = Command{undo ? CommandKind::Undo : CommandKind::Redo, 0};
+                });
+            }
             left_bound = std::max(left_bound, row.cursor().x);
-            row.right_to_left(
-                [&](gui::Ui& right) { right_bound = std::min(right_bound, right.cursor().x); });
+            row.right_to_left([&](gui::Ui& right) {
+                title_right_buttons(app, right, palette, language, pending);
+                right_bound = std::min(right_bound, right.cursor().x);
+            });
         },
         kTitleButtonHeight);
 
@@ -73,6 +198,11 @@ void show_top_chrome(App& app, gui::Gui& gui, gui::Ui& ui, const ThemePalette& p
                           {gui::HAlign::Center, gui::VAlign::Top}, title, title_font,
                           palette.text_faint);
     }
+
+    // The one path of every command, Undo and Redo included (which end an
+    // active drag first).
+    if (pending)
+        run_command(app, gui, *pending);
 
     ui.add_space(4.0f);
     const float y = ui.cursor().y;

@@ -290,6 +290,18 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kInputHeading,
         &kNoInputNotice,
         &kRecordingChannelHeading,
+        &kUndoHover,
+        &kRedoHover,
+        &kInspectorHover,
+        &kDarkModeHover,
+        &kLightModeHover,
+        &kUpdateHover,
+        &kAudioLabel,
+        &kDeviceSettingsEntry,
+        &kTestSoundEntry,
+        &kOutputMenuHeading,
+        &kInputMenuHeading,
+        &kNoMicrophoneConnected,
     };
     return kAll;
 }
@@ -417,6 +429,13 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kFollowSystemDefault, "ssf"},
         {&kDeviceEntry, "sfus"},
         {&kSystemDefaultMark, "s"},
+        {&kDeviceSwitchHover, "s"},
+        {&kDeviceDropDown, "s"},
+        {&kUpdateButton, "s"},
+        {&kAudioUnitsHover, "s"},
+        {&kFollowDefaultEntry, "s"},
+        {&kOutputMenuEntry, "sfs"},
+        {&kInputMenuEntry, "sfu"},
     };
     return kAll;
 }

@@ -267,3 +267,66 @@ inline constexpr LocalizedText kRecordingChannelHeading{
     "녹음 채널 (XLR 마이크 입력 1/2에는 모노)"};
 
 }  // namespace quillet::ui::texts
+
+namespace quillet::ui::texts {
+
+// [SECTION] Title bar and the device menu ---------------------------------------
+// Key glyphs are shown through linux_key_text.
+
+inline constexpr LocalizedText kUndoHover{"Hoàn tác (⌘Z)", "Undo (⌘Z)", "取り消す (⌘Z)",
+                                          "撤销 (⌘Z)", "실행 취소 (⌘Z)"};
+inline constexpr LocalizedText kRedoHover{"Làm lại (⇧⌘Z)", "Redo (⇧⌘Z)", "やり直す (⇧⌘Z)",
+                                          "重做 (⇧⌘Z)", "다시 실행 (⇧⌘Z)"};
+inline constexpr LocalizedText kInspectorHover{
+    "Bật/tắt DSP Inspector (⌘\\)", "Toggle DSP Inspector (⌘\\)", "DSP インスペクタの表示切替 (⌘\\)",
+    "显示/隐藏 DSP 检查器 (⌘\\)", "DSP 인스펙터 표시 전환 (⌘\\)"};
+inline constexpr LocalizedText kDarkModeHover{"Chuyển sang giao diện tối", "Switch to Dark Mode",
+                                              "ダークモードに切替", "切换到深色模式",
+                                              "다크 모드로 전환"};
+inline constexpr LocalizedText kLightModeHover{"Chuyển sang giao diện sáng", "Switch to Light Mode",
+                                               "ライトモードに切替", "切换到浅色模式",
+                                               "라이트 모드로 전환"};
+// The audio system's name.
+inline constexpr LocalizedTemplate kDeviceSwitchHover{
+    "Đổi nhanh đầu ra / đầu vào hoặc mở cài đặt {} (⌘,)",
+    "Quick-switch Output / Input or open {} Settings (⌘,)",
+    "出力 / 入力の切替、または {} 設定を開く (⌘,)", "快速切换输出 / 输入或打开 {} 设置 (⌘,)",
+    "출력 / 입력 빠른 전환 또는 {} 설정 열기 (⌘,)"};
+// The plug-in format's name.
+inline constexpr LocalizedTemplate kAudioUnitsHover{
+    "Mở trình duyệt plugin {} (⌘P)", "Open {} Audio Units Plugin Browser (⌘P)",
+    "{} プラグインブラウザを開く (⌘P)", "打开 {} 插件浏览器 (⌘P)",
+    "{} 플러그인 브라우저 열기 (⌘P)"};
+inline constexpr LocalizedText kUpdateHover{
+    "Có bản cập nhật mới · Bấm để cập nhật & khởi động lại",
+    "New update available · Click to update & restart",
+    "新しいアップデートがあります · クリックで更新して再起動", "有新的更新 · 点击更新并重启",
+    "새 업데이트가 있습니다 · 클릭하면 업데이트 후 다시 시작"};
+inline constexpr LocalizedText kAudioLabel{"Audio"};
+// The device group's drop-down: the device label.
+inline constexpr LocalizedTemplate kDeviceDropDown{"{} ▾"};
+// The update button: the latest version.
+inline constexpr LocalizedTemplate kUpdateButton{"↑ v{}"};
+
+inline constexpr LocalizedText kDeviceSettingsEntry{
+    "Cài đặt thiết bị âm thanh (Vào / Ra)…  ⌘,", "Audio Devices Settings (Input / Output)…  ⌘,",
+    "オーディオデバイス設定 (入力 / 出力)…  ⌘,", "音频设备设置（输入 / 输出）…  ⌘,",
+    "오디오 장치 설정 (입력 / 출력)…  ⌘,"};
+inline constexpr LocalizedText kTestSoundEntry{"Âm thử (L → R)", "Test Sound (L → R)",
+                                               "テスト音 (L → R)", "测试音 (L → R)",
+                                               "테스트 사운드 (L → R)"};
+inline constexpr LocalizedText kOutputMenuHeading{"ĐẦU RA", "OUTPUT", "出力", "输出", "출력"};
+inline constexpr LocalizedText kInputMenuHeading{"ĐẦU VÀO", "INPUT", "入力", "输入", "입력"};
+// "Linux".
+inline constexpr LocalizedTemplate kFollowDefaultEntry{
+    "Theo mặc định {} (tự động)", "Follow {} Default (Auto)", "{} の既定に従う (自動)",
+    "跟随 {} 默认（自动）", "{} 기본값 따르기 (자동)"};
+// Name, rate in kHz, the default mark.
+inline constexpr LocalizedTemplate kOutputMenuEntry{"{} ({:.1f} kHz){}"};
+// Name, rate in kHz, channels.
+inline constexpr LocalizedTemplate kInputMenuEntry{"{} ({:.1f} kHz, {}ch)"};
+inline constexpr LocalizedText kNoMicrophoneConnected{"Chưa nối micro", "No Microphone connected",
+                                                      "マイクが接続されていません", "未连接麦克风",
+                                                      "마이크가 연결되지 않음"};
+
+}  // namespace quillet::ui::texts
