@@ -244,3 +244,32 @@ TEST_F(AudioApp, OutputChoiceRateAndStatus) {
     select_output_device(*app_, std::nullopt);
     EXPECT_EQ(app_->status.text, "Output → System Default (Quillet_Test_Out_48k)");
 }
+
+// Two devices with one description are listed apart, and each name opens its
+// own device.
+TEST_F(AudioApp, DevicesSharingADescriptionAreListedApart) {
+    ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=q_twin_a",
+                     "sink_properties=device.description=Quillet_Twin"}),
+              0);
+    ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=q_twin_b",
+                     "sink_properties=device.description=Quillet_Twin"}),
+              0);
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    std::vector<std::pair<std::string, std::string>> twins;
+    for (const auto& d : app_->output_devices) {
+        if (d.name.rfind("Quillet_Twin", 0) == 0)
+            twins.emplace_back(d.name, d.id);
+    }
+    ASSERT_EQ(twins.size(), 2u);
+    EXPECT_EQ(twins[0].first, "Quillet_Twin");
+    EXPECT_EQ(twins[1].first, "Quillet_Twin (2)");
+    EXPECT_NE(twins[0].second, twins[1].second);
+    for (const auto& [name, id] : twins) {
+        select_output_device(*app_, name);
+        ASSERT_TRUE(app_->audio.engine);
+        EXPECT_EQ(app_->audio.output_device_name, name);
+        EXPECT_EQ(app_->audio.engine->device_name, name);
+        EXPECT_EQ(file("audio_output.txt"), name);
+    }
+}

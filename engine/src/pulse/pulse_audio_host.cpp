@@ -4,6 +4,7 @@
 #include "quillet/engine/pulse_audio_host.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
 
 #include <mutex>
 #include <optional>
@@ -123,6 +124,31 @@ DeviceResult<DeviceRecord> query_one(PulseConnection& connection, DeviceDirectio
     return std::move(query.records.front());
 }
 
+// Two devices can share a description (two identical interfaces). The user
+// picks by name and the preferences remember names, so every name must be one
+// device: later ones of a name get " (2)", " (3)"... in list order, and the
+// server's own name stays in `id`.
+void make_names_unique(std::vector<AudioDeviceInfo>& devices) {
+    std::vector<std::string> taken;
+    for (const AudioDeviceInfo& d : devices)
+        taken.push_back(d.name);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const std::string original = taken[i];
+        if (std::find(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(i), original) ==
+            taken.begin() + static_cast<std::ptrdiff_t>(i)) {
+            continue;
+        }
+        std::string unique;
+        for (std::size_t n = 2;; ++n) {
+            unique = fmt::format("{} ({})", original, n);
+            if (std::find(taken.begin(), taken.end(), unique) == taken.end())
+                break;
+        }
+        taken[i] = unique;
+        devices[i].name = unique;
+    }
+}
+
 class PulseAudioHost final : public AudioHost {
   public:
     DeviceResult<std::vector<AudioDeviceInfo>> list_devices(DeviceDirection direction) override {
@@ -133,23 +159,19 @@ class PulseAudioHost final : public AudioHost {
         auto records = query_all(**connection, direction);
         if (!records)
             return tl::unexpected(records.error());
-        // The default's name, when it can be read and is a device of this list.
-        std::optional<std::string> default_name;
-        if (auto default_id = query_default_id(**connection, direction);
-            default_id && *default_id) {
-            for (const DeviceRecord& record : *records) {
-                if (record.info.id == **default_id && !record.is_monitor)
-                    default_name = record.info.name;
-            }
-        }
+        // The default, when it can be read.
+        std::optional<std::string> default_id;
+        if (auto id = query_default_id(**connection, direction); id && *id)
+            default_id = **id;
         std::vector<AudioDeviceInfo> devices;
         for (DeviceRecord& record : *records) {
             // Monitors replay an output; they are no input a user records from.
             if (record.is_monitor)
                 continue;
-            record.info.is_default = default_name && record.info.name == *default_name;
+            record.info.is_default = default_id && record.info.id == *default_id;
             devices.push_back(std::move(record.info));
         }
+        make_names_unique(devices);
         return devices;
     }
 
