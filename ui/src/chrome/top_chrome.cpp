@@ -71,13 +71,14 @@ void device_quick_switch(App& app, gui::Ui& right, const ThemePalette& p, Langua
                           app.audio.follow_default};
     // The frame is as wide as its content: the dot, the spacing and the
     // drop-down's text with the button's padding, inside 5-point margins.
-    const std::string text =
-        texts::kDeviceDropDown.format(l, device_label(app.audio.output_device_name));
+    const std::string text = device_label(app.audio.output_device_name);
     const gui::FontId font = gui::FontId::proportional(10.8f);
     const float button_w =
         right.gui().text_size(text, font).x + 2.0f * right.gui().style().button_padding.x;
+    // The drop-down mark is painted (a chevron), not a glyph of the font.
+    constexpr float kChevron = 9.0f;
     const gui::Rect box =
-        right.allocate_rect({5.0f + 7.0f + 4.0f + button_w + 5.0f, kTitleButtonHeight});
+        right.allocate_rect({5.0f + 7.0f + 4.0f + button_w + kChevron + 5.0f, kTitleButtonHeight});
     right.painter().rect_filled(box, frame.rounding, frame.fill);
     right.painter().rect_stroke(box, frame.rounding, frame.stroke_width, frame.stroke);
     right.child(box, gui::Layout::left_to_right(), [&](gui::Ui& row) {
@@ -94,6 +95,9 @@ void device_quick_switch(App& app, gui::Ui& right, const ThemePalette& p, Langua
         });
         r.on_hover_text(row.gui(),
                         linux_key_text(texts::kDeviceSwitchHover.format(l, kAudioSystemName)));
+        const gui::Rect mark{{r.rect.max.x - 2.0f, box.center().y - 4.0f},
+                             {r.rect.max.x - 3.0f + kChevron, box.center().y + 4.0f}};
+        paint_icon(row.painter(), IconKind::ChevronDown, mark, p.text);
     });
 }
 

@@ -430,7 +430,6 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kDeviceEntry, "sfus"},
         {&kSystemDefaultMark, "s"},
         {&kDeviceSwitchHover, "s"},
-        {&kDeviceDropDown, "s"},
         {&kUpdateButton, "s"},
         {&kAudioUnitsHover, "s"},
         {&kFollowDefaultEntry, "s"},

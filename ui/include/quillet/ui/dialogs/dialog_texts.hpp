@@ -303,8 +303,6 @@ inline constexpr LocalizedText kUpdateHover{
     "新しいアップデートがあります · クリックで更新して再起動", "有新的更新 · 点击更新并重启",
     "새 업데이트가 있습니다 · 클릭하면 업데이트 후 다시 시작"};
 inline constexpr LocalizedText kAudioLabel{"Audio"};
-// The device group's drop-down: the device label.
-inline constexpr LocalizedTemplate kDeviceDropDown{"{} ▾"};
 // The update button: the latest version.
 inline constexpr LocalizedTemplate kUpdateButton{"↑ v{}"};
 
