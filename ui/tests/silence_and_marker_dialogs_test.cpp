@@ -237,3 +237,94 @@ TEST(MarkerDialogs, PositionDeleteAndSegments) {
 
 }  // namespace
 }  // namespace quillet::ui
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "job_fixtures.hpp"
+#include "quillet/testing/temp_dir.hpp"
+
+namespace quillet::ui {
+namespace {
+
+// ffprobe's sample count of the file's audio stream.
+std::uint64_t probed_frames(const std::filesystem::path& file) {
+    const std::string command =
+        "ffprobe -v error -select_streams a:0 -show_entries "
+        "stream=duration_ts -of csv=p=0 '" +
+        file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return 0;
+    unsigned long long frames = 0;
+    if (std::fscanf(pipe, "%llu", &frames) != 1)
+        frames = 0;
+    ::pclose(pipe);
+    return frames;
+}
+
+// Through the dialog's result and the folder dialog (a stand-in answering a
+// folder): the files written are exactly the ones listed, of the listed lengths.
+TEST(MarkerDialogs, ExportWritesExactlyTheListedFiles) {
+    namespace fs = std::filesystem;
+    quillet::testing::TempDir dir;
+    const fs::path bin = dir / "bin";
+    const fs::path out = dir / "out";
+    fs::create_directories(bin);
+    fs::create_directories(out);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\necho '" << out.string() << "'\n";
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    quillet::testing::ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+    testing::JobFixture f;
+    App& app = *f.app;
+    std::vector<float> ten(10 * kRate, 0.1f);
+    app.project.add_track_with_asset(*core::Asset::from_stereo_samples("a", kRate, ten, ten), 0);
+    add_marker(app.project, 2 * kRate, "Verse/1");
+    add_marker(app.project, 5 * kRate, "");
+    ExportByMarkersModal m;
+    const std::vector<std::string> lines = marker_segment_lines(app.project, m);
+    ASSERT_EQ(lines.size(), 3u);
+
+    app.pending_modal = m;
+    ModalFlags apply;
+    apply.apply = true;
+    finish_modal_frame(app, m, apply);
+    ASSERT_TRUE(f.settle());
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(out))
+        written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    std::vector<std::string> listed;
+    for (const std::string& line : lines)
+        listed.push_back(line.substr(0, line.find("  (")));
+    EXPECT_EQ(written, listed);
+    const std::uint64_t lengths[] = {2 * kRate, 3 * kRate, 5 * kRate};
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(probed_frames(out / listed[i]), lengths[i]) << listed[i];
+}
+
+// A double-click on the empty title strip asks the window shell to maximise.
+TEST(TitleStrip, DoubleClickOnTheEmptyStripMaximises) {
+    testing::AppFixture f;
+    f.frame();
+    // Right of the title, left of the right-hand buttons.
+    const gui::Vec2 empty{900.0f, 24.0f + 5.0f + 11.0f};
+    gui::FrameInput move;
+    move.pointer = empty;
+    f.frame(move);
+    (void)f.gui->take_window_requests();
+    for (int i = 0; i < 2; ++i) {
+        gui::FrameInput down = move;
+        down.button_down[0] = true;
+        f.frame(down);
+        f.frame(move);
+    }
+    bool maximise = false;
+    for (gui::WindowRequest r : f.gui->take_window_requests())
+        maximise = maximise || r == gui::WindowRequest::ToggleMaximize;
+    EXPECT_TRUE(maximise);
+}
+
+}  // namespace
+}  // namespace quillet::ui
