@@ -14,8 +14,10 @@
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/testing/tools.hpp"
 #include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/command.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/frame.hpp"
+#include "quillet/ui/app/modal_host.hpp"
 #include "quillet/ui/app/output_device.hpp"
 
 using namespace std::chrono_literals;
@@ -272,4 +274,33 @@ TEST_F(AudioApp, DevicesSharingADescriptionAreListedApart) {
         EXPECT_EQ(app_->audio.engine->device_name, name);
         EXPECT_EQ(file("audio_output.txt"), name);
     }
+}
+
+// The dialog's Refresh renews the dialog's own lists only; the title bar's
+// menu keeps the old ones until a refresh command. A stale index is ignored.
+TEST_F(AudioApp, DialogRefreshAndStaleMenuIndex) {
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    PendingModal working = AudioDevicesModal{app_->output_devices, app_->input_devices};
+    const std::size_t before = app_->output_devices.size();
+    ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=q_plugged",
+                     "sink_properties=device.description=Quillet_Plugged"}),
+              0);
+    carry_out_device_request(*app_, working, {DeviceRequest::RefreshDialogLists{}});
+    const auto& dialog = std::get<AudioDevicesModal>(working);
+    auto has_plugged = [](const std::vector<AudioDeviceInfo>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [](const AudioDeviceInfo& d) { return d.name == "Quillet_Plugged"; });
+    };
+    EXPECT_TRUE(has_plugged(dialog.outputs));
+    EXPECT_EQ(app_->output_devices.size(), before);
+    EXPECT_FALSE(has_plugged(app_->output_devices));
+    run_command(*app_, *gui_, Command{CommandKind::RefreshAudioDevices, 0});
+    EXPECT_TRUE(has_plugged(app_->output_devices));
+
+    const auto name = app_->audio.output_device_name;
+    app_->status = {"before", false};
+    run_command(*app_, *gui_, Command{CommandKind::SelectOutputDevice, 99});
+    EXPECT_EQ(app_->audio.output_device_name, name);
+    EXPECT_EQ(app_->status.text, "before");
 }
