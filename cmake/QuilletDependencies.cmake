@@ -25,6 +25,8 @@ if(QUILLET_APP)
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  # The X keymap tells AltGr from Right Alt (SDL reports both as Right Alt).
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   find_package(OpenGL REQUIRED)
 endif()
 

@@ -2,7 +2,14 @@
 
 namespace quillet::gui {
 
-Key key_from_sdl(SDL_Keycode code) {
+static_assert(sdl_mod::kLeftShift == KMOD_LSHIFT && sdl_mod::kRightShift == KMOD_RSHIFT);
+static_assert(sdl_mod::kLeftCtrl == KMOD_LCTRL && sdl_mod::kRightCtrl == KMOD_RCTRL);
+static_assert(sdl_mod::kLeftAlt == KMOD_LALT && sdl_mod::kRightAlt == KMOD_RALT);
+static_assert(sdl_mod::kLeftGui == KMOD_LGUI && sdl_mod::kRightGui == KMOD_RGUI);
+static_assert(sdl_mod::kNumLock == KMOD_NUM && sdl_mod::kCapsLock == KMOD_CAPS);
+static_assert(sdl_mod::kMode == KMOD_MODE);
+
+Key key_from_sdl_code(std::int32_t code) {
     if (code >= 32 && code <= 126)
         return key_for_char(static_cast<char>(code));
     if (code >= SDLK_F1 && code <= SDLK_F12)
@@ -42,14 +49,31 @@ Key key_from_sdl(SDL_Keycode code) {
     }
 }
 
-Modifiers modifiers_from_sdl(Uint16 mod) {
+bool altgr_in_sdl_bits(std::uint16_t mod, const KeyboardLayout& layout) {
+    return (mod & KMOD_MODE) != 0 || (layout.right_alt_is_altgr && (mod & KMOD_RALT) != 0);
+}
+
+Modifiers modifiers_from_sdl_bits(std::uint16_t mod, const KeyboardLayout& layout) {
     Modifiers out;
     out.ctrl = (mod & KMOD_CTRL) != 0;
     out.shift = (mod & KMOD_SHIFT) != 0;
-    // AltGr reports as KMOD_MODE and is no modifier of ours.
-    out.alt = (mod & KMOD_ALT) != 0;
+    // The layout's AltGr types characters: it is no Alt of ours.
+    const Uint16 alt_bits = layout.right_alt_is_altgr ? KMOD_LALT : KMOD_ALT;
+    out.alt = (mod & alt_bits) != 0;
     out.super = (mod & KMOD_GUI) != 0;
     return out;
+}
+
+std::optional<KeyEvent> key_event_from_sdl(std::int32_t keycode, std::uint16_t mod, bool repeat,
+                                           const KeyboardLayout& layout) {
+    KeyEvent key;
+    key.key = key_from_sdl_code(keycode);
+    if (key.key == Key::Unknown)
+        return std::nullopt;
+    key.modifiers = modifiers_from_sdl_bits(mod, layout);
+    key.altgr = altgr_in_sdl_bits(mod, layout);
+    key.repeat = repeat;
+    return key;
 }
 
 }  // namespace quillet::gui

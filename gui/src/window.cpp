@@ -140,24 +140,29 @@ struct PumpResult {
 };
 
 // Handles one event: keys first to the handler (a menu's key equivalent is
-// taken there and reaches neither the toolkit nor the frame's key events),
-// then to the toolkit, then into the frame's input.
+// taken there and reaches neither the toolkit nor the frame's key events; a key
+// a shortcut of the frame will use is withheld from the toolkit only), then to
+// the toolkit, then into the frame's input.
 void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameHandler& handler,
-                  FrameInput& pending, PumpResult& result) {
-    bool taken = false;
+                  KeyboardLayout& layout, SDL_Window* window, FrameInput& pending,
+                  PumpResult& result) {
+    bool to_toolkit = true;
     if (event.type == SDL_KEYDOWN) {
-        KeyEvent key;
-        key.key = key_from_sdl(event.key.keysym.sym);
-        key.modifiers = modifiers_from_sdl(event.key.keysym.mod);
-        key.repeat = event.key.repeat != 0;
-        if (key.key != Key::Unknown) {
-            taken = handler.take_key(gui, key);
-            if (!taken)
-                pending.key_events.push_back(key);
+        const auto key = key_event_from_sdl(event.key.keysym.sym, event.key.keysym.mod,
+                                            event.key.repeat != 0, layout);
+        if (key) {
+            const KeyDisposition disposition = handler.take_key(gui, *key);
+            if (disposition != KeyDisposition::Taken)
+                pending.key_events.push_back(*key);
+            to_toolkit = disposition == KeyDisposition::Pass;
         }
         result.input_seen = true;
     }
-    if (!taken)
+    if (event.type == SDL_TEXTINPUT)
+        pending.typed_text += event.text.text;
+    if (event.type == SDL_KEYMAPCHANGED)
+        layout = read_keyboard_layout(window);
+    if (to_toolkit)
         ImGui_ImplSDL2_ProcessEvent(&event);
     switch (event.type) {
         case SDL_QUIT:
@@ -202,7 +207,8 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
 // Sleeps until `next_frame` or the first event (never while the window is being
 // dragged), then takes every waiting event.
 PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 repaint_event,
-                       Gui& gui, FrameHandler& handler, FrameInput& pending) {
+                       Gui& gui, FrameHandler& handler, KeyboardLayout& layout,
+                       SDL_Window* window, FrameInput& pending) {
     PumpResult result;
     const auto now = Clock::now();
     SDL_Event event;
@@ -215,7 +221,7 @@ PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 rep
         have_event = SDL_PollEvent(&event) != 0;
     }
     while (have_event) {
-        handle_event(event, repaint_event, gui, handler, pending, result);
+        handle_event(event, repaint_event, gui, handler, layout, window, pending, result);
         have_event = SDL_PollEvent(&event) != 0;
     }
     return result;
@@ -297,13 +303,15 @@ class FrameLoop {
           gui_(gui),
           handler_(handler),
           repaint_event_(repaint_event),
-          hooks_(hooks) {}
+          hooks_(hooks),
+          keyboard_layout_(read_keyboard_layout(window.window())) {}
 
     std::uint64_t run() {
         bool quit = false;
         while (!quit) {
             const PumpResult pumped =
-                pump_events(next_frame_, drag_.active, repaint_event_, gui_, handler_, pending_);
+                pump_events(next_frame_, drag_.active, repaint_event_, gui_, handler_,
+                            keyboard_layout_, window_.window(), pending_);
             if (pumped.quit)
                 break;
             if (pumped.repaint_requested)
@@ -347,7 +355,7 @@ class FrameLoop {
         pending_.frame_seconds = std::chrono::duration<float>(frame_start - last_frame_).count();
         last_frame_ = frame_start;
         read_pointer(window_.window(), pending_);
-        pending_.modifiers = current_modifiers();
+        pending_.modifiers = current_modifiers(keyboard_layout_);
         gui_.begin_frame(pending_, window_.size(), window_.maximized());
         pending_ = FrameInput{};
         handler_.update(gui_);
@@ -409,6 +417,7 @@ class FrameLoop {
     FrameHandler& handler_;
     const Uint32 repaint_event_;
     const LoopHooks& hooks_;
+    KeyboardLayout keyboard_layout_;
     SystemCursors cursors_;
     WindowDrag drag_;
     FrameInput pending_;

@@ -102,8 +102,8 @@ CursorShape cursor_from_toolkit() {
     }
 }
 
-Modifiers current_modifiers() {
-    return modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState()));
+Modifiers current_modifiers(const KeyboardLayout& layout) {
+    return modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState()), layout);
 }
 
 void WindowDrag::start(SDL_Window* window) {

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "quillet/gui/input.hpp"
+#include "quillet/gui/key_translation.hpp"
 
 namespace quillet::gui {
 
@@ -30,7 +31,8 @@ class SystemCursors {
 // The toolkit's own cursor wish (text fields, its scroll bars) when no panel set one.
 CursorShape cursor_from_toolkit();
 
-Modifiers current_modifiers();
+// The modifiers held now, in the layout's terms (AltGr is no Alt).
+Modifiers current_modifiers(const KeyboardLayout& layout);
 
 // Moves the window with the pointer while the primary button stays down. The
 // drag strips are not system hit areas (that would swallow their double-clicks),

@@ -31,6 +31,9 @@ TEST(Texts, TemplatesFillTheirArgumentsInEveryLanguage) {
                     case 'u':
                         args.push_back(std::uint64_t{7});
                         break;
+                    case 'i':
+                        args.push_back(std::int64_t{-7});
+                        break;
                 }
             }
             std::string out;
@@ -99,6 +102,13 @@ TEST(Texts, KeyGlyphsInLinuxForm) {
         {"press ? or ⌘/ to switch", "press ? or Ctrl+/ to switch"},
         {"no keys here", "no keys here"},
         {"⌘", "Ctrl"},
+        {"Trim Start / End (⇧: Ripple)", "Trim Start / End (Shift: Ripple)"},
+        {"⌫  /  ⇧⌫", "Backspace  /  Shift+Backspace"},
+        {"← / →", "← / →"},
+        {"⌘← / ⌘→", "Ctrl+Left / Ctrl+Right"},
+        {"⌘/  /  ?", "Ctrl+/  /  ?"},
+        {"= / -  (⌘+ / ⌘-)", "= / -  (Ctrl++ / Ctrl+-)"},
+        {"Scrub ±1s (⇧ ±5s · ⌥ ±50ms)", "Scrub ±1s (Shift ±5s · Alt ±50ms)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(linux_key_text(c.in), c.out) << c.in;

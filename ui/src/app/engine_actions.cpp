@@ -118,6 +118,10 @@ void stop_playback(App& app) {
     engine::pause(app.audio);
 }
 
+void start_playback(App& app) {
+    engine::play(app.audio);
+}
+
 EngineReadout read_engine(const App& app) {
     EngineReadout r;
     r.recording = app.audio.recording != nullptr;

@@ -27,6 +27,7 @@
 #include "quillet/ui/app/plugin_scan.hpp"
 #include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/shortcuts/shortcut_sheet.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 
 namespace quillet::ui {
@@ -285,23 +286,13 @@ void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags) {
     } else {
         app.pending_modal = std::move(working_copy);
     }
+    if (flags.keymap)
+        choose_sheet_keymap(app, *flags.keymap);
     if (flags.rescan)
         start_au_scan(app);
     if (flags.add)
         carry_out_au_add_request(app, *flags.add);
 }
-
-namespace {
-
-bool escape_pressed(gui::Gui& gui) {
-    for (const gui::KeyEvent& key : gui.input().key_events) {
-        if (key.key == gui::Key::Escape)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
     const ModalWindowSpec spec = modal_window_spec(*app.pending_modal, app.language);
@@ -313,7 +304,8 @@ void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
     window.max_width = spec.max_width;
     window.fixed_size = spec.fixed_size;
     window.font = gui.style().text.body;
-    ModalEnv env{working, app.language, app.palette, app.project, flags, audio_state_view(app)};
+    ModalEnv env{working, app.language, app.palette, app.project,
+                 flags,   audio_state_view(app), app.keymap};
     flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_body(env, ui); });
     app.modal_main_action_rect = flags.main_action_rect;
     finish_modal_frame(app, std::move(working), std::move(flags));
@@ -324,16 +316,10 @@ void show_modal_layer(App& app, gui::Gui& gui) {
     force_required_update(app);
     if (!app.pending_modal)
         return;
-    // The quick setup reads its own keys, Escape included.
+    // Escape closes the open dialog in the shortcut handler, the one place that
+    // judges keys over dialogs. The quick setup reads its own keys.
     if (std::holds_alternative<QuickSetupModal>(*app.pending_modal)) {
         show_quick_setup_overlay(app, gui);
-        return;
-    }
-    // Escape closes the open dialog unless a text field or the quick tour
-    // takes the key.
-    if (!gui.text_focus() && !app.tour && escape_pressed(gui)) {
-        app.pending_modal.reset();
-        gui.request_repaint();
         return;
     }
     if (std::holds_alternative<SoftwareUpdateModal>(*app.pending_modal)) {

@@ -8,7 +8,7 @@
 #include "quillet/core/temp_file.hpp"
 #include "quillet/native/app_icon.hpp"
 #include "quillet/ui/app/frame.hpp"
-#include "quillet/ui/menus/menu_keys.hpp"
+#include "quillet/ui/shortcuts/shortcut_handler.hpp"
 
 namespace quillet::ui {
 
@@ -52,8 +52,8 @@ class AppHandler final : public gui::FrameHandler {
     AppHandler(std::unique_ptr<IconSinkRegistration> icon_sink, std::unique_ptr<App> app)
         : icon_sink_(std::move(icon_sink)), app_(std::move(app)) {}
     void update(gui::Gui& gui) override { quillet::ui::update(*app_, gui); }
-    bool take_key(gui::Gui& gui, const gui::KeyEvent& event) override {
-        return take_menu_key(gui, event);
+    gui::KeyDisposition take_key(gui::Gui& gui, const gui::KeyEvent& event) override {
+        return take_app_key(*app_, gui, event);
     }
 
   private:

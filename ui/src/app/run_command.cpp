@@ -27,6 +27,7 @@
 #include "quillet/ui/app/output_device.hpp"
 #include "quillet/ui/app/plugin_scan.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/shortcuts/shortcut_handler.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
 
@@ -63,14 +64,6 @@ void set_keymap(App& app, std::uint64_t argument) {
     app.keymap = static_cast<KeymapPreset>(argument);
     write_keymap_file(app.keymap);
     status(app, keymap_switched_text(app.language, keymap_display_name(app.keymap)));
-}
-
-void toggle_shortcut_sheet(App& app) {
-    if (app.pending_modal && std::holds_alternative<ShortcutSheetModal>(*app.pending_modal)) {
-        app.pending_modal.reset();
-    } else {
-        app.pending_modal = ShortcutSheetModal{};
-    }
 }
 
 // [SECTION] File ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/shortcuts/shortcut_handler.hpp"
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 
@@ -36,14 +37,6 @@ namespace {
 using gui::ButtonLook;
 using gui::Color;
 using gui::FontId;
-
-void toggle_shortcut_sheet(App& app) {
-    if (app.pending_modal && std::holds_alternative<ShortcutSheetModal>(*app.pending_modal)) {
-        app.pending_modal.reset();
-    } else {
-        app.pending_modal = ShortcutSheetModal{};
-    }
-}
 
 struct LanguageMenuChoice {
     std::optional<Language> language;

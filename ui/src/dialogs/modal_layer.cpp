@@ -11,6 +11,7 @@
 #include "quillet/gui/gui.hpp"
 #include "quillet/native/au_host.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/shortcuts/shortcut_sheet.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -97,6 +98,12 @@ void draw_modal(ModalEnv& env, gui::Ui& ui) {
                    [&](ExportByMarkersModal& m) { draw_export_by_markers(env, m, ui); },
                    [&](AudioDevicesModal& m) { draw_audio_devices(env, m, ui); },
                    [&](SaveChangesModal& m) { draw_save_changes(env, m, ui); },
+                   [&](ShortcutSheetModal&) {
+                       const SheetAnswer answer = draw_shortcut_sheet(
+                           ui, SheetView{env.language, &env.palette, env.keymap});
+                       env.flags.keymap = answer.chosen;
+                       env.flags.close = env.flags.close || answer.close;
+                   },
                    [](auto&) {},
                },
                env.modal);

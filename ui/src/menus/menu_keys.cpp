@@ -74,7 +74,8 @@ std::string menu_key_text(std::string_view key, std::int32_t modifiers) {
 const native::MenuEntry* menu_entry_for_key(const native::MenuEntry& bar,
                                             const gui::KeyEvent& event) {
     const std::string key = menu_key_of(event.key);
-    if (key.empty())
+    // A key pressed with AltGr types a character: it is no key equivalent.
+    if (key.empty() || event.altgr)
         return nullptr;
     return find_in(bar, key, menu_modifiers_of(event.modifiers));
 }
@@ -112,9 +113,13 @@ void pick_menu_entry(gui::Gui& gui, const native::MenuEntry& entry) {
 }
 
 bool take_menu_key(gui::Gui& gui, const gui::KeyEvent& event) {
-    if (event.key == gui::Key::Escape && gui.popup_open()) {
-        gui.close_popups();
-        gui.request_repaint();
+    // An open menu takes every key, as an open native menu does: Escape closes
+    // it, and nothing reaches the widgets or the shortcuts behind it.
+    if (gui.popup_open()) {
+        if (event.key == gui::Key::Escape) {
+            gui.close_popups();
+            gui.request_repaint();
+        }
         return true;
     }
     const auto bar = native::installed_menu_bar();

@@ -93,6 +93,17 @@ bool is_space(char32_t cp) {
     return cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\u00A0';
 }
 
+// A modifier glyph followed by a colon names the modifier itself ("⇧: Ripple").
+bool ends_modifier_run(char32_t cp) {
+    return is_space(cp) || cp == U':';
+}
+
+// Key glyphs that Linux keyboards do not print; the arrows stay as they are.
+bool named_when_alone(char32_t cp) {
+    return cp == U'\u232B' || cp == U'\u2326' || cp == U'\u23CE' || cp == U'\u21A9' ||
+           cp == U'\u238B';
+}
+
 }  // namespace
 
 std::string linux_key_text(std::string_view text) {
@@ -103,7 +114,11 @@ std::string linux_key_text(std::string_view text) {
         Decoded d = decode(text, i);
         unsigned mods = modifier_of(d.cp);
         if (mods == 0) {
-            out.append(text.substr(i, d.length));
+            if (named_when_alone(d.cp)) {
+                out += glyph_key_name(d.cp);
+            } else {
+                out.append(text.substr(i, d.length));
+            }
             i += d.length;
             continue;
         }
@@ -132,7 +147,7 @@ std::string linux_key_text(std::string_view text) {
             add("Super");
         if (i < text.size()) {
             d = decode(text, i);
-            if (!is_space(d.cp)) {
+            if (!ends_modifier_run(d.cp)) {
                 const std::string_view glyph = glyph_key_name(d.cp);
                 if (!glyph.empty()) {
                     add(glyph);

@@ -5,6 +5,8 @@
 #include "quillet/ui/jobs/job_texts.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/text/localized_text.hpp"
+#include "quillet/ui/shortcuts/shortcut_sheet.hpp"
+#include "quillet/ui/shortcuts/shortcut_texts.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
 
@@ -302,6 +304,84 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kOutputMenuHeading,
         &kInputMenuHeading,
         &kNoMicrophoneConnected,
+        // shortcut_texts.hpp
+        &kLoopEnabledForSelection,
+        &kRippleTrimmedStart,
+        &kRippleTrimmedEnd,
+        &kRippleDeletedSelection,
+        &kDeletedSelection,
+        &kDeletedClip,
+        &kMuted,
+        &kUnmuted,
+        &kSoloOn,
+        &kSoloOff,
+        &kRecordArmed,
+        &kRecordDisarmed,
+        &kViewWaveform,
+        &kViewSpectrogram,
+        &kViewSplit,
+        &kMonoCheckEnabled,
+        &kMonoCheckDisabled,
+        &kAutoScrollEnabled,
+        &kAutoScrollDisabled,
+        &kSmartSnapEnabled,
+        &kSmartSnapDisabled,
+        &kKeymapLabel,
+        &kSheetTip,
+        &kSheetClose,
+        &kSheetHeadings[0],
+        &kSheetHeadings[1],
+        &kSheetHeadings[2],
+        &kSheetHeadings[3],
+        &kRowPlayPause,
+        &kRowPlayFromSelection,
+        &kRowRecordMic,
+        &kRowJumpToStart,
+        &kRowJumpToEnd,
+        &kRowJumpStartEnd,
+        &kRowScrub,
+        &kRowClipEdge,
+        &kRowMarker,
+        &kRowLoop,
+        &kRowCycle,
+        &kRowSnapFollow,
+        &kRowShuttle,
+        &kRowSelectTrack,
+        &kRowMute,
+        &kRowSolo,
+        &kRowArm,
+        &kRowCycleView,
+        &kRowAutomation,
+        &kRowMonoCheck,
+        &kRowFocusMaster,
+        &kRowToolsLettered,
+        &kRowTools,
+        &kRowSplit,
+        &kRowTrim,
+        &kRowRippleTrim,
+        &kRowNonRippleTrim,
+        &kRowMarkInOut,
+        &kRowSelectClip,
+        &kRowFade,
+        &kRowSilence,
+        &kRowNudge,
+        &kRowDelete,
+        &kRowAddMarker,
+        &kRowUndoRedo,
+        &kRowCopyCutPasteDup,
+        &kRowCopyCutPaste,
+        &kRowDuplicate,
+        &kRowSelectAll,
+        &kRowSwitchTab,
+        &kRowInspector,
+        &kRowZoomSelectionFit,
+        &kRowZoomInOut,
+        &kRowZoomFitAll,
+        &kRowImportNewTrack,
+        &kRowExport,
+        &kRowExportWavMixdown,
+        &kRowSave,
+        &kRowToggleSheet,
     };
     return kAll;
 }
@@ -319,6 +399,15 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kFiguresDelayCompensation, "f"},
         {&kWindowTitle, "s"},
         {&kWindowTitleUnsaved, "s"},
+        // shortcut_texts.hpp
+        {&kSetMarkIn, "s"},
+        {&kSelectedRange, "ssf"},
+        {&kSelectedClip, "s"},
+        {&kNudgedClip, "i"},
+        {&kTrackState, "ss"},
+        {&kTrackViewMode, "s"},
+        {&kCreatedTrack, "u"},
+        {&kRowPluginBrowser, "s"},
         // menu_texts.hpp
         {&kAudioDevicesItem, "s"},
         {&kExportByMarkersCountItem, "u"},
@@ -437,6 +526,10 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kInputMenuEntry, "sfu"},
     };
     return kAll;
+}
+
+std::span<const std::string_view> fixed_text_catalogue() {
+    return sheet_key_texts();
 }
 
 }  // namespace quillet::ui

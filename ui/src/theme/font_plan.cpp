@@ -106,6 +106,8 @@ std::u32string interface_codepoints(std::optional<Language> language) {
     for (const TemplateEntry& e : localized_template_catalogue()) {
         add_forms([&e](Language l) { return (*e.text)(l); });
     }
+    for (std::string_view fixed : fixed_text_catalogue())
+        append_utf8(cps, linux_key_text(fixed));
     // Line breaks (multi-line tooltips) are layout, not glyphs.
     cps.erase(cps.begin(), cps.lower_bound(U' '));
     return std::u32string(cps.begin(), cps.end());

@@ -76,6 +76,10 @@ struct KeyEvent {
     Key key = Key::Unknown;
     Modifiers modifiers;
     bool repeat = false;
+    // AltGr (the layout's third-level shift) was held: the key types a
+    // character of its own, so it is typing rather than a command, and it never
+    // counts as Alt.
+    bool altgr = false;
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
@@ -113,6 +117,9 @@ struct FrameInput {
     // Key presses of this frame in order, without those a menu took as its key
     // equivalents.
     std::vector<KeyEvent> key_events;
+    // The characters typed this frame (UTF-8), as the layout produced them:
+    // Shift+ß on a German layout types "?" although no key event names "?".
+    std::string typed_text;
     // Seconds since the previous frame.
     float frame_seconds = 0.0f;
     // The desktop asked to close the window (its window menu, a keyboard

@@ -24,15 +24,28 @@ struct WindowOptions {
     bool accept_file_drops = true;
 };
 
+// Who gets a key press.
+enum class KeyDisposition {
+    // The widgets and the frame's key events.
+    Pass,
+    // Nobody else: a menu took it as its key equivalent.
+    Taken,
+    // The frame's key events only: a shortcut of the frame will use it, so no
+    // widget may also act on it.
+    Withheld,
+};
+
 // What the program runs inside the loop: one update per frame.
 class FrameHandler {
   public:
     virtual ~FrameHandler() = default;
     virtual void update(Gui& gui) = 0;
     // Offered every key press before anything else sees it, as a menu bar takes
-    // its key equivalents; true takes the key, which then reaches neither the
-    // widgets nor the frame's key events.
-    virtual bool take_key(Gui& /*gui*/, const KeyEvent& /*event*/) { return false; }
+    // its key equivalents. The toolkit handles a key at once and cannot give it
+    // back, so the program decides here, before the frame, who gets it.
+    virtual KeyDisposition take_key(Gui& /*gui*/, const KeyEvent& /*event*/) {
+        return KeyDisposition::Pass;
+    }
 };
 
 using HandlerCreator = std::function<std::unique_ptr<FrameHandler>(Gui& gui)>;

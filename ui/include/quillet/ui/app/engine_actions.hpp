@@ -46,6 +46,9 @@ void set_metering_target(App& app, std::uint64_t track_id, bool spectrum_from_ma
 void discard_recording(App& app);
 // Clears the playing flag; the playhead stays where playback stopped.
 void stop_playback(App& app);
+// Starts playback from the playhead as it is (no range or end rules); nothing
+// without an engine.
+void start_playback(App& app);
 // Per frame: a take whose input device went away, whose file could not be
 // written or whose track vanished ends now, and its clip is kept.
 void follow_recording(App& app);

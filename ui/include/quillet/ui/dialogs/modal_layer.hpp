@@ -2,7 +2,8 @@
 // application record. A body edits a working copy of the open dialog, reads
 // what it shows from `ModalEnv`, and reports what the user asked for through
 // `ModalFlags`; the record's side of the layer (`quillet/ui/app/modal_host.hpp`)
-// carries that out.
+// carries that out. Escape closes the open dialog in the keyboard shortcut
+// handler.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,8 @@ struct ModalFlags {
     // Where the body drew its main action this frame (for the quick tour and
     // the window tests, which point at it).
     std::optional<gui::Rect> main_action_rect;
+    // Switch to this keymap preset (a chip of the shortcut cheat sheet).
+    std::optional<KeymapPreset> keymap;
 };
 
 // Everything a dialog body may read and change.
@@ -68,6 +71,8 @@ struct ModalEnv {
     ModalFlags& flags;
     // The audio system as the Audio Devices dialog shows it.
     AudioStateView audio = {};
+    // The keymap preset in force, as the shortcut cheat sheet shows it.
+    KeymapPreset keymap = KeymapPreset::Quillet;
 };
 
 // The window of a dialog kind: its title in the language, and either the widest

@@ -28,7 +28,8 @@ std::string menu_key_of(gui::Key key);
 std::string menu_key_text(std::string_view key, std::int32_t modifiers);
 
 // The first enabled item or standard item, in menu order, whose key equivalent
-// and modifier set are exactly those of the press; null when none is.
+// and modifier set are exactly those of the press; null when none is, and for
+// a press with AltGr (it types a character).
 const native::MenuEntry* menu_entry_for_key(const native::MenuEntry& bar,
                                             const gui::KeyEvent& event);
 
@@ -36,8 +37,9 @@ const native::MenuEntry* menu_entry_for_key(const native::MenuEntry& bar,
 // standard item acts on the window (About opens the About box).
 void pick_menu_entry(gui::Gui& gui, const native::MenuEntry& entry);
 
-// The key hook of the frame loop: Escape closes an open menu, and a key
-// equivalent of the installed menus picks its item. True when the key was taken.
+// The menus' part of the key hook of the frame loop: an open menu takes every
+// key (Escape closes it), and a key equivalent of the installed menus picks its
+// item. True when the key was taken.
 bool take_menu_key(gui::Gui& gui, const gui::KeyEvent& event);
 
 // The About box, opened by the application menu's About item.

@@ -11,7 +11,9 @@ namespace quillet::ui {
 
 // Rewrites every run of modifier glyphs and the key after it; the rest of the
 // text is kept. Key glyphs become names: ⌫ Backspace, ⌦ Delete, ← → ↑ ↓ the
-// arrow names, ⏎ / ↩ Enter, ⎋ Esc.
+// arrow names, ⏎ / ↩ Enter, ⎋ Esc. Alone, ⌫ ⌦ ⏎ ↩ ⎋ become their names too,
+// while lone arrows stay arrows. A modifier glyph before a space or a colon
+// names the modifier itself ("⇧: Ripple" reads "Shift: Ripple").
 std::string linux_key_text(std::string_view text);
 
 }  // namespace quillet::ui

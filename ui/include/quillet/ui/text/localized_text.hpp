@@ -82,10 +82,13 @@ class LocalizedTemplate {
 struct TemplateEntry {
     const LocalizedTemplate* text;
     // One letter per argument, in order: 's' a text, 'f' a float, 'u' a count,
-    // 'h' a text some languages leave out.
+    // 'h' a text some languages leave out, 'i' a signed number.
     std::string_view argument_kinds;
 };
 std::span<const LocalizedText* const> localized_text_catalogue();
 std::span<const TemplateEntry> localized_template_catalogue();
+// Texts drawn as they are in every language outside the tables (the cheat
+// sheet's keys texts), for the same checks; shown through `linux_key_text`.
+std::span<const std::string_view> fixed_text_catalogue();
 
 }  // namespace quillet::ui

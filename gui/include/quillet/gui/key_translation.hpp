@@ -1,0 +1,51 @@
+// How a key press of SDL becomes the facade's `KeyEvent`. SDL's key code and
+// modifier bits are given as plain numbers, so that the rules can be tested
+// (and driven from other modules' tests) without SDL's headers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "quillet/gui/input.hpp"
+
+namespace quillet::gui {
+
+// SDL's modifier bits (SDL_Keymod), the ones the rules read.
+namespace sdl_mod {
+inline constexpr std::uint16_t kLeftShift = 0x0001;
+inline constexpr std::uint16_t kRightShift = 0x0002;
+inline constexpr std::uint16_t kLeftCtrl = 0x0040;
+inline constexpr std::uint16_t kRightCtrl = 0x0080;
+inline constexpr std::uint16_t kLeftAlt = 0x0100;
+inline constexpr std::uint16_t kRightAlt = 0x0200;
+inline constexpr std::uint16_t kLeftGui = 0x0400;
+inline constexpr std::uint16_t kRightGui = 0x0800;
+inline constexpr std::uint16_t kNumLock = 0x1000;
+inline constexpr std::uint16_t kCapsLock = 0x2000;
+// The mode key: AltGr where SDL recognises it as such.
+inline constexpr std::uint16_t kMode = 0x4000;
+}  // namespace sdl_mod
+
+// What the keyboard layout says about the Right Alt key. On X11 SDL reports
+// AltGr as Right Alt, so only the layout tells them apart: Right Alt types the
+// third level (ISO_Level3_Shift) or switches the group (Mode_switch).
+struct KeyboardLayout {
+    bool right_alt_is_altgr = false;
+};
+
+// The modifiers of SDL's bits: Ctrl, Alt, Shift and the Super key. AltGr is
+// no Alt; Caps Lock and Num Lock are no modifiers.
+Modifiers modifiers_from_sdl_bits(std::uint16_t mod, const KeyboardLayout& layout);
+// AltGr is held in these bits.
+bool altgr_in_sdl_bits(std::uint16_t mod, const KeyboardLayout& layout);
+
+// The key of an SDL key code (the layout's unshifted character for printable
+// ASCII keys); Unknown for keys the interface does not use, among them every
+// key that types a character beyond ASCII.
+Key key_from_sdl_code(std::int32_t keycode);
+
+// A key press or repeat; none for keys the interface does not use.
+std::optional<KeyEvent> key_event_from_sdl(std::int32_t keycode, std::uint16_t mod, bool repeat,
+                                           const KeyboardLayout& layout);
+
+}  // namespace quillet::gui
