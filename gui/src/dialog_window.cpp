@@ -80,13 +80,19 @@ bool Gui::dialog_window(const DialogWindow& window, FunctionRef<void(Ui&)> body)
     }
     if (shown) {
         const Vec2 origin = from_im(ImGui::GetCursorScreenPos());
-        // Without bounds a body has all the height it wants; within them, what
-        // is left of the tallest window below the title bar.
-        const float room =
+        // A window of fixed size ends where its content region ends, so a body
+        // can give the rest of it to a scroll area. Without bounds a body has
+        // all the height it wants; within them, what is left of the tallest
+        // window below the title bar.
+        float room =
             window.bounds
                 ? std::max(tallest - (origin.y - ImGui::GetWindowPos().y) - style.WindowPadding.y,
                            1.0f)
                 : 1.0e6f;
+        if (window.fixed_size) {
+            room = std::max(
+                ImGui::GetWindowPos().y + ImGui::GetWindowContentRegionMax().y - origin.y, 1.0f);
+        }
         Ui inner(*this, {origin, {origin.x + std::max(content_width, 1.0f), origin.y + room}},
                  Layout::top_down(), ImHashStr(window.id.data(), window.id.size(), root_id()));
         body(inner);

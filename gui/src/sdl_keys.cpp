@@ -8,6 +8,13 @@ static_assert(sdl_mod::kLeftAlt == KMOD_LALT && sdl_mod::kRightAlt == KMOD_RALT)
 static_assert(sdl_mod::kLeftGui == KMOD_LGUI && sdl_mod::kRightGui == KMOD_RGUI);
 static_assert(sdl_mod::kNumLock == KMOD_NUM && sdl_mod::kCapsLock == KMOD_CAPS);
 static_assert(sdl_mod::kMode == KMOD_MODE);
+static_assert(sdl_key::kReturn == SDLK_RETURN && sdl_key::kEscape == SDLK_ESCAPE);
+static_assert(sdl_key::kBackspace == SDLK_BACKSPACE && sdl_key::kDelete == SDLK_DELETE);
+static_assert(sdl_key::kF1 == SDLK_F1 && sdl_key::kF5 == SDLK_F5);
+static_assert(sdl_key::kHome == SDLK_HOME && sdl_key::kEnd == SDLK_END);
+static_assert(sdl_key::kLeft == SDLK_LEFT && sdl_key::kRight == SDLK_RIGHT);
+static_assert(sdl_key::kUp == SDLK_UP && sdl_key::kDown == SDLK_DOWN);
+static_assert(sdl_key::kKeypadEnter == SDLK_KP_ENTER);
 
 Key key_from_sdl_code(std::int32_t code) {
     if (code >= 32 && code <= 126)

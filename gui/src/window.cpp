@@ -207,8 +207,8 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
 // Sleeps until `next_frame` or the first event (never while the window is being
 // dragged), then takes every waiting event.
 PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 repaint_event,
-                       Gui& gui, FrameHandler& handler, KeyboardLayout& layout,
-                       SDL_Window* window, FrameInput& pending) {
+                       Gui& gui, FrameHandler& handler, KeyboardLayout& layout, SDL_Window* window,
+                       FrameInput& pending) {
     PumpResult result;
     const auto now = Clock::now();
     SDL_Event event;

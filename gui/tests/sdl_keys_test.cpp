@@ -23,8 +23,8 @@ TEST(SdlKeys, ModifiersLocksAndAltGrByLayout) {
     const Case cases[] = {
         {"Ctrl+Z", SDLK_z, KMOD_LCTRL, us, true, false, false, false, false},
         {"right Ctrl counts", SDLK_z, KMOD_RCTRL, us, true, false, false, false, false},
-        {"Caps Lock and Num Lock are no modifiers", SDLK_s, KMOD_CAPS | KMOD_NUM, us, false,
-         false, false, false, false},
+        {"Caps Lock and Num Lock are no modifiers", SDLK_s, KMOD_CAPS | KMOD_NUM, us, false, false,
+         false, false, false},
         {"Caps Lock with Ctrl", SDLK_z, KMOD_CAPS | KMOD_LCTRL, us, true, false, false, false,
          false},
         {"left Alt is Alt everywhere", SDLK_l, KMOD_LALT, de, false, true, false, false, false},
@@ -32,10 +32,9 @@ TEST(SdlKeys, ModifiersLocksAndAltGrByLayout) {
          false, false},
         {"Right Alt is AltGr on a layout with it", SDLK_q, KMOD_RALT, de, false, false, false,
          false, true},
-        {"AltGr with Shift", SDLK_q, KMOD_RALT | KMOD_LSHIFT, de, false, false, true, false,
+        {"AltGr with Shift", SDLK_q, KMOD_RALT | KMOD_LSHIFT, de, false, false, true, false, true},
+        {"SDL's mode key is AltGr on any layout", SDLK_l, KMOD_MODE, us, false, false, false, false,
          true},
-        {"SDL's mode key is AltGr on any layout", SDLK_l, KMOD_MODE, us, false, false, false,
-         false, true},
         {"Super", SDLK_z, KMOD_LGUI | KMOD_LALT | KMOD_LCTRL, us, true, true, false, true, false},
     };
     for (const Case& c : cases) {

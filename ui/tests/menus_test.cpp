@@ -385,11 +385,8 @@ TEST(MenuKeys, MatchingIsExactAndSkipsDisabledItems) {
 }
 
 TEST(MenuKeys, AltGrAndLockKeysAreNoModifiers) {
-    // AltGr (SDL's mode key) is no Alt: AltGr+L types a character, it does not
-    // silence the selection. The window layer reports it with no modifier.
-    const gui::Modifiers altgr{};
-    gui::Modifiers right_alt;
-    right_alt.alt = true;
+    // AltGr is no Alt: AltGr+L types a character, it does not silence the
+    // selection, whatever else is held. Alt+L does.
     gui::Modifiers ctrl_only;
     ctrl_only.ctrl = true;
     EXPECT_EQ(menu_modifiers_of(ctrl_only), QL_MENU_COMMAND);
@@ -397,9 +394,11 @@ TEST(MenuKeys, AltGrAndLockKeysAreNoModifiers) {
     const auto bar = bar_for(KeymapPreset::Quillet, true, false);
     gui::KeyEvent l;
     l.key = gui::key_for_char('l');
-    l.modifiers = altgr;
+    l.altgr = true;
     EXPECT_EQ(menu_entry_for_key(*bar, l), nullptr);
-    l.modifiers = right_alt;
+    l.modifiers.alt = true;
+    EXPECT_EQ(menu_entry_for_key(*bar, l), nullptr);
+    l.altgr = false;
     ASSERT_NE(menu_entry_for_key(*bar, l), nullptr);
 }
 

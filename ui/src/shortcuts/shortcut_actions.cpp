@@ -240,8 +240,8 @@ void toggle_mono_monitor(App& app) {
     bool& mono = app.project.master_fx.mono_monitor;
     mono = !mono;
     app.project.mark_changed();
-    status(app, mono ? texts::kMonoCheckEnabled(app.language)
-                     : texts::kMonoCheckDisabled(app.language));
+    status(app,
+           mono ? texts::kMonoCheckEnabled(app.language) : texts::kMonoCheckDisabled(app.language));
 }
 
 void new_track(App& app) {
@@ -255,15 +255,15 @@ void new_track(App& app) {
 void toggle_auto_scroll(App& app) {
     bool& on = app.timeline_view.auto_scroll;
     on = !on;
-    status(app, on ? texts::kAutoScrollEnabled(app.language)
-                   : texts::kAutoScrollDisabled(app.language));
+    status(app,
+           on ? texts::kAutoScrollEnabled(app.language) : texts::kAutoScrollDisabled(app.language));
 }
 
 void toggle_smart_snap(App& app) {
     bool& on = app.timeline_view.magnetic_snap;
     on = !on;
-    status(app, on ? texts::kSmartSnapEnabled(app.language)
-                   : texts::kSmartSnapDisabled(app.language));
+    status(app,
+           on ? texts::kSmartSnapEnabled(app.language) : texts::kSmartSnapDisabled(app.language));
 }
 
 void zoom_to_selection_or_fit(App& app, const ActionContext& c) {
@@ -307,7 +307,8 @@ ActionContext action_context(const App& app) {
 }
 
 std::uint64_t seek_target(std::uint64_t playhead, double seconds, std::uint32_t rate) {
-    const double delta = std::round(seconds * static_cast<double>(std::max<std::uint32_t>(rate, 1)));
+    const double delta =
+        std::round(seconds * static_cast<double>(std::max<std::uint32_t>(rate, 1)));
     if (!std::isfinite(delta))
         return delta > 0 ? kMaxFrame : (std::isnan(delta) ? playhead : 0);
     if (delta < 0) {

@@ -34,8 +34,7 @@ ShortcutState shortcut_state(const App& app, gui::Gui& gui) {
     return s;
 }
 
-ShortcutDecision decide_shortcuts(const ShortcutState& state,
-                                  std::span<const gui::KeyEvent> events,
+ShortcutDecision decide_shortcuts(const ShortcutState& state, std::span<const gui::KeyEvent> events,
                                   std::string_view typed_text) {
     ShortcutDecision d;
     if (handler_off(state))
@@ -71,10 +70,16 @@ bool shortcut_withholds(const ShortcutState& state, const gui::KeyEvent& event) 
 }
 
 gui::KeyDisposition take_app_key(App& app, gui::Gui& gui, const gui::KeyEvent& event) {
+    const ShortcutState state = shortcut_state(app, gui);
+    // The quick setup reads its own keys, and a key equivalent would drop it
+    // without its Finish or Cancel (Ctrl+/ opening the sheet in its place): the
+    // menus keep to clicks while it is open. An open menu still takes the keys.
+    if (state.quick_setup_open && !gui.popup_open())
+        return gui::KeyDisposition::Pass;
     if (take_menu_key(gui, event))
         return gui::KeyDisposition::Taken;
-    return shortcut_withholds(shortcut_state(app, gui), event) ? gui::KeyDisposition::Withheld
-                                                               : gui::KeyDisposition::Pass;
+    return shortcut_withholds(state, event) ? gui::KeyDisposition::Withheld
+                                            : gui::KeyDisposition::Pass;
 }
 
 void toggle_shortcut_sheet(App& app) {

@@ -231,8 +231,8 @@ std::vector<KeyTest> build_key_tests(KeymapPreset preset) {
     const RippleRule trim_ripple = premiere ? RippleRule::WithoutShift : RippleRule::WithShift;
     t.push_back(of_kind(KeyTestKind::NoCommand, k('q'), act(A::TrimStart), trim_ripple));
     t.push_back(of_kind(KeyTestKind::NoCommand, k('w'), act(A::TrimEnd), trim_ripple));
-    t.push_back(of_kind(KeyTestKind::Any, Key::Backspace, act(A::DeleteSelection),
-                        RippleRule::WithShift));
+    t.push_back(
+        of_kind(KeyTestKind::Any, Key::Backspace, act(A::DeleteSelection), RippleRule::WithShift));
     t.push_back(
         of_kind(KeyTestKind::Any, Key::Delete, act(A::DeleteSelection), RippleRule::WithShift));
     add_block_b(t, preset);

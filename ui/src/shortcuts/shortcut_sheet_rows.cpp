@@ -32,8 +32,9 @@ constexpr SheetRow kQuilletTransport[] = {
     row("N  /  F", kRowSnapFollow),
 };
 constexpr SheetRow kQuilletTracks[] = {
-    row("↑ / ↓", kRowSelectTrack),   row("⌥M", kRowMute),      row("⌥S", kRowSolo),
-    row("⌥R", kRowArm),              row("⌥V", kRowCycleView), row("A", kRowAutomation),
+    row("↑ / ↓", kRowSelectTrack), row("⌥M", kRowMute),
+    row("⌥S", kRowSolo),           row("⌥R", kRowArm),
+    row("⌥V", kRowCycleView),      row("A", kRowAutomation),
     row("⇧M", kRowMonoCheck),
 };
 constexpr SheetRow kQuilletEditing[] = {
@@ -81,18 +82,12 @@ constexpr SheetRow kPremiereTransport[] = {
     row("N  /  F", kRowSnapFollow),
 };
 constexpr SheetRow kPremiereEditing[] = {
-    row("V / 2 / C", kRowTools),
-    row("⌘K  /  S", kRowSplit),
-    row("Q  /  W", kRowRippleTrim),
-    row("⇧Q / ⇧W", kRowNonRippleTrim),
-    row("I  /  O", kRowMarkInOut),
-    row("X", kRowSelectClip),
-    row("G  /  H", kRowFade),
-    row("⌘← / ⌘→", kRowNudge),
-    row("⌫  /  ⇧⌫", kRowDelete),
-    row("M  /  ⌘B", kRowAddMarker),
-    row("⌘Z / ⇧⌘Z", kRowUndoRedo),
-    row("⌘C / ⌘X / ⌘V", kRowCopyCutPasteDup),
+    row("V / 2 / C", kRowTools),    row("⌘K  /  S", kRowSplit),
+    row("Q  /  W", kRowRippleTrim), row("⇧Q / ⇧W", kRowNonRippleTrim),
+    row("I  /  O", kRowMarkInOut),  row("X", kRowSelectClip),
+    row("G  /  H", kRowFade),       row("⌘← / ⌘→", kRowNudge),
+    row("⌫  /  ⇧⌫", kRowDelete),    row("M  /  ⌘B", kRowAddMarker),
+    row("⌘Z / ⇧⌘Z", kRowUndoRedo),  row("⌘C / ⌘X / ⌘V", kRowCopyCutPasteDup),
 };
 
 // [SECTION] Logic Pro
@@ -110,8 +105,9 @@ constexpr SheetRow kLogicTransport[] = {
     row("N  /  F", kRowSnapFollow),
 };
 constexpr SheetRow kLogicTracks[] = {
-    row("↑ / ↓", kRowSelectTrack), row("M  /  ⌥M", kRowMute), row("S  /  ⌥S", kRowSolo),
-    row("⌥R", kRowArm),            row("⌥V", kRowCycleView),  row("A", kRowAutomation),
+    row("↑ / ↓", kRowSelectTrack), row("M  /  ⌥M", kRowMute),
+    row("S  /  ⌥S", kRowSolo),     row("⌥R", kRowArm),
+    row("⌥V", kRowCycleView),      row("A", kRowAutomation),
     row("⇧M", kRowMonoCheck),      row("X", kRowFocusMaster),
 };
 constexpr SheetRow kLogicEditing[] = {
@@ -155,18 +151,12 @@ constexpr SheetRow kAudacityTransport[] = {
     row("N  /  F", kRowSnapFollow),
 };
 constexpr SheetRow kAudacityEditing[] = {
-    row("F1 / F5 / 3", kRowTools),
-    row("⌘I  /  S", kRowSplit),
-    row("Q  /  W", kRowTrim),
-    row("I  /  O", kRowMarkInOut),
-    row("X", kRowSelectClip),
-    row("G  /  H", kRowFade),
-    row("⌘L", kRowSilence),
-    row("⌘← / ⌘→", kRowNudge),
-    row("⌫  /  ⇧⌫", kRowDelete),
-    row("⌘B  /  M", kRowAddMarker),
-    row("⌘Z / ⇧⌘Z", kRowUndoRedo),
-    row("⌘C / ⌘X / ⌘V", kRowCopyCutPasteDup),
+    row("F1 / F5 / 3", kRowTools), row("⌘I  /  S", kRowSplit),
+    row("Q  /  W", kRowTrim),      row("I  /  O", kRowMarkInOut),
+    row("X", kRowSelectClip),      row("G  /  H", kRowFade),
+    row("⌘L", kRowSilence),        row("⌘← / ⌘→", kRowNudge),
+    row("⌫  /  ⇧⌫", kRowDelete),   row("⌘B  /  M", kRowAddMarker),
+    row("⌘Z / ⇧⌘Z", kRowUndoRedo), row("⌘C / ⌘X / ⌘V", kRowCopyCutPasteDup),
 };
 constexpr SheetRow kAudacityFiles[] = {
     SheetRow{"⌘P", nullptr, &kRowPluginBrowser},

@@ -26,6 +26,24 @@ inline constexpr std::uint16_t kCapsLock = 0x2000;
 inline constexpr std::uint16_t kMode = 0x4000;
 }  // namespace sdl_mod
 
+// SDL's key codes of the named keys the rules know (printable ASCII keys are
+// their character).
+namespace sdl_key {
+inline constexpr std::int32_t kReturn = '\r';
+inline constexpr std::int32_t kEscape = 27;
+inline constexpr std::int32_t kBackspace = 8;
+inline constexpr std::int32_t kDelete = 127;
+inline constexpr std::int32_t kF1 = (1 << 30) | 58;
+inline constexpr std::int32_t kF5 = (1 << 30) | 62;
+inline constexpr std::int32_t kHome = (1 << 30) | 74;
+inline constexpr std::int32_t kEnd = (1 << 30) | 77;
+inline constexpr std::int32_t kRight = (1 << 30) | 79;
+inline constexpr std::int32_t kLeft = (1 << 30) | 80;
+inline constexpr std::int32_t kDown = (1 << 30) | 81;
+inline constexpr std::int32_t kUp = (1 << 30) | 82;
+inline constexpr std::int32_t kKeypadEnter = (1 << 30) | 88;
+}  // namespace sdl_key
+
 // What the keyboard layout says about the Right Alt key. On X11 SDL reports
 // AltGr as Right Alt, so only the layout tells them apart: Right Alt types the
 // third level (ISO_Level3_Shift) or switches the group (Mode_switch).

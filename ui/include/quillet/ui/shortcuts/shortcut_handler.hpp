@@ -61,8 +61,7 @@ struct ShortcutDecision {
     std::optional<ShortcutAction> action;
     friend bool operator==(const ShortcutDecision&, const ShortcutDecision&) = default;
 };
-ShortcutDecision decide_shortcuts(const ShortcutState& state,
-                                  std::span<const gui::KeyEvent> events,
+ShortcutDecision decide_shortcuts(const ShortcutState& state, std::span<const gui::KeyEvent> events,
                                   std::string_view typed_text);
 
 // A press the handler will use in a command test (under its gates): kept from
@@ -71,7 +70,8 @@ bool shortcut_withholds(const ShortcutState& state, const gui::KeyEvent& event);
 
 // The event loop's key hook of the application: the menu row first (its key
 // equivalents, and every key while one of its menus is open), then the
-// shortcuts' command tests.
+// shortcuts' command tests. While the quick setup is open its keys are its
+// own: the key equivalents wait.
 gui::KeyDisposition take_app_key(App& app, gui::Gui& gui, const gui::KeyEvent& event);
 
 // Opens the cheat sheet in place of any other dialog, or closes it when it is

@@ -27,12 +27,13 @@ inline constexpr LocalizedTemplate kSetMarkIn{
     "인 포인트 설정 ({}) — O를 눌러 아웃 포인트 설정."};
 // Start time, end time, length in seconds.
 inline constexpr LocalizedTemplate kSelectedRange{
-    "Đã chọn {} → {} ({:.2f}s).", "Selected {} → {} ({:.2f}s).", "{} → {} を選択しました ({:.2f}s)。",
-    "已选择 {} → {} ({:.2f}s)。", "{} → {} 선택됨 ({:.2f}s)."};
+    "Đã chọn {} → {} ({:.2f}s).", "Selected {} → {} ({:.2f}s).",
+    "{} → {} を選択しました ({:.2f}s)。", "已选择 {} → {} ({:.2f}s)。",
+    "{} → {} 선택됨 ({:.2f}s)."};
 // The clip's name.
-inline constexpr LocalizedTemplate kSelectedClip{"Đã chọn clip '{}'.", "Selected clip '{}'.",
-                                                 "クリップ '{}' を選択しました。",
-                                                 "已选择片段 '{}'。", "클립 '{}'을(를) 선택했습니다."};
+inline constexpr LocalizedTemplate kSelectedClip{
+    "Đã chọn clip '{}'.", "Selected clip '{}'.", "クリップ '{}' を選択しました。",
+    "已选择片段 '{}'。", "클립 '{}'을(를) 선택했습니다."};
 inline constexpr LocalizedText kRippleTrimmedStart{
     "Đã cắt đầu clip tới đầu phát (ripple).", "Ripple trimmed clip start to playhead.",
     "クリップの先頭を再生ヘッドまでリップルトリムしました。", "已将片段开头波纹修剪到播放头。",
@@ -42,9 +43,9 @@ inline constexpr LocalizedText kRippleTrimmedEnd{
     "再生ヘッドでクリップの末尾をリップルトリムしました。", "已在播放头处波纹修剪片段结尾。",
     "재생 헤드에서 클립 끝을 리플 트림했습니다."};
 // Signed milliseconds.
-inline constexpr LocalizedTemplate kNudgedClip{"Đã dịch clip {:+}ms.", "Nudged clip {:+}ms.",
-                                               "クリップを {:+}ms 移動しました。",
-                                               "已将片段微移 {:+}ms。", "클립을 {:+}ms 이동했습니다."};
+inline constexpr LocalizedTemplate kNudgedClip{
+    "Đã dịch clip {:+}ms.", "Nudged clip {:+}ms.", "クリップを {:+}ms 移動しました。",
+    "已将片段微移 {:+}ms。", "클립을 {:+}ms 이동했습니다."};
 inline constexpr LocalizedText kRippleDeletedSelection{
     "Đã xóa vùng chọn (ripple).", "Ripple deleted selection.", "選択範囲をリップル削除しました。",
     "已波纹删除选区。", "선택 영역을 리플 삭제했습니다."};
@@ -80,10 +81,9 @@ inline constexpr LocalizedText kMonoCheckDisabled{
     "MONO チェックを無効にしました（ステレオ）。", "已关闭 MONO 检查（立体声）。",
     "MONO 체크 끔 (스테레오)."};
 // The new track's number.
-inline constexpr LocalizedTemplate kCreatedTrack{"Đã tạo track Audio {}.", "Created track Audio {}.",
-                                                 "トラック Audio {} を作成しました。",
-                                                 "已创建轨道 Audio {}。",
-                                                 "트랙 Audio {}을(를) 만들었습니다."};
+inline constexpr LocalizedTemplate kCreatedTrack{
+    "Đã tạo track Audio {}.", "Created track Audio {}.", "トラック Audio {} を作成しました。",
+    "已创建轨道 Audio {}。", "트랙 Audio {}을(를) 만들었습니다."};
 inline constexpr LocalizedText kAutoScrollEnabled{
     "Đã bật tự cuộn theo đầu phát.", "Auto-scroll with playhead enabled.",
     "再生ヘッド追従スクロールを有効にしました。", "已启用跟随播放头自动滚动。",
@@ -129,7 +129,8 @@ inline constexpr LocalizedText kRowPlayPause{"Phát / Tạm dừng", "Play / Pau
                                              "播放 / 暂停", "재생 / 일시정지"};
 inline constexpr LocalizedText kRowPlayFromSelection{
     "Phát từ vùng chọn hoặc đầu clip", "Play from selection or clip start",
-    "選択範囲またはクリップ先頭から再生", "从选区或片段开头播放", "선택 영역 또는 클립 시작부터 재생"};
+    "選択範囲またはクリップ先頭から再生", "从选区或片段开头播放",
+    "선택 영역 또는 클립 시작부터 재생"};
 inline constexpr LocalizedText kRowRecordMic{"Ghi âm micro", "Record Mic", "マイク録音",
                                              "麦克风录音", "마이크 녹음"};
 inline constexpr LocalizedText kRowJumpToStart{"Về đầu (00:00.000)", "Jump to Start (00:00.000)",
@@ -150,26 +151,21 @@ inline constexpr LocalizedText kRowClipEdge{"Mép clip trước / sau", "Prev / 
 inline constexpr LocalizedText kRowMarker{"Marker trước / sau", "Prev / Next Marker",
                                           "前 / 次のマーカー", "上一个 / 下一个标记",
                                           "이전 / 다음 마커"};
-inline constexpr LocalizedText kRowLoop{"Bật/tắt loop / Loop vùng chọn",
-                                        "Toggle Loop / Loop Selection",
-                                        "ループ切替 / 選択範囲をループ", "切换循环 / 循环选区",
-                                        "루프 전환 / 선택 영역 루프"};
-inline constexpr LocalizedText kRowCycle{"Bật/tắt cycle / Loop vùng chọn",
-                                         "Toggle Cycle / Loop Selection",
-                                         "サイクル切替 / 選択範囲をループ", "切换循环区 / 循环选区",
-                                         "사이클 전환 / 선택 영역 루프"};
-inline constexpr LocalizedText kRowSnapFollow{"Bật/tắt hít / Theo đầu phát",
-                                              "Toggle Snap / Follow Playhead",
-                                              "スナップ切替 / 再生ヘッド追従",
-                                              "切换吸附 / 跟随播放头", "스냅 전환 / 재생 헤드 따라가기"};
-inline constexpr LocalizedText kRowShuttle{"Tua lùi / Dừng / Tua tới",
-                                           "Shuttle Rewind / Stop / Forward",
-                                           "シャトル巻き戻し / 停止 / 早送り",
-                                           "穿梭倒退 / 停止 / 前进", "셔틀 되감기 / 정지 / 빨리 감기"};
-inline constexpr LocalizedText kRowSelectTrack{"Chọn track trước / sau",
-                                               "Select Previous / Next Track",
-                                               "前 / 次のトラックを選択", "选择上一个 / 下一个轨道",
-                                               "이전 / 다음 트랙 선택"};
+inline constexpr LocalizedText kRowLoop{
+    "Bật/tắt loop / Loop vùng chọn", "Toggle Loop / Loop Selection",
+    "ループ切替 / 選択範囲をループ", "切换循环 / 循环选区", "루프 전환 / 선택 영역 루프"};
+inline constexpr LocalizedText kRowCycle{
+    "Bật/tắt cycle / Loop vùng chọn", "Toggle Cycle / Loop Selection",
+    "サイクル切替 / 選択範囲をループ", "切换循环区 / 循环选区", "사이클 전환 / 선택 영역 루프"};
+inline constexpr LocalizedText kRowSnapFollow{
+    "Bật/tắt hít / Theo đầu phát", "Toggle Snap / Follow Playhead", "スナップ切替 / 再生ヘッド追従",
+    "切换吸附 / 跟随播放头", "스냅 전환 / 재생 헤드 따라가기"};
+inline constexpr LocalizedText kRowShuttle{
+    "Tua lùi / Dừng / Tua tới", "Shuttle Rewind / Stop / Forward",
+    "シャトル巻き戻し / 停止 / 早送り", "穿梭倒退 / 停止 / 前进", "셔틀 되감기 / 정지 / 빨리 감기"};
+inline constexpr LocalizedText kRowSelectTrack{
+    "Chọn track trước / sau", "Select Previous / Next Track", "前 / 次のトラックを選択",
+    "选择上一个 / 下一个轨道", "이전 / 다음 트랙 선택"};
 inline constexpr LocalizedText kRowMute{"Tắt tiếng track đang chọn", "Mute Active Track",
                                         "選択中のトラックをミュート", "静音当前轨道",
                                         "현재 트랙 뮤트"};
@@ -177,36 +173,33 @@ inline constexpr LocalizedText kRowSolo{"Solo track đang chọn", "Solo Active 
                                         "選択中のトラックをソロ", "独奏当前轨道", "현재 트랙 솔로"};
 inline constexpr LocalizedText kRowArm{"Bật ghi âm cho track", "Arm Track for Recording",
                                        "トラックを録音待機", "轨道准备录音", "트랙 녹음 대기"};
-inline constexpr LocalizedText kRowCycleView{"Đổi Wave / Spec / Split", "Cycle Wave / Spec / Split",
-                                             "波形 / スペクトル / 分割 を切替",
-                                             "切换 波形 / 频谱 / 分屏", "파형 / 스펙트럼 / 분할 전환"};
-inline constexpr LocalizedText kRowAutomation{"Bật/tắt automation âm lượng",
-                                              "Toggle Volume Automation",
-                                              "音量オートメーション切替", "切换音量自动化",
-                                              "볼륨 오토메이션 전환"};
-inline constexpr LocalizedText kRowMonoCheck{"Bật/tắt kiểm tra MONO master",
-                                             "Toggle Master MONO Check",
-                                             "マスター MONO チェック切替", "切换总线 MONO 检查",
-                                             "마스터 MONO 체크 전환"};
+inline constexpr LocalizedText kRowCycleView{
+    "Đổi Wave / Spec / Split", "Cycle Wave / Spec / Split", "波形 / スペクトル / 分割 を切替",
+    "切换 波形 / 频谱 / 分屏", "파형 / 스펙트럼 / 분할 전환"};
+inline constexpr LocalizedText kRowAutomation{
+    "Bật/tắt automation âm lượng", "Toggle Volume Automation", "音量オートメーション切替",
+    "切换音量自动化", "볼륨 오토메이션 전환"};
+inline constexpr LocalizedText kRowMonoCheck{
+    "Bật/tắt kiểm tra MONO master", "Toggle Master MONO Check", "マスター MONO チェック切替",
+    "切换总线 MONO 检查", "마스터 MONO 체크 전환"};
 inline constexpr LocalizedText kRowFocusMaster{"Mở tab Master Bus", "Focus Master Bus Tab",
                                                "マスターバスタブを表示", "聚焦总线标签页",
                                                "마스터 버스 탭 보기"};
 inline constexpr LocalizedText kRowToolsLettered{
     "Chọn (V) / Di chuyển / Dao cắt (C)", "Select (V) / Move / Razor (C)",
     "選択 (V) / 移動 / レーザー (C)", "选择 (V) / 移动 / 剃刀 (C)", "선택 (V) / 이동 / 레이저 (C)"};
-inline constexpr LocalizedText kRowTools{"Công cụ Chọn / Di chuyển / Dao cắt",
-                                         "Select / Move / Razor Tools",
-                                         "選択 / 移動 / レーザー ツール", "选择 / 移动 / 剃刀 工具",
-                                         "선택 / 이동 / 레이저 도구"};
+inline constexpr LocalizedText kRowTools{
+    "Công cụ Chọn / Di chuyển / Dao cắt", "Select / Move / Razor Tools",
+    "選択 / 移動 / レーザー ツール", "选择 / 移动 / 剃刀 工具", "선택 / 이동 / 레이저 도구"};
 inline constexpr LocalizedText kRowSplit{"Tách clip tại đầu phát", "Split Clip at Playhead",
                                          "再生ヘッドでクリップを分割", "在播放头处分割片段",
                                          "재생 헤드에서 클립 분할"};
-inline constexpr LocalizedText kRowTrim{"Cắt đầu / cuối (⇧: Ripple)", "Trim Start / End (⇧: Ripple)",
-                                        "先頭 / 末尾をトリム (⇧: リップル)",
-                                        "修剪开头 / 结尾 (⇧: 波纹)", "시작 / 끝 트림 (⇧: 리플)"};
+inline constexpr LocalizedText kRowTrim{
+    "Cắt đầu / cuối (⇧: Ripple)", "Trim Start / End (⇧: Ripple)",
+    "先頭 / 末尾をトリム (⇧: リップル)", "修剪开头 / 结尾 (⇧: 波纹)", "시작 / 끝 트림 (⇧: 리플)"};
 inline constexpr LocalizedText kRowRippleTrim{"Cắt ripple đầu / cuối", "Ripple Trim Start / End",
-                                              "先頭 / 末尾をリップルトリム",
-                                              "波纹修剪开头 / 结尾", "시작 / 끝 리플 트림"};
+                                              "先頭 / 末尾をリップルトリム", "波纹修剪开头 / 结尾",
+                                              "시작 / 끝 리플 트림"};
 inline constexpr LocalizedText kRowNonRippleTrim{
     "Cắt đầu / cuối (không ripple)", "Non-Ripple Trim Start / End",
     "先頭 / 末尾をトリム (リップルなし)", "非波纹修剪开头 / 结尾", "시작 / 끝 트림 (리플 없음)"};
@@ -252,10 +245,9 @@ inline constexpr LocalizedTemplate kRowPluginBrowser{
     "Mở trình duyệt Audio Units ({})…", "Open Audio Units ({}) Browser…",
     "Audio Units ({}) ブラウザを開く…", "打开 Audio Units ({}) 浏览器…",
     "Audio Units ({}) 브라우저 열기…"};
-inline constexpr LocalizedText kRowSwitchTab{"Chuyển FX track / Master Bus",
-                                             "Switch Track FX / Master Bus",
-                                             "トラック FX / マスターバス 切替",
-                                             "切换轨道效果 / 总线", "트랙 FX / 마스터 버스 전환"};
+inline constexpr LocalizedText kRowSwitchTab{
+    "Chuyển FX track / Master Bus", "Switch Track FX / Master Bus",
+    "トラック FX / マスターバス 切替", "切换轨道效果 / 总线", "트랙 FX / 마스터 버스 전환"};
 inline constexpr LocalizedText kRowInspector{"Ẩn/hiện bảng Inspector", "Toggle Inspector Panel",
                                              "インスペクタパネル切替", "切换检查器面板",
                                              "인스펙터 패널 전환"};
@@ -265,27 +257,24 @@ inline constexpr LocalizedText kRowZoomSelectionFit{
 inline constexpr LocalizedText kRowZoomInOut{"Phóng to / Thu nhỏ", "Zoom In / Zoom Out",
                                              "ズームイン / ズームアウト", "放大 / 缩小",
                                              "확대 / 축소"};
-inline constexpr LocalizedText kRowZoomFitAll{"Vừa toàn bộ", "Zoom Fit All", "全体表示",
-                                              "全部适配", "전체 맞춤"};
-inline constexpr LocalizedText kRowImportNewTrack{"Nhập audio / Track mới",
-                                                  "Import Audio / New Track",
-                                                  "オーディオ読み込み / 新規トラック",
-                                                  "导入音频 / 新建轨道", "오디오 가져오기 / 새 트랙"};
-inline constexpr LocalizedText kRowExport{"Xuất WAV 24-bit / M4A 256k",
-                                          "Export WAV 24-bit / M4A 256k",
-                                          "WAV 24-bit / M4A 256k 書き出し",
-                                          "导出 WAV 24-bit / M4A 256k",
-                                          "WAV 24-bit / M4A 256k 내보내기"};
+inline constexpr LocalizedText kRowZoomFitAll{"Vừa toàn bộ", "Zoom Fit All", "全体表示", "全部适配",
+                                              "전체 맞춤"};
+inline constexpr LocalizedText kRowImportNewTrack{
+    "Nhập audio / Track mới", "Import Audio / New Track", "オーディオ読み込み / 新規トラック",
+    "导入音频 / 新建轨道", "오디오 가져오기 / 새 트랙"};
+inline constexpr LocalizedText kRowExport{
+    "Xuất WAV 24-bit / M4A 256k", "Export WAV 24-bit / M4A 256k", "WAV 24-bit / M4A 256k 書き出し",
+    "导出 WAV 24-bit / M4A 256k", "WAV 24-bit / M4A 256k 내보내기"};
 inline constexpr LocalizedText kRowExportWavMixdown{
-    "Xuất mixdown WAV 24-bit…", "Export WAV 24-bit Mixdown…", "WAV 24-bit ミックスダウンを書き出し…",
-    "导出 WAV 24-bit 混音…", "WAV 24-bit 믹스다운 내보내기…"};
+    "Xuất mixdown WAV 24-bit…", "Export WAV 24-bit Mixdown…",
+    "WAV 24-bit ミックスダウンを書き出し…", "导出 WAV 24-bit 混音…",
+    "WAV 24-bit 믹스다운 내보내기…"};
 inline constexpr LocalizedText kRowSave{
     "Lưu / Lưu thành · ⌘, Thiết bị âm thanh", "Save / Save As · ⌘, Audio Devices",
     "保存 / 別名で保存 · ⌘, オーディオデバイス", "保存 / 另存为 · ⌘, 音频设备",
     "저장 / 다른 이름으로 저장 · ⌘, 오디오 장치"};
-inline constexpr LocalizedText kRowToggleSheet{"Ẩn/hiện bảng phím tắt",
-                                               "Toggle Shortcuts Cheat Sheet",
-                                               "ショートカット一覧の表示切替", "切换快捷键速查表",
-                                               "단축키 치트 시트 전환"};
+inline constexpr LocalizedText kRowToggleSheet{
+    "Ẩn/hiện bảng phím tắt", "Toggle Shortcuts Cheat Sheet", "ショートカット一覧の表示切替",
+    "切换快捷键速查表", "단축키 치트 시트 전환"};
 
 }  // namespace quillet::ui::texts
