@@ -37,6 +37,11 @@ void expect_every_glyph(gui::Gui& gui, std::optional<Language> language, const c
 }  // namespace
 
 TEST(Fonts, EveryInterfaceCharacterHasAGlyphInItsLanguagesAtlas) {
+    // The keys texts drawn as they are (the cheat sheet's keycaps keep their
+    // arrows) count as interface characters, as do the ± of the action texts.
+    const std::u32string all = interface_codepoints(std::nullopt);
+    for (char32_t c : {U'←', U'→', U'↑', U'↓', U'±'})
+        EXPECT_NE(all.find(c), std::u32string::npos) << static_cast<unsigned>(c);
     std::vector<std::optional<Language>> languages(kAllLanguages.begin(), kAllLanguages.end());
     languages.push_back(std::nullopt);
     for (const auto& language : languages) {

@@ -55,7 +55,7 @@ TEST(ShortcutSheet, RowsOfThePresets) {
 
 // Linux key texts are longer than the glyphs: in every language, each row's
 // keycap fits its column with room left for the action text, which is cut
-// where it would meet the keycap. The monospace face draws every character.
+// where it would meet the keycap.
 TEST(ShortcutSheet, KeycapsFitTheirColumnsInEveryLanguage) {
     for (Language l : kAllLanguages) {
         auto gui = gui::Gui::create_headless({1400, 860});
@@ -72,9 +72,6 @@ TEST(ShortcutSheet, KeycapsFitTheirColumnsInEveryLanguage) {
             }
         }
     }
-    const std::u32string cps = interface_codepoints(std::nullopt);
-    for (char32_t c : {U'←', U'→', U'↑', U'↓', U'±'})
-        EXPECT_NE(cps.find(c), std::u32string::npos) << static_cast<unsigned>(c);
 }
 
 // A chip click switches the preset, writes keymap.txt, reports it, shows the

@@ -126,6 +126,9 @@ for _ in $(seq 120); do
 done
 [ "$(grep -c "quillet::status: .*Silence" "$work/app.log" || true)" != "$before_silence" ] ||
   fail "the left Alt+L did not reach Silence Selection"
+# Q trims inside a clip: one second past the split.
+xdotool key Right
+sleep 1
 xdotool key q
 wt_wait_log "Trimmed clip start to playhead." || fail "Q did not trim"
 
