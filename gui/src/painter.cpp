@@ -8,6 +8,7 @@
 
 #include "gui_impl.hpp"
 #include "quillet/gui/gui.hpp"
+#include "quillet/gui/style.hpp"
 
 namespace quillet::gui {
 namespace {
@@ -50,6 +51,34 @@ void Painter::rect_filled(Rect rect, float rounding, Color color) const {
     clipped(list_, clip_, [&](ImDrawList* l) {
         l->AddRectFilled(to_im(rect.min), to_im(rect.max), faded(color).packed(), rounding);
     });
+}
+
+void Painter::rect_filled(Rect rect, float rounding, Color color, Corners corners) const {
+    if (color.a == 0)
+        return;
+    const ImDrawFlags flags = corners == Corners::Top      ? ImDrawFlags_RoundCornersTop
+                              : corners == Corners::Bottom ? ImDrawFlags_RoundCornersBottom
+                                                           : ImDrawFlags_RoundCornersAll;
+    clipped(list_, clip_, [&](ImDrawList* l) {
+        l->AddRectFilled(to_im(rect.min), to_im(rect.max), faded(color).packed(), rounding, flags);
+    });
+}
+
+void Painter::shadow(Rect rect, float rounding, const Shadow& s) const {
+    if (s.color.a == 0)
+        return;
+    const Rect base = rect.translate(s.offset).expand(s.spread);
+    // About one layer every 3 points of blur: smooth enough, few vertices.
+    const int layers = std::clamp(static_cast<int>(std::ceil(s.blur / 3.0f)), 1, 16);
+    // Each layer adds its share; together they reach the shadow's colour at
+    // the shape's edge and fade to nothing at the blur's outer edge.
+    const float share = 1.0f - std::pow(1.0f - s.color.a / 255.0f, 1.0f / layers);
+    const Color layer =
+        s.color.with_alpha(static_cast<std::uint8_t>(std::clamp(share * 255.0f, 1.0f, 255.0f)));
+    for (int i = 0; i < layers; ++i) {
+        const float grow = s.blur * (1.0f - static_cast<float>(i) / layers) / 2.0f;
+        rect_filled(base.expand(grow), rounding + grow, layer);
+    }
 }
 
 void Painter::rect_stroke(Rect rect, float rounding, float width, Color color) const {

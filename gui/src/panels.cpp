@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include <string>
+
 #include "gui_impl.hpp"
 #include "quillet/gui/gui.hpp"
 
@@ -123,6 +125,35 @@ Rect Gui::central_panel(std::string_view id_text, FunctionRef<void(Ui&)> add) {
     ImGui::PopClipRect();
     impl_->remaining = {area.max, area.max};
     return area;
+}
+
+Rect Gui::layer(std::string_view id_text, Rect rect, FunctionRef<void(Ui&)> add) {
+    const std::string name = "###" + std::string(id_text);
+    ImGui::SetNextWindowPos(to_im(rect.min), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(to_im(rect.size()), ImGuiCond_Always);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    // A window, so that the panels' own child windows (scroll areas) lie under
+    // it too. Like a scrim it comes up above what is open and is not raised by
+    // a click, so windows opened after it stay above it; pop-ups come above all.
+    const bool shown = ImGui::Begin(
+        name.c_str(), nullptr,
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+            ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove |
+            ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
+            ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
+    ImGui::PopStyleVar(3);
+    if (ImGui::IsWindowAppearing())
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (shown) {
+        const Id id = ImHashStr(id_text.data(), id_text.size(), impl_->root_id);
+        Ui ui(*this, rect, Layout::top_down(), id);
+        add(ui);
+    }
+    ImGui::End();
+    return rect;
 }
 
 Rect Gui::overlay(Rect rect, std::string_view id_text, Layout layout, FunctionRef<void(Ui&)> add) {

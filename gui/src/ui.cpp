@@ -296,7 +296,13 @@ Rect Ui::framed(const FrameStyle& style, FunctionRef<void(Ui&)> add) {
     });
     splitter.SetCurrentChannel(list, 0);
     const Painter p = painter();
-    p.rect_filled(frame_rect, style.rounding, style.fill);
+    if (style.shadow) {
+        // A shadow falls outside the region's clip.
+        ImGui::PushClipRect({-1e6f, -1e6f}, {1e6f, 1e6f}, false);
+        painter().shadow(frame_rect, style.rounding, *style.shadow);
+        ImGui::PopClipRect();
+    }
+    p.rect_filled(frame_rect, style.rounding, style.fill, style.corners);
     p.rect_stroke(frame_rect, style.rounding, style.stroke_width, style.stroke);
     splitter.Merge(list);
     return frame_rect;
@@ -320,6 +326,20 @@ Rect Ui::scroll_area(std::string_view salt, Vec2 size, FunctionRef<void(Ui&)> ad
     add(inner);
     ImGui::EndChild();
     return area;
+}
+
+Response Ui::label_wrapped(std::string_view text, FontId font, Color color, float width) {
+    const auto lines =
+        wrap_to_width(text, width, [&](std::string_view s) { return gui_->text_size(s, font).x; });
+    const float line_height = gui_->text_size("Ag", font).y;
+    const Rect rect = allocate_rect({width, line_height * static_cast<float>(lines.size())});
+    const Painter p = painter();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        p.text({rect.min.x, rect.min.y + line_height * static_cast<float>(i)}, kLeftTop, lines[i],
+               font, color);
+    Response r;
+    r.rect = rect;
+    return r;
 }
 
 Response Ui::label(std::string_view text, FontId font, Color color) {

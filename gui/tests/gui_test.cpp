@@ -271,3 +271,52 @@ TEST(Facade, ScrimsAndStacking) {
     click({400, 300});
     EXPECT_TRUE(seen.in_later.clicked);
 }
+
+TEST(Facade, WrappingBreaksAtSpacesAndBetweenEastAsianCharacters) {
+    // One point per character (code point), so widths are counts.
+    auto measure = [](std::string_view s) {
+        float n = 0;
+        for (unsigned char c : s)
+            n += (c & 0xC0) != 0x80 ? 1.0f : 0.0f;
+        return n;
+    };
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one two three", 7, {"one two", "three"}},
+        {"one two three", 100, {"one two three"}},
+        {"  spaced   out  ", 100, {"spaced out"}},
+        {"a\nb c", 100, {"a", "b c"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"日本語のテキスト", 3, {"日本語", "のテキ", "スト"}},
+        {"Space で再生", 6, {"Space", "で再生"}},
+        {"한국어 문장 줄바꿈", 6, {"한국어 문장", "줄바꿈"}},
+        {"", 10, {""}},
+        {"word", 0, {"w", "o", "r", "d"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrap_to_width(c.text, c.width, measure), c.lines) << c.text;
+}
+
+TEST(Facade, ShadowsAndLayersDrawHeadless) {
+    auto gui = Gui::create_headless({800, 600});
+    Response blocker;
+    for (int i = 0; i < 3; ++i) {
+        frame(*gui, Vec2{400, 300}, i == 1, [&] {
+            gui->layer("test_layer", {{0, 24}, {800, 600}}, [&](Ui& ui) {
+                blocker = ui.interact({{0, 24}, {800, 600}}, ui.make_id("all"), Sense::Click);
+                FrameStyle frame;
+                frame.fill = Color::rgb(255, 255, 255);
+                frame.shadow = Shadow{{0, 14}, 36, 0, Color::black_alpha(62)};
+                frame.corners = Corners::Top;
+                ui.framed(frame, [&](Ui& inner) {
+                    inner.label_wrapped("a b c", FontId::proportional(12), Color::white(), 50);
+                });
+            });
+        });
+    }
+    EXPECT_TRUE(blocker.hovered);
+}

@@ -274,10 +274,13 @@ TEST(ModalLayer, DrawnInTheFrameAndClosedByEscape) {
     EXPECT_TRUE(app.pending_modal);
     app.tour.reset();
 
-    // The quick setup reads its own keys: Escape leaves it open.
+    // The quick setup reads its own keys: Escape cancels it (opened on request),
+    // leaving the language, theme and keymap of its opening.
     run_command(app, *f.gui, Command{CommandKind::OpenQuickSetup, 0});
+    app.keymap = KeymapPreset::Logic;
     f.frame(input);
-    EXPECT_TRUE(app.pending_modal);
+    EXPECT_FALSE(app.pending_modal);
+    EXPECT_EQ(app.keymap, KeymapPreset::Quillet);
 }
 
 }  // namespace

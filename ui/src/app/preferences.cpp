@@ -175,4 +175,8 @@ void write_keymap_file(KeymapPreset preset) {
     write_preference(core::kKeymapFile, keymap_file_text(preset));
 }
 
+void write_tour_seen_file() {
+    write_preference(core::kTourSeenFile, "1");
+}
+
 }  // namespace quillet::ui

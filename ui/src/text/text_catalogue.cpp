@@ -1,5 +1,6 @@
 // Every text of texts.hpp, listed for the checks that run over all of them.
 // A new text table is added here in the same change that adds it.
+#include "quillet/ui/dialogs/quick_setup_texts.hpp"
 #include "quillet/ui/dialogs/update_texts.hpp"
 #include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
@@ -9,6 +10,7 @@
 #include "quillet/ui/shortcuts/shortcut_texts.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
+#include "quillet/ui/tour/tour_texts.hpp"
 
 namespace quillet::ui {
 
@@ -382,6 +384,67 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kRowExportWavMixdown,
         &kRowSave,
         &kRowToggleSheet,
+        // quick_setup_texts.hpp
+        &kQsTagline,
+        &kQsPlatform,
+        &kQsTabs[0],
+        &kQsTabs[1],
+        &kQsTabs[2],
+        &kQsLanguageHeading,
+        &kQsAppearanceHeading,
+        &kQsLightTitle,
+        &kQsLightText,
+        &kQsDarkTitle,
+        &kQsDarkText,
+        &kQsKeymapIntro,
+        &kQsRecommended,
+        &kQsStartIntro,
+        &kQsDemoTitle,
+        &kQsDemoText,
+        &kQsOpenTitle,
+        &kQsOpenText,
+        &kQsBlankTitle,
+        &kQsBlankText,
+        &kQsFollowTour,
+        &kQsPairPlay,
+        &kQsPairSplit,
+        &kQsPairRecord,
+        &kQsPairUndo,
+        &kQsPairExport,
+        &kQsPrivacy,
+        &kQsSkip,
+        &kQsCancel,
+        &kQsBack,
+        &kQsContinue,
+        &kQsOpenStudio,
+        &kQsDone,
+        &kQsReady,
+        // tour_texts.hpp
+        &kTourTitles[0],
+        &kTourTitles[1],
+        &kTourTitles[2],
+        &kTourTitles[3],
+        &kTourTitles[4],
+        &kTourTitles[5],
+        &kTourSwitchTool,
+        &kTourSplitClip,
+        &kTourSnap,
+        &kTourLoop,
+        &kTourMuteSolo,
+        &kTourResetGain,
+        &kTourTrim,
+        &kTourFade,
+        &kTourZoom,
+        &kTourToggleFx,
+        &kTourBusLimiter,
+        &kTourExportWav,
+        &kTourSave,
+        &kTourDoubleClick,
+        &kTourName,
+        &kTourEnd,
+        &kTourNext,
+        &kTourStartEditing,
+        &kTourHint,
     };
     return kAll;
 }
@@ -408,6 +471,16 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kTrackViewMode, "s"},
         {&kCreatedTrack, "u"},
         {&kRowPluginBrowser, "s"},
+        // quick_setup_texts.hpp, tour_texts.hpp
+        {&kQsStepCounter, "u"},
+        {&kTourBody0, ""},
+        {&kTourBody1, "s"},
+        {&kTourBody2, ""},
+        {&kTourBody3, ""},
+        {&kTourBody4, "s"},
+        {&kTourBody5, ""},
+        {&kTourPluginBrowser, "s"},
+        {&kTourChip, "suu"},
         // menu_texts.hpp
         {&kAudioDevicesItem, "s"},
         {&kExportByMarkersCountItem, "u"},

@@ -36,6 +36,7 @@ struct Rect {
         return {{min.x - d, min.y - d}, {max.x + d, max.y + d}};
     }
     constexpr Rect shrink(float d) const { return expand(-d); }
+    constexpr Rect translate(Vec2 d) const { return {min + d, max + d}; }
     constexpr Rect intersect(Rect o) const {
         return {{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},
                 {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};

@@ -130,6 +130,11 @@ class Gui {
     Rect remaining_rect() const;
     // A region on top of everything drawn so far (overlays, window buttons).
     Rect overlay(Rect rect, std::string_view id, Layout layout, FunctionRef<void(Ui&)> add);
+    // A layer of its own over the panels and below the menus' pop-ups: it takes
+    // the pointer on `rect` (nothing behind it reacts there) and `add` draws
+    // into it top down. Dimmed onboarding screens are drawn this way, leaving
+    // the menu row outside `rect` usable.
+    Rect layer(std::string_view id, Rect rect, FunctionRef<void(Ui&)> add);
 
     // ---- style ----
     void set_style(const Style& style);

@@ -39,6 +39,11 @@ inline constexpr Align2 kLeftCenter{HAlign::Left, VAlign::Center};
 inline constexpr Align2 kCenterCenter{HAlign::Center, VAlign::Center};
 inline constexpr Align2 kRightCenter{HAlign::Right, VAlign::Center};
 
+// Which corners of a rectangle are rounded.
+enum class Corners { All, Top, Bottom };
+
+struct Shadow;
+
 struct MeshVertex {
     Vec2 pos;
     Color color;
@@ -55,6 +60,11 @@ class Painter {
     Painter with_opacity(float opacity) const;
 
     void rect_filled(Rect rect, float rounding, Color color) const;
+    void rect_filled(Rect rect, float rounding, Color color, Corners corners) const;
+    // A soft drop shadow behind a rounded rectangle: translucent rounded
+    // rectangles stacked from the blur's outer edge inwards, so the shade
+    // thickens towards the shape (the toolkit draws no shadows of its own).
+    void shadow(Rect rect, float rounding, const Shadow& shadow) const;
     void rect_stroke(Rect rect, float rounding, float width, Color color) const;
     void line(Vec2 a, Vec2 b, float width, Color color) const;
     void circle_filled(Vec2 center, float radius, Color color) const;

@@ -20,6 +20,7 @@
 #include "quillet/gui/geometry.hpp"
 #include "quillet/gui/input.hpp"
 #include "quillet/gui/painter.hpp"
+#include "quillet/gui/style.hpp"
 
 namespace quillet::gui {
 
@@ -81,6 +82,10 @@ struct FrameStyle {
     float stroke_width = 0.0f;
     float rounding = 0.0f;
     Margin inner_margin;
+    // Drawn behind the frame (a window floating over the interface).
+    std::optional<Shadow> shadow;
+    // The corners the fill rounds (a band at the top or bottom of a card).
+    Corners corners = Corners::All;
 };
 
 // A button drawn by the facade. Unset colours take the widget visuals of the
@@ -215,6 +220,9 @@ class Ui {
     // One line of text cut with "…" to `width`; hovering shows the whole text
     // when it was cut.
     Response label_truncated(std::string_view text, FontId font, Color color, Vec2 size);
+    // Text broken into lines no wider than `width` (at spaces, and between the
+    // characters of scripts written without spaces).
+    Response label_wrapped(std::string_view text, FontId font, Color color, float width);
     Response button(std::string_view text, const ButtonLook& look, std::string_view salt = {});
     // A button that opens a pop-up menu above or below itself; `menu` draws the
     // menu's content while it is open.

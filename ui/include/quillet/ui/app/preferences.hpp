@@ -69,5 +69,7 @@ std::optional<std::string> read_preference_file(const char* name);
 void write_language_file(Language language);
 void write_theme_file(bool dark);
 void write_keymap_file(KeymapPreset preset);
+// "1" into tour_seen_v1.txt: the quick tour was seen and does not start by itself.
+void write_tour_seen_file();
 
 }  // namespace quillet::ui
