@@ -1,18 +1,23 @@
 // Prints where the window test has to point: the layout's own positions of the
 // transport buttons and of the timeline panel, taken from one frame of the
 // real update on a headless window of the same size. Configuration is read
-// from XDG_CONFIG_HOME, which the test points at a folder of its own.
-//   quillet_timeline_layout_probe <width> <height>
-// Output lines: "<name> <x> <y>", window coordinates, rounded.
+// from XDG_CONFIG_HOME, which the test points at a folder of its own; further
+// arguments are the program's (--onboarding, --tour).
+//   quillet_timeline_layout_probe <width> <height> [program arguments...]
+// Output lines: "<name> <x> <y>", window coordinates, rounded. While the quick
+// setup shows, its rows and cards too; and the quick tour's first area.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "quillet/ui/app/app.hpp"
-#include "quillet/ui/chrome/chrome.hpp"
-#include "quillet/ui/app/frame.hpp"
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/frame.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/chrome/transport_bar.hpp"
+#include "quillet/ui/dialogs/quick_setup.hpp"
 
 using namespace quillet::ui;
 namespace gui = quillet::gui;
@@ -26,15 +31,19 @@ void print(const char* name, gui::Vec2 at) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: timeline_layout_probe <width> <height>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: timeline_layout_probe <width> <height> [arguments...]\n");
         return 2;
     }
+    std::vector<std::string> args{"quillet"};
+    for (int i = 3; i < argc; ++i)
+        args.emplace_back(argv[i]);
     const gui::Vec2 size{static_cast<float>(std::atof(argv[1])),
                          static_cast<float>(std::atof(argv[2]))};
     auto g = gui::Gui::create_headless(size);
-    auto app = App::create(*g, Clock::now(), {"quillet"});
-    for (int i = 0; i < 2; ++i) {
+    auto app = App::create(*g, Clock::now(), args);
+    // The quick setup centres itself on the height it measured the frame before.
+    for (int i = 0; i < 4; ++i) {
         gui::FrameInput input;
         input.frame_seconds = 1.0f / 60.0f;
         g->begin_frame(input, size, false);
@@ -65,6 +74,27 @@ int main(int argc, char** argv) {
     // Rows start under the 34-point header strip.
     print("rows", {panel.x, panel.y + 34.0f});
 
+    // The quick tour's first area: the tool group.
+    if (const auto tools = app->tour_highlight_rects.rects[0]) {
+        print("tour_tools_min", tools->min);
+        print("tour_tools_max", tools->max);
+    }
+    // The quick setup, when it shows.
+    if (app->pending_modal && std::holds_alternative<QuickSetupModal>(*app->pending_modal)) {
+        const QuickSetupRects& qs = quick_setup_rects(*g);
+        for (std::size_t i = 0; i < qs.language_rows.size(); ++i) {
+            const std::string name = "qs_lang_" + std::to_string(i);
+            print(name.c_str(), qs.language_rows[i].center());
+            print((name + "_left").c_str(),
+                  {qs.language_rows[i].min.x, qs.language_rows[i].center().y});
+        }
+        print("qs_light_card", qs.theme_cards[0].center());
+        print("qs_dark_card", qs.theme_cards[1].center());
+        print("qs_tagline_left", {qs.tagline.min.x, qs.tagline.center().y});
+        print("qs_tagline_right", {qs.tagline.max.x, qs.tagline.center().y});
+        print("qs_window_min", qs.window.min);
+        print("qs_window_max", qs.window.max);
+    }
     // The main action of the generator and level dialogs (each sized to its
     // content, which takes a few frames to settle).
     const std::pair<const char*, PendingModal> dialogs[] = {
