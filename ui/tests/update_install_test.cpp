@@ -196,9 +196,13 @@ TEST(UpdateRestart, SaveAndRestartSavesFirst) {
 
     carry_out_update_requests(app, requests_of(UpdateButton::SaveAndRestart));
     EXPECT_EQ(app.pending_jobs, 1u);
-    // While the save runs, nothing restarts.
-    f.frame();
+    // While the save runs, nothing restarts. (The save may finish before the
+    // next frame; then that frame applies it and may restart at once.)
     EXPECT_TRUE(f.relaunched.empty());
+    f.frame();
+    if (app.pending_jobs > 0) {
+        EXPECT_TRUE(f.relaunched.empty());
+    }
     ASSERT_TRUE(f.settle());
     EXPECT_FALSE(app.project.dirty);
     EXPECT_TRUE(fs::exists(dir / "Song.quillet"));
