@@ -452,5 +452,32 @@ TEST(EditState, MarkersAndTracks) {
     EXPECT_EQ(app.project.tracks[8].color, app.project.tracks[0].color);
 }
 
+// Undo and Redo first end the drags that edit the project, whichever way they
+// are run (menu, key equivalent, title bar): a drag left running would go on
+// changing the restored state with no undo entry. Drags that only select or
+// seek stay.
+TEST(Commands, UndoAndRedoEndTheDragsThatEditTheProject) {
+    for (CommandKind kind : {CommandKind::Undo, CommandKind::Redo}) {
+        testing::AppFixture f;
+        App& app = *f.app;
+        two_tracks(app);
+        TimelineView& view = app.timeline_view;
+        view.clip_drag.track_id = app.project.tracks[0].id;
+        view.clip_drag.snapped = 1;
+        view.snap_indicator = SnapIndicator{};
+        view.automation_drag.phase = 1;
+        view.marker_drag_phase = 0;
+        view.range_drag.scope = 1;
+        view.playhead_drag.active = 1;
+        run_command(app, *f.gui, Command{kind});
+        EXPECT_FALSE(view.clip_drag.is_active());
+        EXPECT_FALSE(view.snap_indicator);
+        EXPECT_FALSE(view.automation_drag.is_active());
+        EXPECT_EQ(view.marker_drag_phase, 2);
+        EXPECT_TRUE(view.range_drag.is_active());
+        EXPECT_TRUE(view.playhead_drag.is_active());
+    }
+}
+
 }  // namespace
 }  // namespace quillet::ui

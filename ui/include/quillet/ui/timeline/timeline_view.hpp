@@ -67,7 +67,13 @@ struct AutomationDrag {
     bool is_active() const { return phase != 2; }
 };
 
-enum class ClipPart : std::uint8_t { Body = 0, TrimStart = 1, TrimEnd = 2, FadeIn = 3, FadeOut = 4 };
+enum class ClipPart : std::uint8_t {
+    Body = 0,
+    TrimStart = 1,
+    TrimEnd = 2,
+    FadeIn = 3,
+    FadeOut = 4
+};
 
 // A clip move, trim or fade drag; none while `snapped` is 2.
 struct ClipDrag {
@@ -122,9 +128,21 @@ struct TimelineView {
 
     // Some drag of the canvas, the ruler or the scroll bar is in progress.
     bool any_drag_active() const {
-        return marker_drag_phase != 2 || automation_drag.is_active() ||
-               playhead_drag.is_active() || range_drag.is_active() || clip_drag.is_active() ||
-               scrollbar_drag.is_active();
+        return marker_drag_phase != 2 || automation_drag.is_active() || playhead_drag.is_active() ||
+               range_drag.is_active() || clip_drag.is_active() || scrollbar_drag.is_active();
+    }
+
+    // Ends the drags that edit the project (a clip, an automation point, a
+    // ruler marker) without their release steps. Undo and Redo call this first:
+    // a drag that went on would keep changing what the undo restored (from
+    // values taken before it, or through a point index that now names another
+    // point) with no undo entry of its own. The rest of that pointer gesture
+    // finds no drag to drive and changes nothing.
+    void end_editing_drags() {
+        clip_drag = ClipDrag{};
+        snap_indicator.reset();
+        automation_drag = AutomationDrag{};
+        marker_drag_phase = 2;
     }
 };
 
