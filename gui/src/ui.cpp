@@ -206,6 +206,8 @@ Response Ui::widget_response(Rect rect, Id id, Sense sense) const {
             gui_->set_drag_id(0);
         }
     }
+    if (held || r.drag_stopped || pressed)
+        r.press_origin = from_im(io.MouseClickedPos[0]);
     if (wants_click) {
         r.clicked = pressed && !moved_far;
         // The release that completes the second click, so a widget that resets

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <cstddef>
+
 #include "quillet/base/log.hpp"
 #include "sdl_keys.hpp"
 
@@ -19,6 +21,47 @@ Uint32 pointer_on_screen(SDL_Window* window, int* x, int* y) {
     *x += wx;
     *y += wy;
     return buttons;
+}
+
+// The open and the closed hand: SDL's system cursors have neither (its "hand"
+// is the pointing hand), so they are drawn here. 'X' is the outline, '.' the
+// fill, ' ' transparent; the hot spot is the palm's centre.
+constexpr const char* kOpenHand[16] = {
+    "      XX        ", "   XX X..XXX    ", "  X..XX..X..X   ", "  X..XX..X..X X ",
+    "   X..X..X..XX.X", "   X..X..X..X..X", " XX X.......X..X", "X..XX..........X",
+    "X...X.........X ", " X............X ", "  X...........X ", "  X..........X  ",
+    "   X.........X  ", "    X.......X   ", "     X......X   ", "     X......X   ",
+};
+constexpr const char* kClosedHand[16] = {
+    "                ", "                ", "                ", "    XX XX XX    ",
+    "   X..X..X..XX  ", "   X.........X.X", "    X..........X", "   XX..........X",
+    "  X............X", "  X...........X ", "  X...........X ", "   X..........X ",
+    "    X........X  ", "     X.......X  ", "     X.......X  ", "                ",
+};
+
+// A cursor from one of the pictures above; null when SDL cannot make it (the
+// caller then falls back to a system cursor).
+SDL_Cursor* picture_cursor(const char* const (&rows)[16], int hot_x, int hot_y) {
+    constexpr int kSize = 16;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr)
+        return nullptr;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < kSize; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < kSize; ++x) {
+            const char c = rows[y][x];
+            row[x] = c == 'X'   ? SDL_MapRGBA(surface->format, 0, 0, 0, 255)
+                     : c == '.' ? SDL_MapRGBA(surface->format, 255, 255, 255, 255)
+                                : SDL_MapRGBA(surface->format, 0, 0, 0, 0);
+        }
+    }
+    SDL_UnlockSurface(surface);
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hot_x, hot_y);
+    SDL_FreeSurface(surface);
+    return cursor;
 }
 
 }  // namespace
@@ -59,9 +102,12 @@ SystemCursors::SystemCursors() {
         SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     cursors_[static_cast<int>(CursorShape::PointingHand)] =
         SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-    cursors_[static_cast<int>(CursorShape::Grab)] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    SDL_Cursor* open_hand = picture_cursor(kOpenHand, 8, 8);
+    cursors_[static_cast<int>(CursorShape::Grab)] =
+        open_hand != nullptr ? open_hand : SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    SDL_Cursor* closed_hand = picture_cursor(kClosedHand, 8, 9);
     cursors_[static_cast<int>(CursorShape::Grabbing)] =
-        SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+        closed_hand != nullptr ? closed_hand : SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
     cursors_[static_cast<int>(CursorShape::Text)] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     cursors_[static_cast<int>(CursorShape::Crosshair)] =
         SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);

@@ -123,12 +123,15 @@ TEST(Facade, ClicksDragsAndOverlap) {
     step({130, 15}, true);
     EXPECT_TRUE(seen.strip.drag_started);
     EXPECT_TRUE(seen.strip.dragged);
+    // The drag starts away from the press; the press origin says where it was.
+    EXPECT_EQ(seen.strip.press_origin, (Vec2{100, 15}));
     step({160, 15}, true);
     EXPECT_FALSE(seen.strip.drag_started);
     EXPECT_TRUE(seen.strip.dragged);
     EXPECT_EQ(seen.strip.drag_delta.x, 30.0f);
     step({160, 15}, false);
     EXPECT_TRUE(seen.strip.drag_stopped);
+    EXPECT_EQ(seen.strip.press_origin, (Vec2{100, 15}));
     // A drag is not a click.
     EXPECT_FALSE(seen.strip.clicked);
 }

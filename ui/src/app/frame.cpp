@@ -31,8 +31,9 @@ bool any_plugin_slot(const core::Project& project) {
 }
 
 // The engine's side of the timeline, read once per frame.
-TimelineTransport timeline_transport(const App& app) {
+TimelineTransport timeline_transport(const App& app, Clock::time_point now) {
     TimelineTransport t;
+    t.now = now;
     t.playhead_frame = playhead_frame(app);
     t.playing = read_engine(app).playing;
     t.recording = live_recording(app);
@@ -227,7 +228,7 @@ void update(App& app, gui::Gui& gui) {
 
     // 10-11. The timeline area and the one request it hands back.
     std::optional<TimelineRequest> request;
-    const TimelineTransport transport = timeline_transport(app);
+    const TimelineTransport transport = timeline_transport(app, now);
     const gui::Rect area = gui.central_panel("timeline_panel", [&](gui::Ui& ui) {
         request =
             show_timeline_panel(ui, palette, language, app.project, transport, app.timeline_view);

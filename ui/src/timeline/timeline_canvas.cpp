@@ -89,8 +89,7 @@ void draw_clip(const gui::Painter& lane_painter, const ThemePalette& palette, Ti
     }
 
     // Fades, clipped to the visible part.
-    const Color fade_fill =
-        dark ? Color::black_alpha(95) : Color::from_premultiplied(2, 3, 3, 26);
+    const Color fade_fill = dark ? Color::black_alpha(95) : Color::from_premultiplied(2, 3, 3, 26);
     for (const auto& fade : {fade_in_shape(clip, *c, axis), fade_out_shape(clip, *c, axis)}) {
         if (!fade)
             continue;
@@ -122,7 +121,8 @@ void draw_overlaps(const gui::Painter& p, const ThemePalette& palette, const cor
 
 void draw_live_recording(const gui::Painter& p, const ThemePalette& palette,
                          const LiveRecording& rec, Rect lane, const TimeAxis& axis) {
-    const std::optional<Rect> box = live_recording_box(rec.start_frame, rec.frames_written, lane, axis);
+    const std::optional<Rect> box =
+        live_recording_box(rec.start_frame, rec.frames_written, lane, axis);
     if (!box)
         return;
     p.rect_filled(*box, 5.0f, palette.red.tint(palette.is_dark ? 60 : 24));
@@ -184,11 +184,10 @@ void draw_header(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, 
                               in.slots.remove, index, project.tracks.size(), in.slots.move_down,
                               in.slots.move_up);
             h.add_space(2.0f);
-            track_header_controls(h, palette, fields.muted, fields.solo, track.armed,
-                                  fields.view_mode, track.fx, track.volume_automation,
-                                  fields.show_automation, in.language, in.slots.arm, id,
-                                  in.slots.changed, selected, in.view.selected_track,
-                                  in.slots.request);
+            track_header_controls(
+                h, palette, fields.muted, fields.solo, track.armed, fields.view_mode, track.fx,
+                track.volume_automation, fields.show_automation, in.language, in.slots.arm, id,
+                in.slots.changed, selected, in.view.selected_track, in.slots.request);
             h.add_space(3.0f);
             track_gain_pan(h, fields.gain_db, fields.pan, palette, colour, in.slots.changed);
         },
@@ -211,8 +210,8 @@ void draw_lane(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, Co
 
     p.rect_filled(lane, 0.0f, index % 2 == 0 ? palette.base : palette.faint);
     for (double t : grid_times(in.view.scroll_seconds, in.view.pixels_per_second, lane.width())) {
-        const float x = lane.min.x +
-                        static_cast<float>(in.view.pixels_per_second * (t - in.view.scroll_seconds));
+        const float x = lane.min.x + static_cast<float>(in.view.pixels_per_second *
+                                                        (t - in.view.scroll_seconds));
         if (x >= lane.min.x && x <= lane.max.x)
             p.line({x, lane.min.y}, {x, lane.max.y}, 0.6f, palette.grid);
     }
@@ -229,9 +228,13 @@ void draw_lane(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, Co
             p.line({x, lane.min.y}, {x, lane.max.y}, 0.8f, marker_colour);
     }
 
-    LaneContext ctx{ui,       p,         project,        in.view,         index,
-                    id,       lane,      axis,           response,        palette,
-                    in.language, in.transport.playhead_frame, in.slots};
+    LaneContext ctx{ui,
+                    p,
+                    Lane{project, in.view, index, id, lane, axis, in.transport.playhead_frame,
+                         in.language, in.slots},
+                    response,
+                    palette,
+                    in.transport.now};
     const bool automation_shown = track.show_automation;
     if (!track.volume_automation.empty() || automation_shown)
         draw_volume_automation(ctx);
@@ -280,14 +283,15 @@ void draw_track_row(gui::Ui& ui, const RowInputs& in, std::size_t index) {
     const Color colour = track_colour(in.project.tracks[index].color, in.palette.is_dark);
     draw_header(ui, in, index, row, colour);
 
-    const Rect handle{{row.min.x, row.max.y - 4.0f}, {row.min.x + kTrackHeaderWidth, row.max.y + 2.0f}};
+    const Rect handle{{row.min.x, row.max.y - 4.0f},
+                      {row.min.x + kTrackHeaderWidth, row.max.y + 2.0f}};
     const gui::Response resize = ui.interact(handle, resize_id, gui::Sense::Drag);
     resize.on_hover_cursor(ui.gui(), gui::CursorShape::ResizeVertical);
     if (resize.dragged && resize.drag_delta.y != 0.0f) {
         // The header may have written the track back: read it afresh.
         const float stored = in.project.tracks[index].height;
-        const float h = std::clamp(track_row_height(stored) + resize.drag_delta.y,
-                                   kMinTrackHeight, kMaxTrackHeight);
+        const float h = std::clamp(track_row_height(stored) + resize.drag_delta.y, kMinTrackHeight,
+                                   kMaxTrackHeight);
         if (h != stored)
             in.project.tracks.edit(index).height = h;
     }
@@ -339,8 +343,8 @@ void draw_timeline_canvas(gui::Ui& ui, const ThemePalette& palette, Language lan
                           core::Project& project, TimelineView& view, std::uint32_t sample_rate,
                           const TimelineTransport& transport, TimelineSlots& slots) {
     ui.set_item_spacing({ui.item_spacing().x, 0.0f});
-    const RowInputs in{palette, language,  project, view,
-                       sample_rate, transport, slots, ui.painter().clip_rect()};
+    const RowInputs in{palette,     language,  project, view,
+                       sample_rate, transport, slots,   ui.painter().clip_rect()};
     for (std::size_t i = 0; i < project.tracks.size(); ++i)
         draw_track_row(ui, in, i);
     draw_final_row(ui, palette, language, slots);

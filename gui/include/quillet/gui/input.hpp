@@ -86,7 +86,7 @@ struct KeyEvent {
 enum class PointerButton { Primary = 0, Secondary = 1, Middle = 2 };
 
 // Cursor shapes the panels ask for. The window shows them through SDL's system
-// cursors; where X11 has no grabbing hand the move cursor stands in.
+// cursors, except the open and the closed hand, which it draws itself.
 enum class CursorShape {
     Default,
     PointingHand,

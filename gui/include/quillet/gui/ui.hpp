@@ -68,6 +68,10 @@ struct Response {
     // Pointer position while hovering, or while pressing or dragging the area.
     std::optional<Vec2> hover_pos;
     std::optional<Vec2> interact_pos;
+    // Where the primary button went down, while the area is pressed or dragged
+    // and in the frame of its release (click or drag stop). A quick drag may be
+    // far from it by the frame the drag starts.
+    std::optional<Vec2> press_origin;
 
     // Shows `text` in a tooltip while the area is hovered.
     const Response& on_hover_text(Gui& gui, std::string_view text) const;

@@ -6,6 +6,7 @@
 // What needs the whole application record comes back as one `TimelineRequest`.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,13 +23,15 @@
 
 namespace quillet::ui {
 
-// What the panel reads of the engine once per frame.
+// What the panel reads of the engine once per frame, and the frame's clock.
 struct TimelineTransport {
     // While recording: the recording's start plus the frames written; else the
     // engine's position; 0 without an engine.
     std::uint64_t playhead_frame = 0;
     bool playing = false;
     std::optional<LiveRecording> recording;
+    // The frame's one monotonic clock reading (the snap glow plays on it).
+    std::chrono::steady_clock::time_point now;
 };
 
 // Draws the panel into `ui`'s whole region and returns the frame's request.

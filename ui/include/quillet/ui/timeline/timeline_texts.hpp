@@ -6,6 +6,7 @@
 //   [SECTION] Canvas
 //   [SECTION] Track headers
 //   [SECTION] Transport bar
+//   [SECTION] Clip drags and snapping
 //
 // Key glyphs (⌘ ⌥ ⇧) stay as designed; `linux_key_text` rewrites them where
 // they are drawn.
@@ -174,5 +175,36 @@ inline constexpr LocalizedText kMetersReset{
     "Đã đặt lại đồng hồ LUFS tích hợp & True Peak.", "Reset Integrated LUFS & True Peak meters.",
     "統合 LUFS とトゥルーピークのメーターをリセットしました。",
     "已重置综合 LUFS 与真峰值表。", "통합 LUFS 및 트루 피크 미터를 초기화했습니다."};
+
+// [SECTION] Clip drags and snapping ----------------------------------------------
+
+// What a snapped clip edge lines up with; the argument is the other clip's (or
+// the marker's) name, already cut to its length.
+inline constexpr LocalizedTemplate kSnapButtSplice{
+    "Nối liền '{}'", "Butt-splice '{}'", "突き合わせ「{}」", "首尾相接「{}」", "맞붙이기 '{}'"};
+inline constexpr LocalizedTemplate kSnapAlignStart{
+    "Căn đầu '{}'", "Align start '{}'", "先頭を揃える「{}」", "起点对齐「{}」", "시작 맞춤 '{}'"};
+inline constexpr LocalizedTemplate kSnapAlignEnd{
+    "Căn cuối '{}'", "Align end '{}'", "末尾を揃える「{}」", "终点对齐「{}」", "끝 맞춤 '{}'"};
+inline constexpr LocalizedTemplate kSnapMarker{"Bám marker '{}'", "Snap Marker '{}'",
+                                               "マーカーにスナップ「{}」", "吸附标记「{}」",
+                                               "마커에 스냅 '{}'"};
+inline constexpr LocalizedTemplate kSnapExactMatch{
+    "Khớp trọn '{}'", "Exact match '{}'", "完全一致「{}」", "完全重合「{}」", "완전 일치 '{}'"};
+inline constexpr LocalizedText kSnapPlayhead{
+    "Bám đầu phát", "Snap Playhead", "再生ヘッドにスナップ", "吸附播放头", "재생 헤드에 스냅"};
+inline constexpr LocalizedText kSnapZero{"Bám 00:00", "Snap 00:00", "00:00 にスナップ",
+                                         "吸附 00:00", "00:00에 스냅"};
+
+// The drag badges read the same in every language. Times are `format_mm_ss`
+// texts; lengths are seconds.
+inline constexpr LocalizedTemplate kBadgeFadeIn{"Fade In · {:.2f}s"};
+inline constexpr LocalizedTemplate kBadgeFadeOut{"Fade Out · {:.2f}s"};
+inline constexpr LocalizedTemplate kBadgeTrimStart{"Trim L · {} ({:.2f}s)"};
+inline constexpr LocalizedTemplate kBadgeTrimEnd{"Trim R · {} ({:.2f}s)"};
+inline constexpr LocalizedTemplate kBadgeMove{"Move · {}"};
+inline constexpr LocalizedTemplate kBadgeCut{"Cut · {}"};
+// A snapped move or trim: the gesture's text, then the first guide's label.
+inline constexpr LocalizedTemplate kBadgeSnapped{"{}  ◆ {}"};
 
 }  // namespace quillet::ui::texts

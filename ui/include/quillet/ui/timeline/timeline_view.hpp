@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quillet/ui/timeline/snap_candidates.hpp"
 #include "quillet/ui/timeline/waveform_cache.hpp"
 
 namespace quillet::ui {
@@ -115,6 +116,8 @@ struct TimelineView {
     AutomationDrag automation_drag;
     ClipDrag clip_drag;
     ScrollbarDrag scrollbar_drag;
+    // The edit points of the clip drag in progress, kept between its frames.
+    SnapCandidates snap_candidates;
     WaveformColumnCache waveform_cache;
     // Time at the lanes' left edge, never negative.
     double scroll_seconds = 0.0;
@@ -141,6 +144,7 @@ struct TimelineView {
     void end_editing_drags() {
         clip_drag = ClipDrag{};
         snap_indicator.reset();
+        snap_candidates.clear();
         automation_drag = AutomationDrag{};
         marker_drag_phase = 2;
     }
