@@ -39,6 +39,11 @@ Gui::Gui(Vec2 screen_size, bool headless) : impl_(std::make_unique<Impl>()) {
     // Cursors are set by the window layer from what the panels ask for.
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     io.DisplaySize = to_im(screen_size);
+    // The window's renderer (OpenGL 3.3) draws lists of more than 65,536
+    // vertices; a headless context lays out the same frames, so it says the
+    // same (a timeline of many clips fills one list past that).
+    if (headless)
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     impl_->root_id = ImHashStr("quillet_root");
     set_style(Style{});
 }

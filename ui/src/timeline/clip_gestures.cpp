@@ -325,7 +325,10 @@ LaneOutcome run_clip_lane(Lane& lane, const LaneInput& in) {
     cursor.playhead_drag =
         view.playhead_drag.is_active() && view.playhead_drag.track_id == lane.track_id;
     cursor.range_dragging = in.dragged && view.range_drag.is_active();
-    if (in.hovered && in.hover_pos) {
+    // A drag decides the cursor; only without one does the hit test.
+    const bool drag_decides =
+        cursor.clip_drag_part || cursor.playhead_drag || cursor.range_dragging;
+    if (!drag_decides && in.hovered && in.hover_pos) {
         cursor.hover = clip_hit_test(lane.track().clips, lane.rect, lane.axis.rate,
                                      lane.playhead_frame, view, *in.hover_pos);
     }

@@ -49,9 +49,15 @@ ClipHit clip_hit_test(std::span<const core::Clip> clips, gui::Rect lane, std::ui
     const float x = pointer.x;
     const float y = pointer.y;
     ClipHit hit;
+    // Nothing of a clip reaches farther than 9 px beyond its edges (handles,
+    // edges, the widened hover box): clips farther away are passed over
+    // without working out the rest of their geometry.
     auto last_first = [&](auto&& visit) {
         for (std::size_t i = clips.size(); i-- > 0;) {
-            if (visit(clips[i], clip_rect(clips[i], lane, axis)))
+            const core::Clip& c = clips[i];
+            if (axis.x(c.timeline_start) > x + 9.0f || axis.x(c.end()) < x - 9.0f)
+                continue;
+            if (visit(c, clip_rect(c, lane, axis)))
                 return true;
         }
         return false;

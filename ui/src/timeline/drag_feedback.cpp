@@ -281,8 +281,9 @@ void draw_lane_feedback(LaneContext& ctx) {
     const bool owns_drag = lane_owns_clip_drag(lane);
     const bool playhead_drag =
         view.playhead_drag.is_active() && view.playhead_drag.track_id == lane.track_id;
+    // The hovered part shows only while this lane's drags leave it alone.
     std::optional<ClipHit> hover;
-    if (ctx.response.hovered && ctx.response.hover_pos) {
+    if (!owns_drag && !playhead_drag && ctx.response.hovered && ctx.response.hover_pos) {
         hover = clip_hit_test(track.clips, r, lane.axis.rate, lane.playhead_frame, view,
                               *ctx.response.hover_pos);
     }

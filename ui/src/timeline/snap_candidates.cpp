@@ -12,17 +12,6 @@ namespace {
 
 using Edge = SnapCandidates::Edge;
 
-// The order in which a scan of the literal list meets the edges.
-bool scan_less(const Edge& a, const Edge& b) {
-    if (a.frame != b.frame)
-        return a.frame < b.frame;
-    if (a.track_index != b.track_index)
-        return a.track_index < b.track_index;
-    if (a.clip_index != b.clip_index)
-        return a.clip_index < b.clip_index;
-    return a.at_start && !b.at_start;
-}
-
 bool frame_less(const Edge& a, const Edge& b) {
     return a.frame < b.frame;
 }
@@ -89,33 +78,6 @@ std::uint64_t plain_frame(std::uint64_t f) {
     return f;
 }
 
-// Sorts each run (already in scan order for equal frames) by frame, then merges
-// the runs pairwise: clips are kept sorted by start, so the runs usually are
-// sorted already and the whole build costs a few merges.
-void merge_runs(std::vector<Edge>& edges, std::vector<std::size_t> bounds) {
-    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        const auto first = edges.begin() + static_cast<std::ptrdiff_t>(bounds[i]);
-        const auto last = edges.begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]);
-        if (!std::is_sorted(first, last, frame_less))
-            std::stable_sort(first, last, frame_less);
-    }
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged{0};
-        for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
-            if (i + 2 < bounds.size()) {
-                std::inplace_merge(edges.begin() + static_cast<std::ptrdiff_t>(bounds[i]),
-                                   edges.begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]),
-                                   edges.begin() + static_cast<std::ptrdiff_t>(bounds[i + 2]),
-                                   scan_less);
-                merged.push_back(bounds[i + 2]);
-            } else {
-                merged.push_back(bounds[i + 1]);
-            }
-        }
-        bounds = std::move(merged);
-    }
-}
-
 }  // namespace
 
 void SnapCandidates::refresh(const core::Project& project, std::uint64_t clip_id) {
@@ -123,23 +85,28 @@ void SnapCandidates::refresh(const core::Project& project, std::uint64_t clip_id
         clip_id_ == clip_id)
         return;
     edges_.clear();
-    std::vector<std::size_t> bounds{0};
+    runs_.assign(1, 0);
+    std::size_t clips = 0;
+    for (const core::Track& track : project.tracks)
+        clips += track.clips.size();
+    edges_.reserve(2 * clips);
     for (std::size_t t = 0; t < project.tracks.size(); ++t) {
-        const auto& clips = project.tracks[t].clips;
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool starts = pass == 0;
-            for (std::size_t c = 0; c < clips.size(); ++c) {
-                if (clips[c].id == clip_id)
-                    continue;
-                edges_.push_back({starts ? clips[c].timeline_start : clips[c].end(),
-                                  static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(c),
-                                  starts});
-            }
-            if (edges_.size() > bounds.back())
-                bounds.push_back(edges_.size());
+        const auto& track_clips = project.tracks[t].clips;
+        const auto track = static_cast<std::uint32_t>(t);
+        for (std::size_t c = 0; c < track_clips.size(); ++c) {
+            if (track_clips[c].id == clip_id)
+                continue;
+            const auto index = static_cast<std::uint32_t>(c);
+            edges_.push_back({track_clips[c].timeline_start, track, index, 1});
+            edges_.push_back({track_clips[c].end(), track, index, 0});
         }
+        // Pushed in scan order (clip by clip, start then end): a stable sort
+        // by frame keeps that order among equal frames.
+        const auto first = edges_.begin() + static_cast<std::ptrdiff_t>(runs_.back());
+        if (!std::is_sorted(first, edges_.end(), frame_less))
+            std::stable_sort(first, edges_.end(), frame_less);
+        runs_.push_back(edges_.size());
     }
-    merge_runs(edges_, std::move(bounds));
     identity_ = project.identity();
     revision_ = project.revision;
     clip_id_ = clip_id;
@@ -154,13 +121,21 @@ void SnapCandidates::expect_own_step(const core::Project& project) {
 
 void SnapCandidates::clear() {
     edges_.clear();
+    runs_.clear();
     valid_ = false;
 }
 
-std::span<const SnapCandidates::Edge> SnapCandidates::edges_at(std::uint64_t frame) const {
-    const Edge key{frame, 0, 0, false};
-    const auto [first, last] = std::equal_range(edges_.begin(), edges_.end(), key, frame_less);
-    return {first, last};
+std::vector<SnapCandidates::Edge> SnapCandidates::edges_at(std::uint64_t frame) const {
+    // Runs in track order, each in scan order: together the scan's order.
+    std::vector<Edge> out;
+    const Edge key{frame, 0, 0, 0};
+    for (std::size_t r = 0; r + 1 < runs_.size(); ++r) {
+        const auto [first, last] = std::equal_range(
+            edges_.begin() + static_cast<std::ptrdiff_t>(runs_[r]),
+            edges_.begin() + static_cast<std::ptrdiff_t>(runs_[r + 1]), key, frame_less);
+        out.insert(out.end(), first, last);
+    }
+    return out;
 }
 
 std::optional<std::uint64_t> SnapCandidates::nearest(std::uint64_t playhead,
@@ -172,7 +147,11 @@ std::optional<std::uint64_t> SnapCandidates::nearest(std::uint64_t playhead,
     for (std::uint64_t f : fixed)
         offer_nearest(&f, &f + 1, plain_frame, lo, hi, n);
     offer_nearest(markers.begin(), markers.end(), marker_frame, lo, hi, n);
-    offer_nearest(edges_.begin(), edges_.end(), edge_frame, lo, hi, n);
+    for (std::size_t r = 0; r + 1 < runs_.size(); ++r) {
+        offer_nearest(edges_.begin() + static_cast<std::ptrdiff_t>(runs_[r]),
+                      edges_.begin() + static_cast<std::ptrdiff_t>(runs_[r + 1]), edge_frame, lo,
+                      hi, n);
+    }
     return n.best;
 }
 
@@ -190,7 +169,11 @@ std::optional<std::uint64_t> SnapCandidates::first_near(std::uint64_t playhead,
     for (std::uint64_t f : {std::uint64_t{0}, playhead})
         take(f >= lo && f <= hi ? std::optional(f) : std::nullopt);
     take(lowest_within(markers.begin(), markers.end(), marker_frame, lo, hi));
-    take(lowest_within(edges_.begin(), edges_.end(), edge_frame, lo, hi));
+    for (std::size_t r = 0; r + 1 < runs_.size(); ++r) {
+        take(lowest_within(edges_.begin() + static_cast<std::ptrdiff_t>(runs_[r]),
+                           edges_.begin() + static_cast<std::ptrdiff_t>(runs_[r + 1]), edge_frame,
+                           lo, hi));
+    }
     return best;
 }
 

@@ -167,7 +167,7 @@ std::optional<SnapGuide> snap_status_text(const core::Project& project,
     for (const SnapCandidates::Edge& e : candidates.edges_at(target)) {
         const core::Track& track = project.tracks[e.track_index];
         const core::Clip& clip = track.clips[e.clip_index];
-        guide.partners.push_back({track.id, clip.id, e.at_start});
+        guide.partners.push_back({track.id, clip.id, e.at_start != 0});
         const bool same_track = track.id == track_id;
         // Butt-splice: the dragged edge meets the other clip's opposite edge
         // on the same track; alignment: the same edge.

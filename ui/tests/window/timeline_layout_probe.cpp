@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
     print("add_track", {panel.x + 242.0f - 10.0f - 11.0f, panel.y + 17.0f});
     // Rows start under the 34-point header strip.
     print("rows", {panel.x, panel.y + 34.0f});
+    // The lanes' right edge (the panel's), at the panel's top: the lanes are
+    // right − x0 wide, which is the view width the zoom fits to.
+    print("lanes_right", {canvas->max.x, panel.y});
 
     // The quick tour's first area: the tool group.
     if (const auto tools = app->tour_highlight_rects.rects[0]) {

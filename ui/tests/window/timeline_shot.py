@@ -6,6 +6,9 @@
                                          "count top1 bottom1 top2 bottom2 ..."
   timeline_shot.py ink SHOT X Y W H      pixels that stand out from the
                                          rectangle's most common colour
+  timeline_shot.py green SHOT X Y W H    pixels of the snap feedback's green:
+                                         G high, R and B far below it (a
+                                         green track's own colour is paler)
 Coordinates are screen pixels. Only colour differences are measured, never
 exact pixels.
 """
@@ -61,11 +64,24 @@ def ink(path, x, y, w, h):
     print(sum(1 for p in pixels if sum(abs(a - b) for a, b in zip(p, common)) > 90))
 
 
+def green(path, x, y, w, h):
+    cw, ch, at = crop(path, x, y, w, h)
+    count = 0
+    for cy in range(ch):
+        for cx in range(cw):
+            r, g, b = at(cx, cy)
+            if g > 120 and g - r > 100 and g - b > 45:
+                count += 1
+    print(count)
+
+
 if __name__ == "__main__":
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "stripes":
         stripes(args[0], *map(int, args[1:4]))
     elif cmd == "ink":
         ink(args[0], *map(int, args[1:5]))
+    elif cmd == "green":
+        green(args[0], *map(int, args[1:5]))
     else:
         sys.exit(f"unknown measurement {cmd}")

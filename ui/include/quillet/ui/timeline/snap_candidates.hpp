@@ -4,10 +4,12 @@
 // A literal list of them, rebuilt and sorted on every drag frame, costs about
 // 13 ms per frame at 64 tracks of 2,000 clips. The clip edges change only when
 // something other than the drag changes the project, so `SnapCandidates` keeps
-// them sorted for the gesture and rebuilds them only then; the playhead (which
-// moves during playback) and the markers (kept sorted by the project) are
-// searched where they are. Every search answers exactly as a scan of the
-// literal sorted, de-duplicated list would.
+// them for the gesture and rebuilds them only then: one run per track, sorted
+// by frame (a track's clips are kept in start order, so a run is sorted as it
+// is read unless clips overlap), searched by bisection run by run. The
+// playhead (which moves during playback) and the markers (kept sorted by the
+// project) are searched where they are. Every search answers exactly as a
+// scan of the literal sorted, de-duplicated list would.
 //
 // Interface thread only; one instance lives in the timeline view.
 #pragma once
@@ -29,11 +31,12 @@ class SnapCandidates {
   public:
     // A clip edge, ordered as a scan of the tracks in order, each track's clips
     // in order, the start before the end, meets it.
+    // Sixteen bytes: a project of 128,000 clips keeps 4 MB of them.
     struct Edge {
         std::uint64_t frame = 0;
         std::uint32_t track_index = 0;
-        std::uint32_t clip_index = 0;
-        bool at_start = false;
+        std::uint32_t clip_index : 31 = 0;
+        std::uint32_t at_start : 1 = 0;
     };
 
     // Makes the edges current for a drag of the clip `clip_id`: kept when they
@@ -46,10 +49,10 @@ class SnapCandidates {
     // Forgets the edges (a drag ended).
     void clear();
 
-    // The other clips' edges, sorted by frame, then in scan order.
+    // The other clips' edges, track by track, each track's sorted by frame.
     std::span<const Edge> edges() const { return edges_; }
     // The edges on `frame`, in scan order.
-    std::span<const Edge> edges_at(std::uint64_t frame) const;
+    std::vector<Edge> edges_at(std::uint64_t frame) const;
     // How many times the edges were built (tests and benchmarks).
     std::uint64_t builds() const { return builds_; }
 
@@ -67,6 +70,8 @@ class SnapCandidates {
 
   private:
     std::vector<Edge> edges_;
+    // Where each track's run starts in `edges_`, and the end of the last.
+    std::vector<std::size_t> runs_;
     std::uint64_t identity_ = 0;
     std::uint64_t revision_ = 0;
     std::uint64_t clip_id_ = 0;
