@@ -8,6 +8,7 @@
 #include "quillet/ui/app/command.hpp"
 #include "quillet/ui/timeline/clip_gestures.hpp"
 #include "quillet/ui/timeline/clip_hit_test.hpp"
+#include "quillet/ui/timeline/frame_delta.hpp"
 
 using namespace quillet;
 using namespace quillet::ui;
@@ -670,4 +671,22 @@ TEST(ClipGestures, UndoDuringADragEndsItThroughTheCommandPath) {
     EXPECT_EQ(project.revision, revision);
     EXPECT_TRUE(project.undo_stack.empty());
     EXPECT_EQ(project.redo_stack.size(), 1u);
+}
+
+TEST(ClipGestures, SignedFrameArithmeticSaturates) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(offset_frame(100, -30), 70u);
+    EXPECT_EQ(offset_frame(100, -300), 0u);
+    EXPECT_EQ(offset_frame(100, kMin64), 0u);
+    EXPECT_EQ(offset_frame(kMax - 5, 10), kMax);
+    EXPECT_EQ(offset_frame(kMax, kMin64), kMax - (static_cast<std::uint64_t>(kMax64) + 1));
+    EXPECT_EQ(frame_difference(5, 8), -3);
+    EXPECT_EQ(frame_difference(kMax, 0), kMax64);
+    EXPECT_EQ(frame_difference(0, kMax), kMin64);
+    EXPECT_EQ(seconds_to_frame_delta(-0.5, 3.0), -2);  // halves away from zero
+    EXPECT_EQ(seconds_to_frame_delta(NAN, 48000.0), 0);
+    EXPECT_EQ(seconds_to_frame_delta(1e300, 48000.0), kMax64);
+    EXPECT_EQ(seconds_to_frame_delta(-INFINITY, 48000.0), kMin64);
 }
