@@ -201,6 +201,7 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kMetersReset,
         &kSnapPlayhead,
         &kSnapZero,
+        &kZeroDbLabel,
         // job_texts.hpp
         &kSelectRangeBeforeExport,
         &kNoAudioToExport,
@@ -542,6 +543,8 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kBadgeMove, "s"},
         {&kBadgeCut, "s"},
         {&kBadgeSnapped, "ss"},
+        {&kAutomationReadout, "fs"},
+        {&kAutomationReadoutSilent, "s"},
         // job_texts.hpp
         {&kDecodingFile, "s"},
         {&kOpeningProject, "s"},

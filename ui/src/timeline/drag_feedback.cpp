@@ -7,6 +7,7 @@
 //   [SECTION] Shapes
 //   [SECTION] Snap guides
 //   [SECTION] Hover and drag feedback
+//   [SECTION] Playhead grip
 #include <algorithm>
 #include <chrono>
 
@@ -14,6 +15,7 @@
 #include "quillet/ui/text/time_text.hpp"
 #include "quillet/ui/timeline/clip_gestures.hpp"
 #include "quillet/ui/timeline/drag_badge.hpp"
+#include "quillet/ui/timeline/range_gestures.hpp"
 #include "quillet/ui/timeline/snapping.hpp"
 #include "quillet/ui/timeline/timeline_gestures.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
@@ -240,6 +242,33 @@ void draw_razor_preview(const LaneContext& ctx, const ClipHit& hit) {
     paint_badge(p, palette.control, palette.text, lane.rect, text, std::nullopt, x, bottom - 22.0f);
 }
 
+// [SECTION] Playhead grip -----------------------------------------------------------
+
+void draw_playhead_grip(const LaneContext& ctx, bool dragging) {
+    const Lane& lane = ctx.lane;
+    const gui::Painter& p = ctx.painter;
+    const ThemePalette& palette = ctx.palette;
+    const auto pointer =
+        ctx.response.interact_pos ? ctx.response.interact_pos : ctx.response.hover_pos;
+    const auto g = playhead_grip(lane.rect, lane.axis.x(lane.playhead_frame),
+                                 pointer ? std::optional(pointer->y) : std::nullopt);
+    if (!g)
+        return;
+    const Color c = playhead_colour(palette, lane.recording);
+    p.rect_filled(g->band, 0.0f, c.tint(26));
+    p.line({g->x, lane.rect.min.y}, {g->x, lane.rect.max.y}, 2.2f, c);
+    p.rect_filled(g->grip, 3.0f, palette.control);
+    p.rect_stroke(g->grip, 3.0f, 1.3f, c);
+    p.line({g->x, g->y - 5.0f}, {g->x, g->y + 5.0f}, 1.1f, c);
+    arrow(p, {g->x - 9.0f, g->y}, -1.0f, 3.4f, 2.448f, c);
+    arrow(p, {g->x + 9.0f, g->y}, 1.0f, 3.4f, 2.448f, c);
+    if (dragging) {
+        paint_badge(p, palette.control, palette.text, lane.rect,
+                    format_mm_ss(lane.playhead_frame, lane.axis.rate), std::nullopt, g->x,
+                    std::max(g->y - 24.0f, lane.rect.min.y + 6.0f));
+    }
+}
+
 }  // namespace
 
 void draw_snap_feedback(LaneContext& ctx) {
@@ -330,6 +359,10 @@ void draw_lane_feedback(LaneContext& ctx) {
     if (hover &&
         (hover->kind == ClipHit::Kind::RazorOnClip || hover->kind == ClipHit::Kind::RazorMiss))
         draw_razor_preview(ctx, *hover);
+
+    // 5. The playhead's grip, hovered or dragged.
+    if (playhead_drag || (hover && hover->kind == ClipHit::Kind::OnPlayhead))
+        draw_playhead_grip(ctx, playhead_drag);
 }
 
 }  // namespace quillet::ui

@@ -2,6 +2,7 @@
 // `LaneInput`, runs the plain reducer, and hands its cursor and repaint wishes
 // back to the toolkit.
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/timeline/automation_lane.hpp"
 #include "quillet/ui/timeline/clip_gestures.hpp"
 #include "quillet/ui/timeline/timeline_gestures.hpp"
 
@@ -36,9 +37,11 @@ LaneInput LaneInput::of(const gui::Response& r, const gui::FrameInput& input,
     return in;
 }
 
-void draw_volume_automation(LaneContext& /*ctx*/) {}
-
-void automation_lane_gestures(LaneContext& /*ctx*/) {}
+void automation_lane_gestures(LaneContext& ctx) {
+    gui::Gui& gui = ctx.ui.gui();
+    const LaneInput input = LaneInput::of(ctx.response, gui.input(), ctx.now);
+    hand_back(gui, run_automation_lane(ctx.lane, input));
+}
 
 void clip_lane_gestures(LaneContext& ctx) {
     gui::Gui& gui = ctx.ui.gui();

@@ -17,6 +17,7 @@
 #include <shared_mutex>
 
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/timeline/range_gestures.hpp"
 #include "quillet/ui/timeline/timeline_gestures.hpp"
 #include "quillet/ui/timeline/timeline_layout.hpp"
 #include "quillet/ui/timeline/timeline_panel.hpp"
@@ -231,7 +232,7 @@ void draw_lane(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, Co
     LaneContext ctx{ui,
                     p,
                     Lane{project, in.view, index, id, lane, axis, in.transport.playhead_frame,
-                         in.language, in.slots},
+                         in.transport.recording.has_value(), in.language, in.slots},
                     response,
                     palette,
                     in.transport.now};
@@ -252,7 +253,7 @@ void draw_lane(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, Co
     }
     if (auto x = playhead_x(in.transport.playhead_frame, lane, axis)) {
         p.line({*x, lane.min.y}, {*x, lane.max.y}, 1.5f,
-               in.transport.recording ? palette.red : palette.accent_bright);
+               playhead_colour(palette, in.transport.recording.has_value()));
     }
     if (in.view.clip_drag.is_active())
         draw_snap_feedback(ctx);

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "quillet/core/asset.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/frame.hpp"
@@ -117,5 +119,61 @@ int main(int argc, char** argv) {
             return 1;
         print(name, app->modal_main_action_rect->center());
     }
+    // What follows clicks through a plain window with tracks: not while the
+    // program was asked for its onboarding screens.
+    if (args.size() > 1)
+        return 0;
+    app->pending_modal.reset();
+
+    // The first track's automation chip ("ENV"), found the way a user finds
+    // it: with two tracks in the project, where a click toggles the first
+    // track's automation lane. The chip row comes second in the header; its
+    // chips are R, M, S and FX before ENV.
+    std::vector<float> left(4800, 0.25f);
+    for (int t = 0; t < 2; ++t) {
+        if (auto asset = quillet::core::Asset::from_stereo_samples("probe", 48000, left, left))
+            app->project.add_track_with_asset(*asset, 0);
+    }
+    auto frame = [&](std::optional<gui::Vec2> pointer, bool down) {
+        gui::FrameInput input;
+        input.pointer = pointer;
+        input.button_down[0] = down;
+        input.frame_seconds = 1.0f / 60.0f;
+        g->begin_frame(input, size, false);
+        update(*app, *g);
+        g->end_frame();
+    };
+    auto toggles = [&](gui::Vec2 p) {
+        const bool before = app->project.tracks[0].show_automation;
+        frame(p, false);
+        frame(p, true);
+        frame(p, false);
+        return app->project.tracks[0].show_automation != before;
+    };
+    frame(std::nullopt, false);
+    frame(std::nullopt, false);
+    const float rows_top = panel.y + 34.0f;
+    std::optional<float> env_y;
+    for (float y = rows_top + 20.0f; y < rows_top + 80.0f && !env_y; y += 2.0f) {
+        if (toggles({panel.x + 130.0f, y}))
+            env_y = y;
+    }
+    if (!env_y)
+        return 1;
+    // Down to the chip's lower edge, then its middle; across likewise.
+    float bottom = *env_y;
+    while (toggles({panel.x + 130.0f, bottom + 1.0f}))
+        bottom += 1.0f;
+    float top = *env_y;
+    while (toggles({panel.x + 130.0f, top - 1.0f}))
+        top -= 1.0f;
+    const float y = (top + bottom) / 2;
+    float l = panel.x + 130.0f;
+    while (toggles({l - 1.0f, y}))
+        l -= 1.0f;
+    float r = panel.x + 130.0f;
+    while (toggles({r + 1.0f, y}))
+        r += 1.0f;
+    print("env_chip", {(l + r) / 2, y});
     return 0;
 }

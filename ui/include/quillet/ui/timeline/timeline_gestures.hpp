@@ -36,6 +36,8 @@ struct Lane {
     gui::Rect rect;
     TimeAxis axis;
     std::uint64_t playhead_frame = 0;
+    // A recording runs (the playhead is drawn red).
+    bool recording = false;
     Language language = Language::English;
     TimelineSlots& slots;
 

@@ -207,4 +207,10 @@ inline constexpr LocalizedTemplate kBadgeCut{"Cut · {}"};
 // A snapped move or trim: the gesture's text, then the first guide's label.
 inline constexpr LocalizedTemplate kBadgeSnapped{"{}  ◆ {}"};
 
+// The volume automation's read-out of a dragged point (gain, time) and its
+// 0 dB line, the same in every language.
+inline constexpr LocalizedTemplate kAutomationReadout{"{:+.1f} dB @ {}"};
+inline constexpr LocalizedTemplate kAutomationReadoutSilent{"-∞ dB @ {}"};
+inline constexpr LocalizedText kZeroDbLabel{"0 dB"};
+
 }  // namespace quillet::ui::texts
