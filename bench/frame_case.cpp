@@ -8,6 +8,11 @@
 // The clips share one 1-hour asset at 8000 Hz so the run fits in memory; the
 // columns read the same pyramid levels as at 48 kHz, only one level coarser
 // when zoomed in. Playback needs the output engine and is not timed here.
+//
+// quillet-bench frame ruler: what the time ruler and the scroll footer add to
+// that frame, with 64 tracks of 200 clips and 50 markers (the footer's
+// overview draws every clip on every frame), zoomed to fit and zoomed in,
+// against the same frames with both switched off, in the same run.
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -18,9 +23,10 @@
 
 #include "bench_case.hpp"
 #include "quillet/core/asset.hpp"
+#include "quillet/core/object_id.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/frame.hpp"
-#include "quillet/gui/gui.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
 
 namespace quillet::bench {
@@ -84,11 +90,11 @@ struct Window {
     }
 };
 
-// 32 tracks; `clips_per_track` clips share the hour between them (0: empty
-// tracks).
-core::Project project_of(const core::AssetRef& asset, int clips_per_track) {
+// `tracks` tracks; `clips_per_track` clips share the hour between them (0:
+// empty tracks).
+core::Project project_of(const core::AssetRef& asset, int clips_per_track, int tracks = kTracks) {
     core::Project p(kRate);
-    for (int t = 0; t < kTracks; ++t) {
+    for (int t = 0; t < tracks; ++t) {
         p.add_track_with_asset(asset, 0);
         auto& track = p.tracks.edit(p.tracks.size() - 1);
         if (clips_per_track == 0) {
@@ -110,7 +116,47 @@ core::Project project_of(const core::AssetRef& asset, int clips_per_track) {
     return p;
 }
 
-int run(const std::vector<std::string>& /*args*/) {
+int run_ruler_and_footer(Window& w, const core::AssetRef& asset) {
+    const int n = 200;
+    w.app->project = project_of(asset, 200, 64);
+    for (int m = 0; m < 50; ++m) {
+        const std::uint64_t frame = kHour * static_cast<std::uint64_t>(m) / 50 + kRate;
+        w.app->project.markers.push_back({core::next_object_id(), frame,
+                                          fmt::format("Marker {}", m + 1),
+                                          static_cast<std::uint8_t>(m % 8)});
+    }
+    auto nothing = [](int) {};
+    auto settle = [&] {
+        for (int i = 0; i < 10; ++i)
+            w.frame();
+    };
+    double added = 0.0;
+    double whole = 0.0;
+    for (const bool zoomed : {false, true}) {
+        ui::zoom_to_fit(w.app->timeline_view, w.app->project);
+        if (zoomed) {
+            w.app->timeline_view.pixels_per_second = 120.0;
+            w.app->timeline_view.scroll_seconds = 600.0;
+        }
+        const char* view = zoomed ? "zoomed in" : "fit";
+        w.app->timeline_view.ruler_and_footer = false;
+        settle();
+        const double off = w.ms_per_frame(n, nothing);
+        w.app->timeline_view.ruler_and_footer = true;
+        settle();
+        const double on = w.ms_per_frame(n, nothing);
+        print_figure(fmt::format("64 x 200, {}: without ruler and footer", view), off, "ms");
+        print_figure(fmt::format("64 x 200, {}: with them", view), on, "ms");
+        print_figure(fmt::format("64 x 200, {}: the ruler and footer add", view), on - off, "ms");
+        added = std::max(added, on - off);
+        whole = std::max(whole, on);
+    }
+    print_figure("whole frame, worst", whole, "ms");
+    print_result(added, "ms");
+    return 0;
+}
+
+int run(const std::vector<std::string>& args) {
     const fs::path config = fs::temp_directory_path() / "quillet-bench-frame";
     fs::create_directories(config / "quillet");
     std::ofstream(config / "quillet" / "language.txt") << "en";
@@ -120,6 +166,10 @@ int run(const std::vector<std::string>& /*args*/) {
     setenv("QUILLET_UPDATE_URL", "http://127.0.0.1:9/quillet/latest.json", 1);
 
     const core::AssetRef asset = hour_asset();
+    if (std::find(args.begin(), args.end(), "ruler") != args.end()) {
+        Window w;
+        return run_ruler_and_footer(w, asset);
+    }
     const int n = 200;
     Window w;
     auto settle = [&] {
@@ -174,6 +224,9 @@ int run(const std::vector<std::string>& /*args*/) {
 
 }  // namespace
 
-QUILLET_BENCH_CASE("frame", "interface thread CPU per frame with 32 one-hour tracks", run);
+QUILLET_BENCH_CASE("frame",
+                   "interface thread CPU per frame with 32 one-hour tracks ('ruler': what the "
+                   "ruler and footer add at 64 x 200 clips)",
+                   run);
 
 }  // namespace quillet::bench

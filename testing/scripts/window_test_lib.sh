@@ -12,6 +12,7 @@
 #   wt_point_and_click <x> <y>     a click a widget sees
 #   wt_wait_log <text> [tries]     waits for a fixed text in the log
 #   wt_menu_titles / wt_open_menu / wt_menu_items   the menu row
+#   wt_pick_row <title> <row>      an item by its row, disabled items counted
 #   wt_stop_app                    SIGTERM, and status 0 expected
 #   fail <message>                 the log tail, the last screenshot kept
 #
@@ -211,6 +212,25 @@ wt_open_menu() {
 wt_pick_item() {
   wt_open_menu "$1"
   xdotool mousemove $((menu_titles[$1] + 20)) "${menu_items[$2]}"
+  sleep 0.3
+  xdotool click 1
+}
+
+# wt_pick_row TITLE_INDEX ROW: opens a menu and clicks its ROWth item, counting
+# every item, disabled ones included (a long menu whose items change state
+# with the project keeps its rows where they are).
+wt_pick_row() {
+  local rows=() _
+  wt_open_menu "$1"
+  for _ in $(seq 20); do
+    wt_shot shot
+    read -r -a rows <<<"$(python3 "$wt_window_dir/menu_shot.py" rows "$work/shot.png" \
+      "$win_x" "$win_y" "${menu_titles[$1]}")"
+    [ "${#rows[@]}" -gt "$2" ] && break
+    sleep 0.3
+  done
+  [ "${#rows[@]}" -gt "$2" ] || fail "menu $1 shows ${#rows[@]} rows, not $(($2 + 1)) or more"
+  xdotool mousemove $((menu_titles[$1] + 20)) "${rows[$2]}"
   sleep 0.3
   xdotool click 1
 }

@@ -68,6 +68,11 @@ TEST(TimeText, RulerLabels) {
         {59.9996, "1:00"},
         {59.996, "1:00"},
         {3599.999, "60:00"},
+        {-3.0, "0s"},
+        {5.25, "5.25s"},
+        {12.5, "12.5s"},
+        {0.05, "0.05s"},
+        {3600.0, "60:00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(format_ruler_time(c.seconds), c.text) << c.seconds;

@@ -84,14 +84,26 @@ TEST(TimelineLayout, TimeAxisAndColours) {
         double pps;
         double step;
     };
-    const Step steps[] = {{24000, 0.01}, {7600, 0.01}, {7599, 0.02}, {120, 1},
-                          {76, 1},       {75, 2},      {0.26, 300},  {0.15, 600}};
+    const Step steps[] = {{24000, 0.01}, {7600, 0.01}, {7599, 0.02}, {120, 1},   {76, 1},
+                          {75, 2},       {0.26, 300},  {0.2, 600},   {0.15, 600}};
     for (const Step& s : steps)
         EXPECT_EQ(grid_step(s.pps), s.step) << s.pps;
     const auto times = grid_times(2.5, 120.0, 240.0f);
     ASSERT_FALSE(times.empty());
     EXPECT_EQ(times.front(), 2.0);
     EXPECT_EQ(times.back(), 5.0);  // ≤ 2.5 + 2 + 1
+
+    // Far out (a crafted project's extent reaches about 5e14 s) k + 1 rounds
+    // to k at a 0.01 s step: a few distinct ticks, not thousands on one x.
+    for (double scroll : {5e14, 4.5e13, 1e9}) {
+        const auto far = grid_times(scroll, 24000.0, 1000.0f);
+        EXPECT_LE(far.size(), 1000.0 / 76.0 + 3.0) << scroll;
+        EXPECT_FALSE(far.empty()) << scroll;
+        for (std::size_t i = 1; i < far.size(); ++i)
+            EXPECT_GT(far[i], far[i - 1]) << scroll;
+    }
+    // Near the start the width decides: 1000 px at 76 px a step.
+    EXPECT_EQ(grid_times(0.0, 76.0, 1000.0f).size(), 15u);
 }
 
 TEST(TimelineLayout, ClipGeometry) {

@@ -202,6 +202,7 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kSnapPlayhead,
         &kSnapZero,
         &kZeroDbLabel,
+        &kFooterHover,
         // job_texts.hpp
         &kSelectRangeBeforeExport,
         &kNoAudioToExport,
@@ -545,6 +546,9 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kBadgeSnapped, "ss"},
         {&kAutomationReadout, "fs"},
         {&kAutomationReadoutSilent, "s"},
+        {&kFooterRange, "ss"},
+        {&kZoomPixelsPerSecond, "f"},
+        {&kZoomKiloPixelsPerSecond, "f"},
         // job_texts.hpp
         {&kDecodingFile, "s"},
         {&kOpeningProject, "s"},

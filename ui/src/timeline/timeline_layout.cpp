@@ -86,9 +86,15 @@ std::vector<double> grid_times(double scroll_seconds, double pixels_per_second, 
     const double step = grid_step(pixels_per_second);
     const double pps = std::max(pixels_per_second, 0.15);
     const double last = scroll_seconds + static_cast<double>(lane_width) / pps + step;
+    // Ticks lie at least 76 px apart, so the width bounds their number. Far
+    // out (a crafted project can put the view near 5e14 s) k + 1 rounds to k
+    // and k × step stops advancing: the ticks end there too.
+    const double limit = std::max(static_cast<double>(lane_width), 0.0) / 76.0 + 3.0;
     for (double k = std::floor(scroll_seconds / step);; k += 1.0) {
         const double t = k * step;
-        if (!(t <= last) || times.size() > 4096)
+        if (!(t <= last) || static_cast<double>(times.size()) >= limit)
+            break;
+        if (!times.empty() && !(t > times.back()))
             break;
         times.push_back(t);
     }

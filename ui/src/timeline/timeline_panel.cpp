@@ -1,7 +1,7 @@
 // The timeline panel, in the order of a frame: playhead and snap feedback,
-// view width, header strip and its buttons, (ruler), follow-playhead, zoom and
-// pan input, lanes background, the scrolling rows, (footer), then the slots
-// the rows filled. A project without tracks shows the empty state instead of
+// view width, header strip and its buttons, ruler, follow-playhead, zoom and
+// pan input, lanes background, the scrolling rows, footer, then the slots the
+// rows filled. A project without tracks shows the empty state instead of
 // the rows.
 #include "quillet/ui/timeline/timeline_panel.hpp"
 
@@ -11,6 +11,8 @@
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/widgets/icons.hpp"
 #include "quillet/ui/text/key_text.hpp"
+#include "quillet/ui/timeline/scroll_footer.hpp"
+#include "quillet/ui/timeline/time_ruler.hpp"
 #include "quillet/ui/timeline/timeline_layout.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
 #include "quillet/ui/widgets/widgets.hpp"
@@ -138,8 +140,11 @@ std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalet
         view.snap_indicator.reset();
     view.view_width = g.view_width;
 
-    // 3-5. Header strip; the ruler's part of it is kept for the ruler.
+    // 3-5. Header strip, then the ruler beside it (also without tracks).
     header_strip(ui, palette, language, project, view, g, slots.request);
+    if (view.ruler_and_footer)
+        show_time_ruler(ui, palette, project, view, g.ruler, transport.playhead_frame,
+                        slots.request);
 
     if (project.tracks.empty()) {
         empty_state(ui, palette, language, g, panel, slots.request);
@@ -187,6 +192,11 @@ std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalet
                 wheel_scrolls);
         },
         "timeline_lanes_area");
+
+    // 11. The footer, when the panel has room for it.
+    if (view.ruler_and_footer && panel.width() > 262.0f && g.footer.height() >= 6.0f)
+        show_scroll_footer(ui, palette, language, project, view, g.footer, g.x0,
+                           transport.playhead_frame);
 
     // 12. What the rows asked for.
     apply_timeline_slots(project, view, slots);

@@ -83,7 +83,7 @@ drag $((x0 + 250)) $((lane1 + 80)) $((x0 + 300)) $((lane2 + 40))
 sel_x1=$((x0 + 200))
 sel_x2=$((x0 + 500))
 drag "$sel_x1" $((lane2 + 90)) "$sel_x2" $((lane2 + 90))
-wt_pick_item 2 6
+wt_pick_row 2 6
 sleep 1
 wt_zenity_answer "$work/edited"
 wt_pick_item_for_dialog 1 6

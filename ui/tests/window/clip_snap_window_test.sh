@@ -120,7 +120,7 @@ start=$(clip_field 1 "$work/snapped.quillet" 4)
 echo "the clip starts at frame $start, the first clip's end"
 
 # 2. Undo from the Edit menu: the whole drag was one undo entry.
-wt_pick_item 2 0
+wt_pick_row 2 0
 wt_wait_log "quillet::status: Undo" || fail "no undo"
 sleep 0.5
 save_as undone

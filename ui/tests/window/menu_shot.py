@@ -4,6 +4,9 @@
   menu_shot.py titles SHOT X Y W         centre x of each menu title in the menu row
   menu_shot.py item SHOT X Y TX          centre y of the first item of the menu open under TX
   menu_shot.py items SHOT X Y TX         centre y of every item line of the menu open under TX
+  menu_shot.py rows SHOT X Y TX          centre y of every item of that menu, disabled ones
+                                         included (only the labels' column is read, so
+                                         nothing beside a long menu counts)
   menu_shot.py diff A B X Y W H          changed pixels between two shots in a rectangle,
                                          and the changed area's centre: "count cx cy"
 Coordinates are screen pixels; (X, Y) is the window's top-left corner. Only ink
@@ -88,6 +91,23 @@ def items(path, x, y, tx):
     print(" ".join(str(c) for c in centres))
 
 
+def rows(path, x, y, tx):
+    # Labels start a little left of the title's centre. Grey (disabled) labels
+    # are darker than 185 on average; separator lines are not.
+    top = y + ROW + 2
+    cw, ch, at = crop(path, max(tx - 12, x), top, 70, 600)
+    lines = [any(sum(at(cx, cy)) / 3 < 185 for cx in range(cw)) for cy in range(ch)]
+    centres, start = [], None
+    for cy, on in enumerate(lines + [False]):
+        if on and start is None:
+            start = cy
+        elif not on and start is not None:
+            if cy - start >= 4:
+                centres.append(top + (start + cy) // 2)
+            start = None
+    print(" ".join(str(c) for c in centres))
+
+
 def diff(a, b, x, y, w, h):
     _, _, pa = crop(a, x, y, w, h)
     _, _, pb = crop(b, x, y, w, h)
@@ -114,6 +134,8 @@ def main():
         item(args[0], *(int(v) for v in args[1:4]))
     elif cmd == "items":
         items(args[0], *(int(v) for v in args[1:4]))
+    elif cmd == "rows":
+        rows(args[0], *(int(v) for v in args[1:4]))
     elif cmd == "diff":
         diff(args[0], args[1], *(int(v) for v in args[2:6]))
     else:

@@ -175,5 +175,34 @@ int main(int argc, char** argv) {
     while (toggles({r + 1.0f, y}))
         r += 1.0f;
     print("env_chip", {(l + r) / 2, y});
+
+    // The footer: the panel's bottom 20 points, where a click under the track
+    // headers fits the project. Found from the window's bottom up, at the
+    // header column's right end (clear of the status bar's texts).
+    const float fx = panel.x + 238.0f;
+    auto fits = [&](float fy) {
+        app->timeline_view.pixels_per_second = 1.0;
+        frame(gui::Vec2{fx, fy}, false);
+        frame(gui::Vec2{fx, fy}, true);
+        frame(gui::Vec2{fx, fy}, false);
+        return app->timeline_view.pixels_per_second != 1.0;
+    };
+    std::optional<float> footer_bottom;
+    float footer_top = 0.0f;
+    for (float fy = size.y - 1.0f; fy > size.y - 120.0f; fy -= 1.0f) {
+        if (fits(fy)) {
+            if (!footer_bottom)
+                footer_bottom = fy;
+            footer_top = fy;
+        } else if (footer_bottom) {
+            break;
+        }
+    }
+    if (!footer_bottom)
+        return 1;
+    // "footer <x0> <top>": the scroll bar runs from x0 + 6 to the lanes' right
+    // edge − 6, 3 points inside the footer's top and bottom.
+    print("footer", {panel.x + 242.0f, footer_top});
+    print("footer_bottom", {panel.x, *footer_bottom + 1.0f});
     return 0;
 }

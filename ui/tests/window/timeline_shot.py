@@ -6,6 +6,10 @@
                                          "count top1 bottom1 top2 bottom2 ..."
   timeline_shot.py ink SHOT X Y W H      pixels that stand out from the
                                          rectangle's most common colour
+  timeline_shot.py right_edge SHOT SX Y X2  from (SX, Y) rightwards, the last
+                                         pixel unlike the background (the
+                                         colour at X2) before 4 like it
+  timeline_shot.py orange SHOT X Y W H   pixels of the playhead's orange
   timeline_shot.py green SHOT X Y W H    pixels of the snap feedback's green:
                                          G high, R and B far below it (a
                                          green track's own colour is paler)
@@ -75,12 +79,43 @@ def green(path, x, y, w, h):
     print(count)
 
 
+def right_edge(path, sx, y, x2):
+    # The background is the colour at X2; the edge is the last pixel that
+    # differs from it, anti-aliased ones included, before 4 in a row that don't.
+    cw, _, at = crop(path, sx, y, x2 - sx + 1, 1)
+    back = at(cw - 1, 0)
+    last, run = 0, 0
+    for cx in range(cw):
+        if sum(abs(a - b) for a, b in zip(at(cx, 0), back)) > 30:
+            last, run = cx, 0
+        else:
+            run += 1
+            if run >= 4:
+                break
+    print(sx + last)
+
+
+def orange(path, x, y, w, h):
+    cw, ch, at = crop(path, x, y, w, h)
+    count = 0
+    for cy in range(ch):
+        for cx in range(cw):
+            r, g, b = at(cx, cy)
+            if r > 190 and 40 < g < 140 and b < 80:
+                count += 1
+    print(count)
+
+
 if __name__ == "__main__":
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "stripes":
         stripes(args[0], *map(int, args[1:4]))
     elif cmd == "ink":
         ink(args[0], *map(int, args[1:5]))
+    elif cmd == "right_edge":
+        right_edge(args[0], *map(int, args[1:4]))
+    elif cmd == "orange":
+        orange(args[0], *map(int, args[1:5]))
     elif cmd == "green":
         green(args[0], *map(int, args[1:5]))
     else:

@@ -79,7 +79,8 @@ gui::Color track_colour(core::Rgb rgb, bool is_dark);
 // The first grid step (seconds) at least 76 points wide; 600 when none is.
 double grid_step(double pixels_per_second);
 // The grid times from step × floor(scroll / step) while t ≤ scroll + lane width
-// / pps + step.
+// / pps + step, at most width / 76 + 3 of them, each later than the one before.
+// The lanes' grid and the ruler's ticks both come from here.
 std::vector<double> grid_times(double scroll_seconds, double pixels_per_second, float lane_width);
 
 // Where a clip is drawn in a lane.

@@ -7,6 +7,7 @@
 //   [SECTION] Track headers
 //   [SECTION] Transport bar
 //   [SECTION] Clip drags and snapping
+//   [SECTION] Footer
 //
 // Key glyphs (⌘ ⌥ ⇧) stay as designed; `linux_key_text` rewrites them where
 // they are drawn.
@@ -212,5 +213,17 @@ inline constexpr LocalizedTemplate kBadgeSnapped{"{}  ◆ {}"};
 inline constexpr LocalizedTemplate kAutomationReadout{"{:+.1f} dB @ {}"};
 inline constexpr LocalizedTemplate kAutomationReadoutSilent{"-∞ dB @ {}"};
 inline constexpr LocalizedText kZeroDbLabel{"0 dB"};
+
+// [SECTION] Footer -----------------------------------------------------------------
+
+inline constexpr LocalizedText kFooterHover{
+    "Khoảng thời gian đang xem · Nhấp để zoom vừa toàn bộ (⌘0)",
+    "Visible time range · Click to Zoom Fit All (⌘0)",
+    "表示中の時間範囲 · クリックで全体を表示 (⌘0)", "可见时间范围 · 单击以缩放显示全部 (⌘0)",
+    "보이는 시간 범위 · 클릭하면 전체 맞춤 (⌘0)"};
+// The visible range ("{start} — {end}") and the zoom, the same in every language.
+inline constexpr LocalizedTemplate kFooterRange{"{} — {}"};
+inline constexpr LocalizedTemplate kZoomPixelsPerSecond{"{:.0f} px/s"};
+inline constexpr LocalizedTemplate kZoomKiloPixelsPerSecond{"{:.1f}k px/s"};
 
 }  // namespace quillet::ui::texts

@@ -128,6 +128,8 @@ struct TimelineView {
     bool magnetic_snap = true;
     bool auto_scroll = true;
     ToolMode tool = ToolMode::Select;
+    // Off only where a measurement weighs what the ruler and the footer cost.
+    bool ruler_and_footer = true;
 
     // Some drag of the canvas, the ruler or the scroll bar is in progress.
     bool any_drag_active() const {

@@ -1,0 +1,83 @@
+// The timeline's footer: under the track headers the visible time range and
+// the zoom (a click fits the project), under the lanes the horizontal scroll
+// bar, which is also a zoom control and an overview of every track's clips,
+// the time selection and the playhead.
+//
+// The scroll bar's extent E (seconds) covers the project with room to spare
+// and the view; during a drag it stays as it was at the drag's start, and
+// every drag frame applies its step to the snapshot taken then, so the thumb
+// never creeps. `run_scrollbar` is the plain reducer of one frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "quillet/core/project.hpp"
+#include "quillet/gui/input.hpp"
+#include "quillet/gui/ui.hpp"
+#include "quillet/ui/app/preferences.hpp"
+#include "quillet/ui/theme/theme.hpp"
+#include "quillet/ui/timeline/timeline_view.hpp"
+
+namespace quillet::ui {
+
+// The scroll bar of a frame.
+struct ScrollbarGeometry {
+    // The track: xs..xe × ty..by; proportions use L = max(xe − xs, 24).
+    float xs = 0.0f;
+    float xe = 0.0f;
+    float ty = 0.0f;
+    float by = 0.0f;
+    float length = 24.0f;
+    // The lanes' width for the zoom limits, the visible and the whole
+    // duration, in seconds.
+    double lanes_width = 100.0;
+    double visible = 0.0;
+    double extent = 1.0;
+    // The thumb (at least 28 px wide) and the width of its end zones.
+    float xa = 0.0f;
+    float xb = 0.0f;
+    float end_zone = 7.0f;
+
+    bool in_thumb_reach(float x) const { return x >= xa - 4.0f && x <= xb + 4.0f; }
+    // The x of a time on the bar.
+    float x_of(double seconds) const;
+};
+// `footer` is the panel's bottom 20 px (full width), `x0` the lanes' left edge.
+ScrollbarGeometry scrollbar_geometry(gui::Rect footer, float x0, const TimelineView& view,
+                                     const core::Project& project);
+
+struct ScrollbarInput {
+    bool hovered = false;
+    bool clicked = false;
+    bool double_clicked = false;
+    bool drag_started = false;
+    bool dragged = false;
+    bool drag_stopped = false;
+    std::optional<gui::Vec2> pointer;
+    std::optional<gui::Vec2> press_origin;
+};
+// One frame of the scroll bar: a double click fits the project, a drag moves
+// the thumb or one of its ends (changing the zoom), a press or click beside
+// the thumb centres the view there. Returns the cursor.
+std::optional<gui::CursorShape> run_scrollbar(TimelineView& view, const core::Project& project,
+                                              const ScrollbarGeometry& bar,
+                                              const ScrollbarInput& input);
+
+// "120 px/s", or "2.4k px/s" from 1000 px/s on.
+std::string zoom_text(double pixels_per_second);
+
+// The overview row of track `index` of `count`: its top and bottom.
+std::pair<float, float> overview_row(const ScrollbarGeometry& bar, std::size_t index,
+                                     std::size_t count);
+// The overview bar of frames [start, end): at least 1.5 px wide.
+std::pair<float, float> overview_span(const ScrollbarGeometry& bar, std::uint64_t start,
+                                      std::uint64_t end, std::uint32_t rate);
+
+// Draws the footer into the panel's bottom 20 px and runs its gestures.
+void show_scroll_footer(gui::Ui& ui, const ThemePalette& palette, Language language,
+                        core::Project& project, TimelineView& view, gui::Rect footer, float x0,
+                        std::uint64_t playhead_frame);
+
+}  // namespace quillet::ui

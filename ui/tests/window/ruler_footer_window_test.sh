@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The real program under its own Xvfb display, with one WAV file imported
+# through the File menu. A click in the time ruler moves the playhead's head
+# there (with a sound server; without one there is no engine to seek). "Add
+# Marker at Playhead" from the Edit menu, then a drag of its flag 60 px to the
+# right: the saved project holds the marker at the ruler's frame under the
+# release point. A drag of the scroll bar thumb's right end by 100 px zooms
+# out (the clip is drawn narrower by the scroll bar's formula, its left edge
+# where it was); a click on the footer under the track headers fits again.
+#   ruler_footer_window_test.sh <quillet executable> <layout probe>
+set -euo pipefail
+quillet=$1
+probe=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../testing/scripts/window_test_lib.sh"
+wt_init ruler_footer sox
+measure() { python3 "$here/timeline_shot.py" "$@"; }
+manifest() { python3 "$here/project_manifest.py" "$@"; }
+
+wt_seed_config "$work/config"
+wt_seed_config "$work/probe"
+XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
+  "$probe" 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
+pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+
+sox -n -r 48000 -c 2 -b 16 "$work/Song.wav" synth 4 sine 330 gain -6
+wt_zenity_stand_in
+wt_start_xvfb
+wt_start_app "$quillet"
+wt_wait_window
+x=$win_x y=$win_y
+[ "$win_w" = 1400 ] && [ "$win_h" = 860 ] || fail "window is ${win_w}x${win_h}, not the probe's 1400x860"
+sound=0
+command -v pactl >/dev/null && pactl info >/dev/null 2>&1 && sound=1
+
+wt_menu_titles
+wt_zenity_answer "$work/Song.wav"
+wt_pick_item_for_dialog 1 3
+wt_wait_log "Imported 'Song' (" || fail "'Song' was not imported"
+sleep 1
+
+x0=$((x + $(pos rows 2) + 242))
+top=$((y + $(pos panel 3)))
+lane1=$((y + $(pos rows 3)))
+right=$((x + $(pos lanes_right 2)))
+footer=$((y + $(pos footer 3)))
+# The import fitted the view to the 4 s clip.
+py() { python3 -c "import math; w = max($right - $x0, 100); fit = min(max(max($right - $x0, 300) * 0.85 / 4.0, 0.15), 4000.0); $1"; }
+# The clip's right end, measured along its title bar, 14 px into the lane.
+clip_end() {
+  wt_shot "$1"
+  measure right_edge "$work/$1.png" $((x0 + 60)) $((lane1 + 14)) $((right - 2))
+}
+# The clip's left end did not move: the pixels around it are the same.
+left_end_kept() {
+  read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/$1.png" "$work/$2.png" \
+    $((x0 - 3)) $((lane1 + 8)) 8 12)"
+  [ "$changed" = 0 ]
+}
+
+# 1. A click in the ruler, below the marker labels, sends the playhead there.
+click_x=$((x0 + 300))
+wt_point_and_click "$click_x" $((top + 25))
+sleep 0.5
+head_x=$((click_x + 1))
+if [ "$sound" = 1 ]; then
+  moved=0
+  for _ in $(seq "${POLLS:-120}"); do
+    wt_shot shot
+    here_px=$(measure orange "$work/shot.png" $((head_x - 6)) $((top + 23)) 13 10)
+    there_px=$(measure orange "$work/shot.png" $((x0 - 6)) $((top + 23)) 13 10)
+    [ "$here_px" -gt 25 ] && [ "$there_px" -lt 10 ] && { moved=1; break; }
+    sleep 0.5
+  done
+  [ "$moved" = 1 ] || fail "no playhead head at x $head_x ($here_px px), or still at the start ($there_px px)"
+  echo "the playhead's head moved to x $head_x"
+  marker_x=$head_x
+else
+  echo "no sound server: no engine to seek, the playhead stays at 00:00"
+  marker_x=$x0
+fi
+
+# 2. A marker at the playhead, its flag dragged 60 px to the right.
+wt_pick_row 2 14
+wt_wait_log "quillet::status: Added marker" || fail "no marker was added"
+sleep 0.5
+xdotool mousemove $((marker_x + 10)) $((top + 8))
+sleep 0.4
+xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
+sleep 0.3
+xdotool mousedown 1
+sleep 0.4
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove $((marker_x + 10 + 60 * step / 6)) $((top + 8))
+  sleep 0.2
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+wt_zenity_answer "$work/marked"
+wt_pick_item_for_dialog 1 6
+wt_wait_log "Saved project 'marked.quillet'" || fail "the project was not saved"
+rate=$(manifest clips "$work/marked.quillet" | awk '$1=="rate" {print $2}')
+got=$(manifest markers "$work/marked.quillet" | awk '$1=="marker" {print $2}')
+want=$(py "print(math.floor($rate * ($marker_x + 70 - $x0) / fit + 0.5))")
+[ "$got" = "$want" ] || fail "the marker is at frame $got, not $want (under the release point)"
+echo "the marker moved to frame $got"
+
+# 3. The thumb's right end, 100 px to the right: the view shows more.
+clip_end fitted >/dev/null
+read -r xb zoomed_end fitted_end <<<"$(py "
+v = w / fit
+e = max(max(4.0, 10.0) * 1.25 + 15.0, v + max(0.15 * v, 5.0))
+xs = $x0 + 6; l = max($right - 6 - xs, 24)
+xb = xs + l * v / e
+print(round(xb), $x0 + 4.0 * w / (v + e * 100 / l), $x0 + 4.0 * fit)")"
+xdotool mousemove $((xb - 3)) $((footer + 10))
+sleep 0.4
+xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
+sleep 0.3
+xdotool mousedown 1
+sleep 0.4
+for step in 1 2 3 4 5; do
+  xdotool mousemove $((xb - 3 + 20 * step)) $((footer + 10))
+  sleep 0.2
+done
+sleep 0.3
+xdotool mouseup 1
+xdotool mousemove $((x0 + 60)) $((lane1 + 100))
+sleep 1
+end1=$(clip_end zoomed)
+python3 -c "import sys; sys.exit(0 if abs($end1 - $zoomed_end) <= 2 else 1)" ||
+  fail "after the end drag the clip ends at x $end1, not at $zoomed_end"
+left_end_kept fitted zoomed || fail "the clip's left end moved with the zoom"
+echo "zoomed out: the clip ends at x $end1 (formula: $zoomed_end), its start unmoved"
+
+# 4. A click on the footer under the track headers fits the project again.
+wt_point_and_click $((x + 100)) $((footer + 10))
+xdotool mousemove $((x0 + 60)) $((lane1 + 100))
+sleep 1
+end2=$(clip_end refitted)
+python3 -c "import sys; sys.exit(0 if abs($end2 - $fitted_end) <= 2 else 1)" ||
+  fail "after the footer click the clip ends at x $end2, not at $fitted_end"
+echo "fitted again: the clip ends at x $end2"
+
+wt_stop_app
+echo "ruler and footer window test passed"
