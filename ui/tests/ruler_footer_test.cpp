@@ -393,3 +393,40 @@ TEST(ScrollFooter, CursorZoomTextAndOverview) {
                             static_cast<std::uint64_t>(27.5 * kRate), kRate),
               (std::pair<float, float>{692.0f, 1136.0f}));
 }
+
+TEST(ScrollFooter, OverviewRowsAddUpTheirBars) {
+    struct Bar {
+        float x0, x1;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Bar> bars;
+        std::vector<OverviewRun> runs;
+    };
+    // Columns 100..200; a bar fills the columns whose centres it covers.
+    const std::vector<Case> cases = {
+        {"overlaps stack",
+         {{100, 110}, {105, 115}, {120, 121.5f}},
+         {{100, 105, 1}, {105, 110, 2}, {110, 115, 1}, {120, 121, 1}}},
+        {"centres decide", {{100.4f, 102.6f}, {103.6f, 104.4f}}, {{100, 103, 1}}},
+        {"touching bars make one run", {{100, 105}, {105, 110}}, {{100, 110, 1}}},
+        {"a bar inside a longer one",
+         {{100, 200}, {110, 120}},
+         {{100, 110, 1}, {110, 120, 2}, {120, 200, 1}}},
+        {"one spot, three deep",
+         {{150, 151.5f}, {150, 151.5f}, {150.2f, 151.5f}},
+         {{150, 151, 3}}},
+        {"bars past the row are cut", {{50, 101}, {199.4f, 400}}, {{100, 101, 1}, {199, 200, 1}}},
+        {"no bars", {}, {}},
+    };
+    for (const Case& c : cases) {
+        OverviewRow row(100.0f, 200.0f);
+        for (const Bar& b : c.bars)
+            row.add(b.x0, b.x1);
+        EXPECT_EQ(row.runs(), c.runs) << c.what;
+    }
+    EXPECT_EQ(stacked_alpha(110, 0), 0);
+    EXPECT_EQ(stacked_alpha(110, 1), 110);
+    EXPECT_EQ(stacked_alpha(110, 2), 173);
+    EXPECT_EQ(stacked_alpha(110, 40), 255);
+}

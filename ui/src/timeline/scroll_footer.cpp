@@ -50,6 +50,11 @@ float ScrollbarGeometry::x_of(double seconds) const {
 
 ScrollbarGeometry scrollbar_geometry(gui::Rect footer, float x0, const TimelineView& view,
                                      const core::Project& project) {
+    return scrollbar_geometry(footer, x0, view, project.duration_secs());
+}
+
+ScrollbarGeometry scrollbar_geometry(gui::Rect footer, float x0, const TimelineView& view,
+                                     double project_seconds) {
     ScrollbarGeometry g;
     g.xs = x0 + 6.0f;
     g.xe = footer.max.x - 6.0f;
@@ -62,7 +67,7 @@ ScrollbarGeometry scrollbar_geometry(gui::Rect footer, float x0, const TimelineV
         g.extent = view.scrollbar_drag.extent_at_start;
     } else {
         const double v = g.visible;
-        g.extent = std::max(std::max(project.duration_secs(), 10.0) * 1.25 + 15.0,
+        g.extent = std::max(std::max(project_seconds, 10.0) * 1.25 + 15.0,
                             view.scroll_seconds + v + std::max(0.15 * v, 5.0));
     }
     g.extent = std::max(g.extent, 1.0);
@@ -96,6 +101,45 @@ std::pair<float, float> overview_span(const ScrollbarGeometry& bar, std::uint64_
     const float x1 = bar.x_of(static_cast<double>(start) / r);
     const float x2 = std::max(bar.x_of(static_cast<double>(end) / r), x1 + 1.5f);
     return {x1, x2};
+}
+
+OverviewRow::OverviewRow(float left, float right) {
+    first_ = static_cast<int>(std::floor(left));
+    const int last = static_cast<int>(std::ceil(right));
+    steps_.assign(static_cast<std::size_t>(std::max(last - first_, 0)) + 1, 0);
+}
+
+void OverviewRow::add(float x0, float x1) {
+    // The columns c whose centre c + 0.5 lies in [x0, x1).
+    const int n = static_cast<int>(steps_.size()) - 1;
+    const int a = std::clamp(static_cast<int>(std::ceil(x0 - 0.5f)) - first_, 0, n);
+    const int b = std::clamp(static_cast<int>(std::ceil(x1 - 0.5f)) - first_, 0, n);
+    if (a >= b)
+        return;
+    ++steps_[static_cast<std::size_t>(a)];
+    --steps_[static_cast<std::size_t>(b)];
+}
+
+std::vector<OverviewRun> OverviewRow::runs() const {
+    std::vector<OverviewRun> runs;
+    int depth = 0;
+    for (std::size_t c = 0; c + 1 < steps_.size(); ++c) {
+        depth += steps_[c];
+        if (depth <= 0)
+            continue;
+        const float x = static_cast<float>(first_ + static_cast<int>(c));
+        if (!runs.empty() && runs.back().depth == depth && runs.back().x1 == x) {
+            runs.back().x1 = x + 1.0f;
+        } else {
+            runs.push_back({x, x + 1.0f, depth});
+        }
+    }
+    return runs;
+}
+
+std::uint8_t stacked_alpha(std::uint8_t alpha, int depth) {
+    const double through = std::pow(1.0 - static_cast<double>(alpha) / 255.0, depth);
+    return static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - through)));
 }
 
 std::string zoom_text(double pps) {
@@ -240,29 +284,49 @@ void show_scroll_footer(gui::Ui& ui, const ThemePalette& palette, Language langu
     in.drag_stopped = r.drag_stopped;
     in.pointer = r.interact_pos ? r.interact_pos : gui.input().pointer;
     in.press_origin = r.press_origin;
+    // The project's length needs every clip: read once for the frame.
+    const double project_seconds = project.duration_secs();
     if (auto cursor =
-            run_scrollbar(view, project, scrollbar_geometry(footer, x0, view, project), in))
+            run_scrollbar(view, project, scrollbar_geometry(footer, x0, view, project_seconds), in))
         gui.set_cursor(*cursor);
 
     // Drawn with the view the gestures left.
-    const ScrollbarGeometry bar = scrollbar_geometry(footer, x0, view, project);
+    const ScrollbarGeometry bar = scrollbar_geometry(footer, x0, view, project_seconds);
     const gui::Painter bp = p.with_clip(bar_area);
     const gui::Rect track{{bar.xs, bar.ty}, {bar.xe, bar.by}};
     bp.rect_filled(track, 4.0f, palette.groove);
     bp.rect_stroke(track, 4.0f, 0.8f, palette.border);
     // Every clip of every track, on every frame. A bar under 3 px high or
-    // wide has no room for its 1 px corners (the toolkit drops them), so
-    // those go into one mesh instead of a shape each.
+    // wide has no room for its 1 px corners (the toolkit drops them): a thin
+    // row is drawn as the column runs its bars add up to, and narrow bars of
+    // a thicker row go into the same mesh, instead of a shape each.
     const std::size_t n = project.tracks.size();
     std::vector<gui::MeshVertex> vertices;
     std::vector<std::uint32_t> indices;
+    std::vector<std::uint8_t> alphas;
     for (std::size_t i = 0; i < n; ++i) {
         const core::Track& t = project.tracks[i];
         const auto [y0, y1] = overview_row(bar, i, n);
-        const gui::Color colour = track_colour(t.color, palette.is_dark).tint(110);
+        const gui::Color rgb = track_colour(t.color, palette.is_dark);
+        const gui::Color colour = rgb.tint(110);
+        if (y1 - y0 < 3.0f) {
+            OverviewRow row(bar.xs, bar.xe + 1.5f);
+            for (const core::Clip& c : t.clips) {
+                const auto [a, b] =
+                    overview_span(bar, c.timeline_start, c.end(), project.sample_rate);
+                row.add(a, b);
+            }
+            for (const OverviewRun& r : row.runs()) {
+                while (alphas.size() <= static_cast<std::size_t>(r.depth))
+                    alphas.push_back(stacked_alpha(110, static_cast<int>(alphas.size())));
+                mesh_quad(vertices, indices, {{r.x0, y0}, {r.x1, y1}},
+                          rgb.tint(alphas[static_cast<std::size_t>(r.depth)]));
+            }
+            continue;
+        }
         for (const core::Clip& c : t.clips) {
             const auto [a, b] = overview_span(bar, c.timeline_start, c.end(), project.sample_rate);
-            if (y1 - y0 < 3.0f || b - a < 3.0f) {
+            if (b - a < 3.0f) {
                 mesh_quad(vertices, indices, {{a, y0}, {b, y1}}, colour);
             } else {
                 bp.rect_filled({{a, y0}, {b, y1}}, 1.0f, colour);

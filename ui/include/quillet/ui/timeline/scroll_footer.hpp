@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "quillet/core/project.hpp"
 #include "quillet/gui/input.hpp"
@@ -44,7 +45,10 @@ struct ScrollbarGeometry {
     // The x of a time on the bar.
     float x_of(double seconds) const;
 };
-// `footer` is the panel's bottom 20 px (full width), `x0` the lanes' left edge.
+// `footer` is the panel's bottom 20 px (full width), `x0` the lanes' left edge;
+// `project_seconds` is the project's duration (`Project::duration_secs`).
+ScrollbarGeometry scrollbar_geometry(gui::Rect footer, float x0, const TimelineView& view,
+                                     double project_seconds);
 ScrollbarGeometry scrollbar_geometry(gui::Rect footer, float x0, const TimelineView& view,
                                      const core::Project& project);
 
@@ -74,6 +78,31 @@ std::pair<float, float> overview_row(const ScrollbarGeometry& bar, std::size_t i
 // The overview bar of frames [start, end): at least 1.5 px wide.
 std::pair<float, float> overview_span(const ScrollbarGeometry& bar, std::uint64_t start,
                                       std::uint64_t end, std::uint32_t rate);
+
+// A thin overview row drawn as what its bars add up to. A bar without
+// anti-aliasing fills the pixel columns whose centres it covers, and bars of
+// one colour at one alpha stacked k deep look like one layer at alpha
+// 1 − (1 − α)^k: so the row is drawn as runs of whole columns of equal depth,
+// a few hundred quads for thousands of clips, and looks as the bars would.
+struct OverviewRun {
+    float x0 = 0.0f;
+    float x1 = 0.0f;
+    int depth = 0;
+    friend bool operator==(const OverviewRun&, const OverviewRun&) = default;
+};
+class OverviewRow {
+  public:
+    // Columns from x `left` (whole) to `right`.
+    OverviewRow(float left, float right);
+    void add(float x0, float x1);
+    std::vector<OverviewRun> runs() const;
+
+  private:
+    int first_ = 0;
+    std::vector<int> steps_;
+};
+// The alpha (premultiplied byte) of `depth` stacked layers of alpha `alpha`.
+std::uint8_t stacked_alpha(std::uint8_t alpha, int depth);
 
 // Draws the footer into the panel's bottom 20 px and runs its gestures.
 void show_scroll_footer(gui::Ui& ui, const ThemePalette& palette, Language language,
