@@ -90,6 +90,23 @@ TEST(Facade, LayoutDirections) {
     });
 }
 
+// The window's renderer takes draw lists past 16-bit vertex indices; a
+// headless context lays out the same frames (a timeline of thousands of clips
+// fills one list past 65,536 vertices) and must take them too.
+TEST(Facade, HeadlessFramesTakeLargeDrawLists) {
+    auto gui = Gui::create_headless({800, 600});
+    frame(*gui, std::nullopt, false, [&] {
+        Ui ui(*gui, {{0, 0}, {800, 600}}, Layout::top_down(), 4);
+        const Painter p = ui.painter();
+        for (int i = 0; i < 20000; ++i) {
+            const float x = static_cast<float>(i % 790);
+            p.rect_filled({{x, 10}, {x + 5.5f, 20}}, 0.0f, Color::rgb(1, 2, 3));
+            p.line({x, 30}, {x + 3, 40}, 1.0f, Color::rgb(4, 5, 6));
+        }
+    });
+    EXPECT_EQ(gui->frame_count(), 1u);
+}
+
 TEST(Facade, ClicksDragsAndOverlap) {
     auto gui = Gui::create_headless({800, 600});
     const Rect strip{{0, 0}, {400, 30}};
