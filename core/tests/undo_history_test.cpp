@@ -146,3 +146,29 @@ TEST(UndoHistory, SnapshotsShareOnlyUnchangedTracks) {
     }
     EXPECT_EQ(p.undo_stack.front().tracks[0].clips.size(), 2u);
 }
+
+// A widget that changes the state while it draws hands over the snapshot it
+// took before: the entry holds that state, under the same limit and redo rule.
+TEST(UndoHistory, PushOfASnapshotTakenBefore) {
+    Project p;
+    add_track(p, {make_clip(0, 1000)});
+    for (int i = 0; i < 80; ++i)
+        p.push_undo();
+    ASSERT_TRUE(p.undo());
+    ASSERT_EQ(p.redo_stack.size(), 1u);
+
+    UndoSnapshot before = p.snapshot();
+    p.tracks.edit(0).gain_db = -6.0f;
+    p.master_fx.eq.enabled = true;
+    p.mark_changed();
+    p.push_undo(std::move(before));
+    EXPECT_EQ(p.undo_stack.size(), 80u);
+    EXPECT_TRUE(p.redo_stack.empty());
+
+    ASSERT_TRUE(p.undo());
+    EXPECT_EQ(p.tracks[0].gain_db, 0.0f);
+    EXPECT_FALSE(p.master_fx.eq.enabled);
+    ASSERT_TRUE(p.redo());
+    EXPECT_EQ(p.tracks[0].gain_db, -6.0f);
+    EXPECT_TRUE(p.master_fx.eq.enabled);
+}

@@ -158,6 +158,8 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
         io.KeyShift = input.modifiers.shift;
         io.KeyAlt = input.modifiers.alt;
         io.KeySuper = input.modifiers.super;
+        if (!input.typed_text.empty())
+            io.AddInputCharactersUTF8(input.typed_text.c_str());
     } else if (input.pointer) {
         io.MousePos = to_im(*input.pointer);
     }

@@ -201,9 +201,11 @@ TEST(Widgets, KnobAndSliderThroughTheFacade) {
     auto draw = [&] {
         gui::Ui ui(*g, {{0, 0}, {800, 600}}, gui::Layout::top_down(), 7);
         changed_knob = knob(ui, palette, pan, false, true, palette.text_muted, {}, -1.0f, 1.0f,
-                            0.0f, 26.0f, "C");
+                            0.0f, 26.0f, "C")
+                           .changed;
         changed_slider =
-            slider_row(ui, palette, gain, palette.accent, "-6.0", -36.0f, 12.0f, 0.0f, 114.0f);
+            slider_row(ui, palette, gain, palette.accent, "-6.0", -36.0f, 12.0f, 0.0f, 114.0f)
+                .changed;
     };
     // The knob is 52 × 40 at the top; drag it up by 40 points.
     frame(*g, Vec2{26, 20}, false, draw);

@@ -19,7 +19,11 @@ void Project::restore(UndoSnapshot&& state) {
 }
 
 void Project::push_undo() {
-    undo_stack.push_back(snapshot());
+    push_undo(snapshot());
+}
+
+void Project::push_undo(UndoSnapshot before) {
+    undo_stack.push_back(std::move(before));
     if (undo_stack.size() > kUndoLimit)
         undo_stack.erase(undo_stack.begin());
     redo_stack.clear();

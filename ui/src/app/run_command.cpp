@@ -331,12 +331,12 @@ void run_command(App& app, gui::Gui& gui, const Command& command) {
             break;
 
         case CommandKind::Undo:
-            app.timeline_view.end_editing_drags();
+            end_gestures_for_undo(app);
             if (app.project.undo())
                 status(app, texts::kUndo(l));
             break;
         case CommandKind::Redo:
-            app.timeline_view.end_editing_drags();
+            end_gestures_for_undo(app);
             if (app.project.redo())
                 status(app, texts::kRedo(l));
             break;

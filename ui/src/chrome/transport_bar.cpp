@@ -319,7 +319,8 @@ void right_hand_area(App& app, gui::Ui& ui, const ThemePalette& palette, Languag
     ui.add_space(6.0f);
     if (slider_row(ui, palette, app.project.master_gain_db, palette.accent,
                    fmt::format("{:+.1f} dB", app.project.master_gain_db), -36.0f, 12.0f, 0.0f,
-                   72.0f))
+                   72.0f)
+            .changed)
         app.project.mark_changed();
     ui.add_space(4.0f);
 

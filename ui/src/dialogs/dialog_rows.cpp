@@ -11,7 +11,8 @@ bool labeled_slider_row(ModalEnv& env, gui::Ui& ui, std::string_view label, floa
     bool changed = false;
     ui.horizontal([&](gui::Ui& row) {
         row.label(label, row.gui().style().text.body, env.palette.text_faint);
-        changed = slider_row(row, env.palette, value, fill, value_text, min, max, reset, width);
+        changed =
+            slider_row(row, env.palette, value, fill, value_text, min, max, reset, width).changed;
     });
     return changed;
 }

@@ -181,9 +181,10 @@ void draw_header(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, 
         inset, gui::Layout::top_down(),
         [&](gui::Ui& h) {
             h.set_item_spacing({h.item_spacing().x, 3.0f});
-            track_header_menu(h, fields.name, palette, in.view.selected_track, id, in.language,
-                              in.slots.remove, index, project.tracks.size(), in.slots.move_down,
-                              in.slots.move_up);
+            if (track_header_menu(h, fields.name, palette, in.view.selected_track, id, in.language,
+                                  in.slots.remove, index, project.tracks.size(), in.slots.move_down,
+                                  in.slots.move_up))
+                in.slots.name_focused = true;
             h.add_space(2.0f);
             track_header_controls(
                 h, palette, fields.muted, fields.solo, track.armed, fields.view_mode, track.fx,
@@ -193,8 +194,7 @@ void draw_header(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, 
             track_gain_pan(h, fields.gain_db, fields.pan, palette, colour, in.slots.changed);
         },
         fmt::format("track_header{}", id));
-    if (fields.differs_from(track))
-        fields.store_into(project.tracks.edit(index));
+    store_header_fields(project, in.view, index, std::move(fields));
 }
 
 void draw_lane(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, Color colour) {

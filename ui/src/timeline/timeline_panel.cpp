@@ -146,8 +146,11 @@ std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalet
         show_time_ruler(ui, palette, project, view, g.ruler, transport.playhead_frame,
                         slots.request);
 
+    const bool pointer_held =
+        gui.input().button_down[static_cast<int>(gui::PointerButton::Primary)];
     if (project.tracks.empty()) {
         empty_state(ui, palette, language, g, panel, slots.request);
+        end_header_gestures(project, view, slots, pointer_held);
         return slots.request;
     }
 
@@ -200,6 +203,7 @@ std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalet
 
     // 12. What the rows asked for.
     apply_timeline_slots(project, view, slots);
+    end_header_gestures(project, view, slots, pointer_held);
     return slots.request;
 }
 

@@ -73,6 +73,12 @@ void apply_timeline_slots(core::Project& project, TimelineView& view, const Time
         project.mark_changed();
 }
 
+void end_header_gestures(core::Project& project, TimelineView& view, const TimelineSlots& slots,
+                         bool pointer_held) {
+    view.header_undo.frame_end(project, pointer_held);
+    view.rename_undo.frame_end(project, slots.name_focused);
+}
+
 // [SECTION] Rules ----------------------------------------------------------------
 
 TrackHeaderFields TrackHeaderFields::of(const core::Track& t) {
@@ -87,6 +93,32 @@ void TrackHeaderFields::store_into(core::Track& t) const {
     t.show_automation = show_automation;
     t.gain_db = gain_db;
     t.pan = pan;
+}
+
+bool TrackHeaderFields::pointer_edit_differs_from(const core::Track& t) const {
+    return muted != t.muted || solo != t.solo || gain_db != t.gain_db || pan != t.pan;
+}
+
+void TrackHeaderFields::keep_pointer_fields_of(const core::Track& t) {
+    muted = t.muted;
+    solo = t.solo;
+    gain_db = t.gain_db;
+    pan = t.pan;
+}
+
+void store_header_fields(core::Project& project, TimelineView& view, std::size_t index,
+                         TrackHeaderFields fields) {
+    const core::Track& track = project.tracks[index];
+    if (view.header_undo.ended())
+        fields.keep_pointer_fields_of(track);
+    if (!fields.differs_from(track))
+        return;
+    // The project still holds the state from before the change.
+    if (fields.name != track.name)
+        view.rename_undo.record(project);
+    if (fields.pointer_edit_differs_from(track))
+        view.header_undo.record(project);
+    fields.store_into(project.tracks.edit(index));
 }
 
 bool TrackHeaderFields::differs_from(const core::Track& t) const {
@@ -187,12 +219,13 @@ bool header_chip(gui::Ui& ui, const ThemePalette& palette, std::string_view labe
 
 // [SECTION] Name row ---------------------------------------------------------------
 
-void track_header_menu(gui::Ui& ui, std::string& name, const ThemePalette& palette,
+bool track_header_menu(gui::Ui& ui, std::string& name, const ThemePalette& palette,
                        std::optional<std::uint64_t>& selected_track, std::uint64_t track_id,
                        Language language, std::optional<std::uint64_t>& delete_slot,
                        std::size_t index, std::size_t count,
                        std::optional<std::size_t>& move_down_slot,
                        std::optional<std::size_t>& move_up_slot) {
+    bool focused = false;
     ui.horizontal([&](gui::Ui& row) {
         gui::TextFieldLook look;
         look.font = gui::FontId::proportional(13.0f);
@@ -200,8 +233,10 @@ void track_header_menu(gui::Ui& ui, std::string& name, const ThemePalette& palet
         look.frameless = true;
         const float width = std::min(140.0f, std::max(row.available_size().x - 64.0f, 40.0f));
         const gui::Response field = row.text_field("track_name", name, width, look);
-        if (field.has_focus)
+        if (field.has_focus) {
             selected_track = track_id;
+            focused = true;
+        }
         row.right_to_left([&](gui::Ui& buttons) {
             buttons.set_item_spacing({2.0f, buttons.item_spacing().y});
             if (icon_button(buttons, palette, IconKind::Close, false, std::nullopt,
@@ -219,6 +254,7 @@ void track_header_menu(gui::Ui& ui, std::string& name, const ThemePalette& palet
                 move_up_slot = index;
         });
     });
+    return focused;
 }
 
 // [SECTION] Chip row ---------------------------------------------------------------
@@ -303,7 +339,8 @@ void track_gain_pan(gui::Ui& ui, float& gain_db, float& pan, const ThemePalette&
             row.child(row.available_rect(), gui::Layout::top_down(), [&](gui::Ui& column) {
                 column.add_space(2.0f);
                 if (slider_row(column, palette, gain_db, track_colour, gain_text(gain_db), -36.0f,
-                               12.0f, 0.0f, 114.0f))
+                               12.0f, 0.0f, 114.0f)
+                        .changed)
                     changed = true;
                 column.label(texts::kGainCaption(Language::English),
                              gui::FontId::proportional(8.5f), palette.text_faint);
@@ -311,7 +348,8 @@ void track_gain_pan(gui::Ui& ui, float& gain_db, float& pan, const ThemePalette&
             const gui::Layout from_right{gui::Direction::RightToLeft, false};
             row.child(row.available_rect(), from_right, [&](gui::Ui& right) {
                 if (knob(right, palette, pan, false, true, palette.text_muted, {}, -1.0f, 1.0f,
-                         0.0f, 26.0f, pan_text(pan)))
+                         0.0f, 26.0f, pan_text(pan))
+                        .changed)
                     changed = true;
             });
         },

@@ -112,21 +112,20 @@ void knob_arc(const gui::Painter& painter, float width, gui::Color colour, gui::
                      colour, false);
 }
 
-bool knob(gui::Ui& ui, const ThemePalette& palette, float& value, bool logarithmic, bool bipolar,
-          gui::Color arc_colour, std::string_view label, float min, float max, float default_value,
-          float diameter, std::string_view value_text) {
+gui::Response knob(gui::Ui& ui, const ThemePalette& palette, float& value, bool logarithmic,
+                   bool bipolar, gui::Color arc_colour, std::string_view label, float min,
+                   float max, float default_value, float diameter, std::string_view value_text) {
     const float height = diameter + (label.empty() ? 14.0f : 26.0f);
-    const gui::Response r = ui.allocate({std::max(diameter, 52.0f), height},
-                                        gui::Sense::ClickAndDrag, ui.next_auto_id());
-    bool changed = false;
+    gui::Response r = ui.allocate({std::max(diameter, 52.0f), height}, gui::Sense::ClickAndDrag,
+                                  ui.next_auto_id());
     if (r.double_clicked) {
         value = default_value;
-        changed = true;
+        r.changed = true;
     } else if (r.dragged) {
         const bool fine = ui.gui().input().modifiers.shift;
         if (auto v = knob_drag(value, r.drag_delta.y, fine, min, max, logarithmic)) {
             value = *v;
-            changed = true;
+            r.changed = true;
         }
     }
 
@@ -155,25 +154,24 @@ bool knob(gui::Ui& ui, const ThemePalette& palette, float& value, bool logarithm
         p.text({cx, cy + radius + 19.0f}, gui::kCenterCenter, label,
                gui::FontId::proportional(9.5f), palette.text_faint);
     }
-    return changed;
+    return r;
 }
 
 // [SECTION] Slider row ----------------------------------------------------------
 
-bool slider_row(gui::Ui& ui, const ThemePalette& palette, float& value, gui::Color fill_colour,
-                std::string_view value_text, float min, float max, float default_value,
-                float width) {
+gui::Response slider_row(gui::Ui& ui, const ThemePalette& palette, float& value,
+                         gui::Color fill_colour, std::string_view value_text, float min, float max,
+                         float default_value, float width) {
     const float extra = value_text.empty() ? 0.0f : 46.0f;
-    const gui::Response r =
+    gui::Response r =
         ui.allocate({width + extra, 18.0f}, gui::Sense::ClickAndDrag, ui.next_auto_id());
-    bool changed = false;
     if (r.double_clicked) {
         value = default_value;
-        changed = true;
+        r.changed = true;
     } else if ((r.dragged || r.clicked) && r.interact_pos) {
         if (auto v = slider_value_at(r.interact_pos->x, r.rect.min.x, width, min, max)) {
             value = *v;
-            changed = true;
+            r.changed = true;
         }
     }
 
@@ -194,7 +192,7 @@ bool slider_row(gui::Ui& ui, const ThemePalette& palette, float& value, gui::Col
         p.text({r.rect.max.x, cy}, gui::kRightCenter, value_text, gui::FontId::monospace(10.0f),
                palette.text_muted);
     }
-    return changed;
+    return r;
 }
 
 // [SECTION] Toggle switch -------------------------------------------------------

@@ -126,6 +126,10 @@ class Project {
     // Records the current state before an edit: at most 80 entries, and every new
     // entry clears the redo stack. Leaves revision and dirty to the edit.
     void push_undo();
+    // The same for a snapshot taken before a change already under way: a
+    // widget that changes the state while it draws, or a gesture whose entry is
+    // made at its first change.
+    void push_undo(UndoSnapshot before);
     // Restore the newest undo (redo) entry, keeping the current state on the
     // other stack. False, with nothing changed, when the stack is empty.
     bool undo();

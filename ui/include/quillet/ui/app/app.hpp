@@ -26,6 +26,7 @@
 #include "quillet/ui/app/background_message.hpp"
 #include "quillet/ui/app/close_project.hpp"
 #include "quillet/ui/app/file_dialogs.hpp"
+#include "quillet/ui/app/gesture_undo.hpp"
 #include "quillet/ui/app/preferences.hpp"
 #include "quillet/ui/app/software_update.hpp"
 #include "quillet/ui/app/tour.hpp"
@@ -120,6 +121,8 @@ struct App {
     bool inspector_shown = true;
     // The FX inspector shows the master bus instead of the selected track.
     bool master_tab = false;
+    // The undo entry of the FX panel's gesture in progress.
+    GestureUndo fx_panel_undo;
     // The automatic update check of this run has been started.
     bool auto_update_check_started = false;
     bool update_check_running = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quillet/ui/app/gesture_undo.hpp"
 #include "quillet/ui/timeline/snap_candidates.hpp"
 #include "quillet/ui/timeline/waveform_cache.hpp"
 
@@ -130,6 +131,10 @@ struct TimelineView {
     ToolMode tool = ToolMode::Select;
     // Off only where a measurement weighs what the ruler and the footer cost.
     bool ruler_and_footer = true;
+    // The undo entries of the track headers' gestures: chips, gain and pan by
+    // pointer, names by the focus of their field.
+    GestureUndo header_undo;
+    GestureUndo rename_undo;
 
     // Some drag of the canvas, the ruler or the scroll bar is in progress.
     bool any_drag_active() const {

@@ -36,6 +36,8 @@ struct TimelineSlots {
     // The project changed in a way the mix must hear.
     bool changed = false;
     std::optional<TimelineRequest> request;
+    // A track's name field holds the keyboard focus: its rename goes on.
+    bool name_focused = false;
 };
 
 // Carries out the slots in order: arm (toggles this track, disarms the others;
@@ -44,6 +46,12 @@ struct TimelineSlots {
 // only when the move is possible), the razor split, then one revision step
 // for the changed flag.
 void apply_timeline_slots(core::Project& project, TimelineView& view, const TimelineSlots& slots);
+
+// The end of the panel's frame for the headers' undo entries: a pointer
+// gesture goes on while the primary button is held, a rename while a name
+// field keeps the focus.
+void end_header_gestures(core::Project& project, TimelineView& view, const TimelineSlots& slots,
+                         bool pointer_held);
 
 // The fields of a track the header controls edit; the canvas copies them out
 // of the track, lets the controls change the copy, and writes back only what
@@ -60,7 +68,20 @@ struct TrackHeaderFields {
     static TrackHeaderFields of(const core::Track& track);
     void store_into(core::Track& track) const;
     bool differs_from(const core::Track& track) const;
+    // Mute, solo, gain or pan differ: the changes a header's pointer gesture
+    // makes with an undo entry (arm, view mode and the automation chip make
+    // none).
+    bool pointer_edit_differs_from(const core::Track& track) const;
+    // Back to the track's mute, solo, gain and pan.
+    void keep_pointer_fields_of(const core::Track& track);
 };
+
+// Writes the header's fields back into the track at `index` when they differ,
+// after the undo entry of the gesture that changed them: a rename under the
+// name field's gesture, mute, solo, gain and pan under the pointer's. The rest
+// of a pointer gesture that an Undo ended changes nothing.
+void store_header_fields(core::Project& project, TimelineView& view, std::size_t index,
+                         TrackHeaderFields fields);
 
 // Width of a header chip from its label's characters (not bytes): 0 or 1 →
 // 21, 2 → 25, 3 → 29, 4 or more → 34.
@@ -87,7 +108,8 @@ std::string pan_text(float pan);
 // "{:+.1}".
 std::string gain_text(float gain_db);
 
-void track_header_menu(gui::Ui& ui, std::string& name, const ThemePalette& palette,
+// True while the name field holds the keyboard focus.
+bool track_header_menu(gui::Ui& ui, std::string& name, const ThemePalette& palette,
                        std::optional<std::uint64_t>& selected_track, std::uint64_t track_id,
                        Language language, std::optional<std::uint64_t>& delete_slot,
                        std::size_t index, std::size_t count,

@@ -22,20 +22,22 @@ namespace quillet::ui {
 
 // Rotary knob: drag up to raise, Shift for fine steps, double-click for the
 // default. `value_text` is the caller's formatted read-out; an empty `label`
-// draws no label line. True when the value changed this frame.
-bool knob(gui::Ui& ui, const ThemePalette& palette, float& value, bool logarithmic, bool bipolar,
-          gui::Color arc_colour, std::string_view label, float min, float max, float default_value,
-          float diameter, std::string_view value_text);
+// draws no label line. The response is marked changed when the value changed
+// this frame; its drag reports tell a gesture's first and last frames.
+gui::Response knob(gui::Ui& ui, const ThemePalette& palette, float& value, bool logarithmic,
+                   bool bipolar, gui::Color arc_colour, std::string_view label, float min,
+                   float max, float default_value, float diameter, std::string_view value_text);
 
 // One arc as an open polyline; angles in radians, clockwise on screen from +x.
 void knob_arc(const gui::Painter& painter, float width, gui::Color colour, gui::Vec2 centre,
               float radius, float start, float end);
 
 // Horizontal slider; the read-out takes 46 more points at the right when
-// `value_text` is not empty.
-bool slider_row(gui::Ui& ui, const ThemePalette& palette, float& value, gui::Color fill_colour,
-                std::string_view value_text, float min, float max, float default_value,
-                float width);
+// `value_text` is not empty. The response is marked changed when the value
+// changed this frame.
+gui::Response slider_row(gui::Ui& ui, const ThemePalette& palette, float& value,
+                         gui::Color fill_colour, std::string_view value_text, float min, float max,
+                         float default_value, float width);
 
 // On/off switch; the response is marked changed in the frame it flipped.
 gui::Response toggle_switch(gui::Ui& ui, const ThemePalette& palette, bool& on,
