@@ -14,6 +14,7 @@
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/chrome/chrome.hpp"
+#include "quillet/ui/fx_panel/fx_panel.hpp"
 #include "quillet/ui/timeline/timeline_panel.hpp"
 
 namespace quillet::ui {
@@ -215,13 +216,14 @@ void update(App& app, gui::Gui& gui) {
     // 9. The FX side panel.
     if (app.inspector_shown) {
         const FxMeterReadings meters = read_fx_meters(app);
-        (void)meters;
         gui::PanelFrame side;
         side.fill = palette.surface;
         side.stroke = palette.border;
         side.inner_margin = {10.0f, 10.0f, 8.0f, 8.0f};
-        const gui::Rect r =
-            gui.right_panel("fx_side_panel", side, 310.0f, 272.0f, 430.0f, [](gui::Ui&) {});
+        FxRequestSlot fx_request;
+        const gui::Rect r = gui.right_panel(
+            "fx_side_panel", side, 310.0f, 272.0f, 430.0f,
+            [&](gui::Ui& ui) { show_fx_side_panel(ui, app, palette, meters, fx_request); });
         app.tour_highlight_rects.rects[4] =
             gui::Rect{r.min, {r.max.x, r.min.y + std::min(r.height(), 560.0f)}};
     }

@@ -3,6 +3,7 @@
 #include "quillet/ui/dialogs/quick_setup_texts.hpp"
 #include "quillet/ui/dialogs/update_texts.hpp"
 #include "quillet/ui/dialogs/dialog_texts.hpp"
+#include "quillet/ui/fx_panel/fx_panel_texts.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/text/localized_text.hpp"
@@ -449,6 +450,17 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kTourNext,
         &kTourStartEditing,
         &kTourHint,
+        // fx_panel_texts.hpp
+        &kTrackFxTab,
+        &kFxOff,
+        &kFxDefault,
+        &kNoTrackSelected,
+        &kTrackBypassChip,
+        &kVocalChainChip,
+        &kFxProfiled,
+        &kNoiseProfileHint,
+        &kCaptureNoiseProfileButton,
+        &kApplyChip,
     };
     return kAll;
 }
@@ -618,6 +630,12 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kFollowDefaultEntry, "s"},
         {&kOutputMenuEntry, "sfs"},
         {&kInputMenuEntry, "sfu"},
+        // fx_panel_texts.hpp
+        {&kTrackFxTabCount, "us"},
+        {&kMasterBusTabCount, "us"},
+        {&kNoTrackHint, "s"},
+        {&kTrackPluginsTitle, "s"},
+        {&kTrackPluginsHint, "s"},
     };
     return kAll;
 }

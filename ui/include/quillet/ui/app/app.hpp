@@ -31,6 +31,7 @@
 #include "quillet/ui/app/software_update.hpp"
 #include "quillet/ui/app/tour.hpp"
 #include "quillet/ui/dialogs/pending_modal.hpp"
+#include "quillet/ui/fx_panel/fx_panel_layout.hpp"
 #include "quillet/ui/menus/native_menu.hpp"
 #include "quillet/ui/theme/theme.hpp"
 #include "quillet/ui/timeline/timeline_view.hpp"
@@ -123,6 +124,7 @@ struct App {
     bool master_tab = false;
     // The undo entry of the FX panel's gesture in progress.
     GestureUndo fx_panel_undo;
+    FxPanelLayout fx_panel_layout;
     // The automatic update check of this run has been started.
     bool auto_update_check_started = false;
     bool update_check_running = false;

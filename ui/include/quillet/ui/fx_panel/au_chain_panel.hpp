@@ -1,0 +1,29 @@
+// A track's or the master bus's chain of plug-in inserts, drawn as a section
+// card of the FX panel: one row per slot, the browser button, presets,
+// editor windows, removing and moving.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "quillet/au/au_registry.hpp"
+#include "quillet/gui/ui.hpp"
+#include "quillet/settings/au_plugin_slot.hpp"
+#include "quillet/ui/fx_panel/fx_panel_request.hpp"
+#include "quillet/ui/fx_panel/fx_section.hpp"
+
+namespace quillet::ui {
+
+// Draws the chain of `target` and returns at most one request of kinds 6 to
+// 11 (open the browser or a plug-in window, select a preset, remove, move,
+// render the track through its plug-ins). A slot row that changes a slot in
+// place (its enabled flag) sets the page's changed mark. The registry may be
+// null (no audio system). Until the chain panel is built it draws nothing and
+// returns none.
+std::optional<FxPanelRequest> au_chain_panel(gui::Ui& ui, FxPage& page, std::string_view title,
+                                             std::string_view hint, ChainTarget target,
+                                             std::vector<settings::AuPluginSlot>& chain,
+                                             const au::AuRegistry* registry);
+
+}  // namespace quillet::ui

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The FX panel in the real program, under its own Xvfb display and the private
+# sound server: a quiet 1 kHz tone imported through the File menu plays; the
+# track's FX chip shows its page; the EQ is switched on and its mid handle
+# dragged upwards, at the positions a headless frame of the same size gives.
+# What the sink's monitor carries at 1 kHz rises by the response of the EQ
+# saved through the menu, within 0.3 dB; Edit > Undo brings the earlier level
+# back, and the curve is drawn in `accent` throughout.
+#   fx_panel_window_test.sh <quillet> <fx panel probe> <timeline layout probe>
+set -euo pipefail
+quillet=$1
+probe=$2
+timeline_probe=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../testing/scripts/window_test_lib.sh"
+wt_init fx_panel sox parec pactl
+if ! pactl info >/dev/null 2>&1; then
+  echo "no sound server: skipped"
+  exit 77
+fi
+shot() { python3 "$here/fx_panel_shot.py" "$@"; }
+
+wt_seed_config "$work/config"
+wt_seed_config "$work/probe"
+XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
+  "$probe" layout 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the fx panel probe failed"; }
+XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
+  "$timeline_probe" 1400 860 >>"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
+pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+
+wt_start_xvfb
+# Long enough to play on through the slowest menu retries.
+sox -n -r 48000 -c 1 -b 16 "$work/Tone.wav" synth 120 sine 1000 gain -26
+wt_zenity_stand_in
+wt_zenity_answer "$work/Tone.wav"
+wt_start_app "$quillet"
+wt_wait_window
+x=$win_x y=$win_y
+[ "$win_w" = 1400 ] && [ "$win_h" = 860 ] || fail "window is ${win_w}x${win_h}, not the probe's 1400x860"
+at() { echo $((x + $(pos "$1" 2))) $((y + $(pos "$1" 3))); }
+
+# 1. Import through the menu; the track's FX chip shows its page.
+wt_menu_titles
+wt_pick_item_for_dialog 1 3
+wt_wait_log "Imported 'Tone' (" || fail "the tone was not imported"
+# shellcheck disable=SC2046
+wt_point_and_click $(at fx_chip)
+# shellcheck disable=SC2046
+wt_point_and_click $(at eq_switch)
+read -r gx gy gw gh <<<"$(awk '$1=="graph" {print $2, $3, $4, $5}' "$work/layout")"
+gx=$((x + gx)) gy=$((y + gy))
+accent_pixels() { shot colour "$work/$1.png" "$gx" "$gy" "$gw" "$gh" 217 72 15; }
+on=0
+for _ in $(seq "${POLLS:-120}"); do
+  wt_shot shot
+  [ "$(accent_pixels shot)" -gt 150 ] && { on=1; break; }
+  sleep 0.5
+done
+[ "$on" = 1 ] || fail "the EQ curve is not drawn in accent after switching the EQ on"
+
+# 2. Play, and measure the tone at the sink's monitor.
+sink=$(pactl get-default-sink)
+capture() {
+  parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/$1.f32" &
+  local pid=$!
+  sleep 2
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  shot level "$work/$1.f32" 1000
+}
+# shellcheck disable=SC2046
+wt_point_and_click $(at play)
+sleep 1
+before=$(capture before)
+awk -v l="$before" 'BEGIN { exit !(l > -40 && l < -20) }' || fail "the tone plays at $before dB"
+
+# 3. Drag the mid handle upwards.
+read -r hx hy <<<"$(at eq_mid_handle)"
+xdotool mousemove "$hx" "$hy"
+sleep 0.4
+xdotool mousemove_relative 1 0
+sleep 0.4
+xdotool mousemove "$hx" "$hy" mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+  sleep 0.1
+  xdotool mousemove "$hx" $((hy - 4 * step))
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 0.8
+after=$(capture after)
+wt_shot dragged
+[ "$(accent_pixels dragged)" -gt 150 ] || fail "the dragged curve is not drawn in accent"
+
+# Pause (the menus answer faster on an idle frame loop), then the EQ as saved
+# through the menu.
+# shellcheck disable=SC2046
+wt_point_and_click $(at play)
+wt_zenity_answer "$work/Song"
+wt_pick_item_for_dialog 1 5
+wt_wait_log "Saved project 'Song.quillet'" || fail "the project was not saved"
+read -r response enabled mid_hz mid_db <<<"$(XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS=detect_leaks=0 \
+  "$probe" eq_response "$work/Song.quillet" 1000)"
+echo "before $before dB, after $after dB; saved EQ: on $enabled, mid $mid_hz Hz $mid_db dB, response $response dB"
+[ "$enabled" = 1 ] || fail "the saved EQ is off"
+awk -v b="$before" -v a="$after" -v r="$response" 'BEGIN { exit !(r > 3 && (a - b - r) * (a - b - r) <= 0.09) }' ||
+  fail "the level at 1 kHz rose by $(awk -v b="$before" -v a="$after" 'BEGIN{print a-b}') dB, the EQ's response is $response dB"
+
+# 4. Edit > Undo (the drag's one entry) brings the earlier level back. A busy
+#    machine may drop the click on the item: try again while no undo ran.
+undos() { grep -c "quillet::status: Undo\$" "$work/app.log" || true; }
+for attempt in 1 2 3; do
+  wt_pick_item 2 0
+  for _ in $(seq 40); do
+    [ "$(undos)" -ge 1 ] && break 2
+    sleep 0.25
+  done
+  echo "no undo after attempt $attempt"
+  xdotool key Escape
+  sleep 0.5
+done
+[ "$(undos)" = 1 ] || fail "Edit > Undo ran $(undos) times"
+# shellcheck disable=SC2046
+wt_point_and_click $(at play)
+sleep 1
+undone=$(capture undone)
+echo "after the undo: $undone dB"
+awk -v b="$before" -v u="$undone" 'BEGIN { exit !((u - b) * (u - b) <= 0.09) }' ||
+  fail "after the undo the tone reads $undone dB, before the drag $before dB"
+wt_shot undone
+[ "$(accent_pixels undone)" -gt 150 ] || fail "after the undo the curve is not drawn in accent"
+
+wt_stop_app
+echo "fx panel window test passed"
