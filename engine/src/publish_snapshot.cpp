@@ -33,9 +33,19 @@ std::vector<std::uint64_t> slot_ids(const std::vector<settings::AuPluginSlot>& s
 void publish_snapshot(AudioSystem& audio, const core::Project& project) {
     Engine* engine = audio.engine.get();
     if (engine == nullptr) {
-        // No mixer to feed, but instances of removed slots still go.
-        if (audio.au_registry)
-            audio.au_registry->retain_slots(slot_ids(project_slots(project)));
+        // No mixer to feed, but instances of removed slots still go, and the
+        // live ones follow their slots' saved states.
+        if (!audio.au_registry)
+            return;
+        std::vector<settings::AuPluginSlot> slots = project_slots(project);
+        audio.au_registry->retain_slots(slot_ids(slots));
+        if (audio.unpublished_identity == project.identity() &&
+            audio.unpublished_revision == project.revision)
+            return;
+        audio.unpublished_identity = project.identity();
+        audio.unpublished_revision = project.revision;
+        if (!slots.empty())
+            audio.au_registry->preload(std::move(slots), project.sample_rate);
         return;
     }
     // Snapshots the mixer has let go of are freed here, on this thread.

@@ -15,6 +15,7 @@
 #include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/fx_panel/fx_panel.hpp"
+#include "quillet/ui/fx_panel/fx_panel_actions.hpp"
 #include "quillet/ui/timeline/timeline_panel.hpp"
 
 namespace quillet::ui {
@@ -226,6 +227,8 @@ void update(App& app, gui::Gui& gui) {
             [&](gui::Ui& ui) { show_fx_side_panel(ui, app, palette, meters, fx_request); });
         app.tour_highlight_rects.rects[4] =
             gui::Rect{r.min, {r.max.x, r.min.y + std::min(r.height(), 560.0f)}};
+        if (fx_request)
+            carry_out_fx_request(app, *fx_request, language);
     }
 
     // 10-11. The timeline area and the one request it hands back.

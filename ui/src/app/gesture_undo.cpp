@@ -78,6 +78,7 @@ void GestureUndo::reset() {
 void end_gestures_for_undo(App& app) {
     app.timeline_view.end_editing_drags();
     app.fx_panel_undo.end_for_undo();
+    app.transport_undo.end_for_undo();
     app.timeline_view.header_undo.end_for_undo();
     app.timeline_view.rename_undo.forget();
 }

@@ -23,6 +23,7 @@
 #include "quillet/ui/app/file_operations.hpp"
 #include "quillet/ui/app/generators.hpp"
 #include "quillet/ui/app/modal_host.hpp"
+#include "quillet/ui/app/noise_profile_capture.hpp"
 #include "quillet/ui/app/offline_effects.hpp"
 #include "quillet/ui/app/output_device.hpp"
 #include "quillet/ui/app/plugin_scan.hpp"
@@ -155,15 +156,6 @@ void silence_selection(App& app) {
         return;
     }
     apply_offline_effect(app, Effect{Effect::Silence{}}, "Silence");
-}
-
-void capture_noise_profile(App& app) {
-    auto captured = app.project.capture_noise_profile();
-    if (captured) {
-        status(app, texts::kCapturedNoiseProfile(app.language));
-    } else {
-        set_status_message(app, captured.error().display(), true);
-    }
 }
 
 void reduce_noise(App& app) {
@@ -449,7 +441,7 @@ void run_command(App& app, gui::Gui& gui, const Command& command) {
             apply_offline_effect(app, Effect{Effect::RemoveDcOffset{}}, "Remove DC Offset");
             break;
         case CommandKind::CaptureNoiseProfile:
-            capture_noise_profile(app);
+            capture_noise_profile(app, l);
             break;
         case CommandKind::ReduceNoise:
             reduce_noise(app);
@@ -508,6 +500,7 @@ void run_command(App& app, gui::Gui& gui, const Command& command) {
             select_input(app, command.argument);
             break;
         case CommandKind::ToggleMonoMonitor:
+            app.project.push_undo();
             app.project.master_fx.mono_monitor = !app.project.master_fx.mono_monitor;
             app.project.mark_changed();
             break;

@@ -317,11 +317,22 @@ void loudness_box(App& app, gui::Ui& ui, const ThemePalette& palette, Language l
 void right_hand_area(App& app, gui::Ui& ui, const ThemePalette& palette, Language language,
                      const TransportReadout& readout, float row_top, float row_right) {
     ui.add_space(6.0f);
-    if (slider_row(ui, palette, app.project.master_gain_db, palette.accent,
-                   fmt::format("{:+.1f} dB", app.project.master_gain_db), -36.0f, 12.0f, 0.0f,
-                   72.0f)
-            .changed)
+    // The master gain is one undo entry per drag: the slider turns a copy, and
+    // the first change of a gesture records the project as it was.
+    float gain = app.project.master_gain_db;
+    GestureUndo& undo = app.transport_undo;
+    if (slider_row(ui, palette, gain, palette.accent, fmt::format("{:+.1f} dB", gain), -36.0f,
+                   12.0f, 0.0f, 72.0f)
+            .changed &&
+        !undo.ended()) {
+        if (gain != app.project.master_gain_db) {
+            undo.record(app.project);
+            app.project.master_gain_db = gain;
+        }
         app.project.mark_changed();
+    }
+    undo.frame_end(app.project,
+                   ui.gui().input().button_down[static_cast<int>(gui::PointerButton::Primary)]);
     ui.add_space(4.0f);
 
     bool& mono = app.project.master_fx.mono_monitor;
@@ -339,6 +350,7 @@ void right_hand_area(App& app, gui::Ui& ui, const ThemePalette& palette, Languag
                mono ? Color::white() : palette.text_muted);
         m.on_hover_text(ui.gui(), texts::kMonoHover(language));
         if (m.clicked) {
+            app.project.push_undo();
             mono = !mono;
             app.project.mark_changed();
         }

@@ -237,6 +237,9 @@ void cycle_track_view(App& app) {
 }
 
 void toggle_mono_monitor(App& app) {
+    // Mono monitoring is master-bus state the undo history holds: every switch
+    // of it is an entry of its own, or an Undo would flip it silently.
+    app.project.push_undo();
     bool& mono = app.project.master_fx.mono_monitor;
     mono = !mono;
     app.project.mark_changed();

@@ -461,6 +461,13 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kNoiseProfileHint,
         &kCaptureNoiseProfileButton,
         &kApplyChip,
+        &kMasterBypassChip,
+        &kPhaseCorrelationHover,
+        &kResetMetersChip,
+        &kMonoOnButton,
+        &kMonoOnHover,
+        &kPdcHover,
+        &kHoldMetersReset,
     };
     return kAll;
 }
@@ -636,6 +643,12 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kNoTrackHint, "s"},
         {&kTrackPluginsTitle, "s"},
         {&kTrackPluginsHint, "s"},
+        {&kMasterPluginsTitle, "s"},
+        {&kMasterPluginsHint, "s"},
+        {&kLoadedPreset, "ss"},
+        {&kRemovedPlugin, "ss"},
+        {&kRenderedPluginChain, "s"},
+        {&kRenderPluginsFailed, "ss"},
     };
     return kAll;
 }

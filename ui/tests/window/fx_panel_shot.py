@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Measurements for the FX panel's window test.
 
-  fx_panel_shot.py level CAPTURE HZ        level in dB of a tone in a raw stereo float capture
-                                           at 48 kHz (left channel, its loudest half second)
+  fx_panel_shot.py level CAPTURE HZ [CH]   level in dB of a tone in a raw stereo float capture
+                                           at 48 kHz (channel CH, 0 left by default; its
+                                           loudest half second)
   fx_panel_shot.py colour SHOT X Y W H R G B
                                            pixels of a rectangle within 24 of the colour
+  fx_panel_shot.py reddish SHOT X Y W H    pixels of a rectangle whose red stands 60 above
+                                           green and blue (`red`, also where a thin line
+                                           blends it with the background)
 Coordinates are screen pixels.
 """
 import array
@@ -16,12 +20,12 @@ from menu_shot import crop
 RATE = 48000
 
 
-def level(path, hz):
+def level(path, hz, channel=0):
     samples = array.array("f")
     with open(path, "rb") as f:
         data = f.read()
     samples.frombytes(data[: len(data) // 8 * 8])
-    left = samples[0::2]
+    left = samples[channel::2]
     size = RATE // 2
     if len(left) < size:
         sys.exit(f"capture too short: {len(left)} frames")
@@ -53,10 +57,23 @@ def colour(path, x, y, w, h, r, g, b):
     print(count)
 
 
+def reddish(path, x, y, w, h):
+    cw, ch, at = crop(path, x, y, w, h)
+    count = 0
+    for cy in range(ch):
+        for cx in range(cw):
+            r, g, b = at(cx, cy)
+            if r - max(g, b) > 60:
+                count += 1
+    print(count)
+
+
 def main():
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "level":
-        level(args[0], float(args[1]))
+        level(args[0], float(args[1]), int(args[2]) if len(args) > 2 else 0)
+    elif cmd == "reddish":
+        reddish(args[0], *(int(v) for v in args[1:5]))
     elif cmd == "colour":
         colour(args[0], *(int(v) for v in args[1:8]))
     else:

@@ -39,8 +39,17 @@ x=$win_x y=$win_y
 [ "$win_w" = 1400 ] && [ "$win_h" = 860 ] || fail "window is ${win_w}x${win_h}, not the probe's 1400x860"
 at() { echo $((x + $(pos "$1" 2))) $((y + $(pos "$1" 3))); }
 
-# 1. Import through the menu; the track's FX chip shows its page.
+# 1. Import through the menu; the track's FX chip shows its page. The File
+#    menu's items are found first, while nothing busy lies under the menus
+#    (items are told apart by their ink; a waveform behind a menu confuses
+#    that later). Every menu's first item lies at the same height: Edit's is
+#    Undo, dimmed until there is something to undo.
 wt_menu_titles
+wt_open_menu 1
+save_item_y=${menu_items[5]}
+undo_item_y=${menu_items[0]}
+xdotool key Escape
+sleep 0.5
 wt_pick_item_for_dialog 1 3
 wt_wait_log "Imported 'Tone' (" || fail "the tone was not imported"
 # shellcheck disable=SC2046
@@ -97,8 +106,17 @@ wt_shot dragged
 # shellcheck disable=SC2046
 wt_point_and_click $(at play)
 wt_zenity_answer "$work/Song"
-wt_pick_item_for_dialog 1 5
-wt_wait_log "Saved project 'Song.quillet'" || fail "the project was not saved"
+saved=0
+for attempt in 1 2 3; do
+  wt_open_menu 1
+  xdotool mousemove $((menu_titles[1] + 20)) "$save_item_y"
+  sleep 0.3
+  xdotool click 1
+  wt_wait_log "Saved project 'Song.quillet'" 80 && { saved=1; break; }
+  echo "not saved after attempt $attempt"
+  xdotool key Escape
+done
+[ "$saved" = 1 ] || fail "the project was not saved"
 read -r response enabled mid_hz mid_db <<<"$(XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS=detect_leaks=0 \
   "$probe" eq_response "$work/Song.quillet" 1000)"
 echo "before $before dB, after $after dB; saved EQ: on $enabled, mid $mid_hz Hz $mid_db dB, response $response dB"
@@ -110,7 +128,10 @@ awk -v b="$before" -v a="$after" -v r="$response" 'BEGIN { exit !(r > 3 && (a - 
 #    machine may drop the click on the item: try again while no undo ran.
 undos() { grep -c "quillet::status: Undo\$" "$work/app.log" || true; }
 for attempt in 1 2 3; do
-  wt_pick_item 2 0
+  wt_open_menu 2
+  xdotool mousemove $((menu_titles[2] + 20)) "$undo_item_y"
+  sleep 0.3
+  xdotool click 1
   for _ in $(seq 40); do
     [ "$(undos)" -ge 1 ] && break 2
     sleep 0.25

@@ -43,6 +43,10 @@ struct AudioSystem {
     bool follow_default = true;
     // The device layer; every engine and recording opens its streams here.
     std::shared_ptr<AudioHost> host;
+    // The project (identity, revision) last handed to the plug-in registry's
+    // loader while no engine ran.
+    std::uint64_t unpublished_identity = 0;
+    std::uint64_t unpublished_revision = 0;
 };
 
 // Brings the published snapshot in step with the project; call it whenever the
@@ -51,8 +55,11 @@ struct AudioSystem {
 // published, swaps the new snapshot in, retires the old one, and then lets the
 // plug-in registry release the instances of slots the project no longer holds
 // and prepare the ones it does. A project replaced by New or Open also drops
-// every instance of the old one. Without an engine it only releases unused
-// instances. Every call frees the retired snapshots the mixer has let go of.
+// every instance of the old one. Without an engine it releases unused
+// instances and, when the project changed, still hands its slots to the
+// registry's loader: live instances (an open editor, a plug-in just added)
+// must follow a changed saved state, such as an undone preset. Every call
+// frees the retired snapshots the mixer has let go of.
 void publish_snapshot(AudioSystem& audio, const core::Project& project);
 
 }  // namespace quillet::engine

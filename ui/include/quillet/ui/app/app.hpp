@@ -122,8 +122,10 @@ struct App {
     bool inspector_shown = true;
     // The FX inspector shows the master bus instead of the selected track.
     bool master_tab = false;
-    // The undo entry of the FX panel's gesture in progress.
+    // The undo entries of the gestures in progress: the FX panel's, and the
+    // transport bar's master gain slider.
     GestureUndo fx_panel_undo;
+    GestureUndo transport_undo;
     FxPanelLayout fx_panel_layout;
     // The automatic update check of this run has been started.
     bool auto_update_check_started = false;

@@ -69,8 +69,8 @@ class GestureUndo {
 bool project_holds(const core::Project& project, const core::UndoSnapshot& snapshot);
 
 // Every Undo and Redo runs this first: the timeline's editing drags end, so do
-// the gestures in progress (the FX panel's, the track headers'), and a name
-// field's edit starts afresh.
+// the gestures in progress (the FX panel's, the track headers', the master
+// gain slider's), and a name field's edit starts afresh.
 void end_gestures_for_undo(App& app);
 
 }  // namespace quillet::ui

@@ -17,6 +17,12 @@ struct FxPanelLayout {
     std::optional<gui::Rect> eq_graph;
     // The track page's header row, or the master page's heading row.
     std::optional<gui::Rect> heading_row;
+    // The master page's stereo-field card: its heading row, the "MONO ON"
+    // button while mono monitoring is on, the scope and the true-peak box.
+    std::optional<gui::Rect> stereo_field_heading;
+    std::optional<gui::Rect> mono_button;
+    std::optional<gui::Rect> scope;
+    std::optional<gui::Rect> true_peak_box;
 };
 
 }  // namespace quillet::ui
