@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "app_fixture.hpp"
+#include "plugin_output.hpp"
 #include "project_fixtures.hpp"
 #include "quillet/au/au_registry.hpp"
 #include "quillet/core/object_id.hpp"
@@ -22,6 +23,9 @@
 using namespace quillet;
 using namespace quillet::ui;
 using quillet::ui::testing::AppFixture;
+using quillet::ui::testing::difference;
+using quillet::ui::testing::output_of;
+using quillet::ui::testing::test_signal;
 using Kind = FxPanelRequest::Kind;
 using Slot = settings::AuPluginSlot;
 
@@ -304,40 +308,6 @@ TEST(FxPanelActions, MonoMonitoringAndTheMasterGainAreUndoable) {
 }
 
 // ---- with real LV2 plug-ins --------------------------------------------------------
-
-namespace {
-
-// A second of a 220 Hz sine with a touch of 3 kHz, the same every time.
-std::vector<float> test_signal() {
-    std::vector<float> v(48000);
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const double t = static_cast<double>(i) / 48000.0;
-        v[i] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 220 * t) +
-                                  0.1 * std::sin(2 * std::numbers::pi * 3000 * t));
-    }
-    return v;
-}
-
-// What the live instance makes of the test signal, from a cleared state.
-std::vector<float> output_of(au::AuInstance& instance) {
-    instance.reset();
-    std::vector<float> left = test_signal();
-    std::vector<float> right = test_signal();
-    for (std::size_t at = 0; at < left.size(); at += 512) {
-        const std::size_t n = std::min<std::size_t>(512, left.size() - at);
-        instance.process(std::span(left).subspan(at, n), std::span(right).subspan(at, n), 48000);
-    }
-    return left;
-}
-
-double difference(const std::vector<float>& a, const std::vector<float>& b) {
-    double d = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        d = std::max(d, static_cast<double>(std::fabs(a[i] - b[i])));
-    return d;
-}
-
-}  // namespace
 
 TEST(FxPanelActions, APresetIsOneUndoableStepAndUndoBringsTheEarlierStateBack) {
     if (!quillet::testing::find_listed_effect(quillet::testing::kDetune))

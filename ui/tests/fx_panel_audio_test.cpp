@@ -10,7 +10,7 @@
 #include <numbers>
 #include <thread>
 
-#include "project_fixtures.hpp"
+#include "plugin_output.hpp"
 #include "quillet/au/au_registry.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/gui/gui.hpp"
@@ -29,6 +29,8 @@ using namespace quillet::ui;
 using quillet::testing::PrivatePulseServer;
 using quillet::testing::ScopedEnv;
 using quillet::testing::TempDir;
+using quillet::ui::testing::difference;
+using quillet::ui::testing::output_of;
 using Kind = FxPanelRequest::Kind;
 
 namespace {
@@ -116,13 +118,15 @@ TEST_F(FxPanelAudio, ResetMetersAfterATone) {
     EXPECT_EQ(m.integrated_lufs, -70.0f);
 }
 
-// With the engine stopped, an Undo in the frame right after the preset: the
-// loader applies the earlier state again, and a forced capture keeps it.
+// With the engine stopped after playing through the unit, an Undo in the
+// frame right after the preset: the loader applies the earlier state again
+// (the unit sounds as before and a forced capture keeps that state), and Redo
+// brings the preset's sound back.
 TEST_F(FxPanelAudio, APresetUndoneWithTheEngineStopped) {
     if (!quillet::testing::find_listed_effect(quillet::testing::kDetune))
         GTEST_SKIP() << "mda-lv2 is not installed";
     App& app = *app_;
-    const auto track = ui::testing::add_clip_track(app.project, 0, 4800, "Vocals");
+    const auto track = app.project.add_track_with_asset(tone(app.project.sample_rate, 0.3f), 0);
     using Slot = settings::AuPluginSlot;
     Slot detune =
         quillet::testing::installed_slot<Slot>(quillet::testing::kDetune, core::next_object_id());
@@ -135,9 +139,19 @@ TEST_F(FxPanelAudio, APresetUndoneWithTheEngineStopped) {
         instance = registry->get(detune.id);
         return instance != nullptr;
     })) << "the loader made no instance";
+    toggle_playback(app);
+    ASSERT_TRUE(frames_until([&] { return playhead_frame(app) > app.project.sample_rate / 10; }))
+        << "playback never moved";
+    stop_playback(app);
+    ASSERT_TRUE(frames_until([&] { return !read_engine(app).playing; }));
+    // The mixer's pass in flight ends; a stopped mixer renders nothing more.
+    std::this_thread::sleep_for(100ms);
+    frame();
+
     sync_au_states(app, true);
     const auto earlier = app.project.tracks[0].fx.au_plugins[0].state_plist_b64;
     ASSERT_TRUE(earlier);
+    const std::vector<float> before = output_of(*instance);
     const auto other = std::find_if(instance->presets.begin(), instance->presets.end(),
                                     [](const au::AuPreset& p) { return p.name == "Out Of Tune"; });
     ASSERT_NE(other, instance->presets.end());
@@ -145,9 +159,18 @@ TEST_F(FxPanelAudio, APresetUndoneWithTheEngineStopped) {
     carry_out_fx_request(app, FxPanelRequest::select_preset(track, detune.id, other->number),
                          Language::English);
     ASSERT_EQ(app.status.text, "Loaded preset 'Out Of Tune' for " + detune.name + ".");
+    const std::vector<float> with_preset = output_of(*instance);
+    ASSERT_GT(difference(before, with_preset), 1e-3);
+
     run_command(app, *gui_, Command{CommandKind::Undo, 0});
     frame();
     registry->wait_until_idle();
+    EXPECT_LT(difference(before, output_of(*instance)), 1e-5);
     sync_au_states(app, true);
     EXPECT_EQ(app.project.tracks[0].fx.au_plugins[0].state_plist_b64, earlier);
+
+    run_command(app, *gui_, Command{CommandKind::Redo, 0});
+    frame();
+    registry->wait_until_idle();
+    EXPECT_LT(difference(with_preset, output_of(*instance)), 1e-5);
 }

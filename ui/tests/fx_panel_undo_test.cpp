@@ -201,3 +201,65 @@ TEST_F(FxPanelUndo, OpenSectionsAreSharedByAllTracks) {
     EXPECT_TRUE(layout().section_headers[static_cast<std::size_t>(FxSection::Compressor)]);
     EXPECT_FALSE(project().tracks[1].fx.compressor.enabled);
 }
+
+// The master page keeps the same rule: a heading chip, a section switch and a
+// knob drag make one entry each, and Undo takes them back in turn.
+TEST_F(FxPanelUndo, MasterPageGesturesAreOneEntryEach) {
+    f.app->master_tab = true;
+    f.app->fx_section_open[static_cast<std::size_t>(FxSection::MasterEq)] = true;
+    f.frame();
+    f.frame();
+    ASSERT_TRUE(layout().heading_row);
+    ASSERT_TRUE(layout().eq_graph);
+    const settings::MasterBusConfig fresh = project().master_fx;
+    const std::size_t entries = project().undo_stack.size();
+
+    // The heading row's chips from its right edge: "Bypass", "Podcast", "Stream".
+    const auto master_chip = [&](int index) {
+        const gui::Rect h = *layout().heading_row;
+        const std::string_view labels[] = {texts::kMasterBypassChip(Language::English), "Podcast"};
+        float right = h.max.x;
+        for (int i = 0; i < index; ++i)
+            right -= f.gui->text_size(labels[i], gui::FontId::proportional(10.5f)).x +
+                     2.0f * f.gui->style().button_padding.x + 4.0f;
+        return Vec2{right - 6.0f, h.center().y};
+    };
+    click(master_chip(1));
+    EXPECT_TRUE(project().master_fx.limiter.enabled);
+    EXPECT_EQ(project().master_fx.eq.mid_freq_hz, 3000.0f);
+    EXPECT_TRUE(f.app->fx_open(FxSection::TruePeakLimiter));
+    EXPECT_EQ(project().undo_stack.size(), entries + 1);
+    const settings::MasterBusConfig podcast = project().master_fx;
+    f.frame();
+
+    // MID, the third of the master EQ's five knobs, 6 + 2 + 13 points under the graph.
+    const gui::Rect g = *layout().eq_graph;
+    const Vec2 mid{g.min.x + g.width() / 5.0f * 2.5f, g.max.y + 21.0f};
+    at(mid, false);
+    at(mid, true);
+    for (int i = 1; i <= 6; ++i)
+        at({mid.x, mid.y - 6.0f * static_cast<float>(i)}, true);
+    at({mid.x, mid.y - 36.0f}, false);
+    const float turned = project().master_fx.eq.mid_gain_db;
+    EXPECT_GT(turned, podcast.eq.mid_gain_db + 2.0f);
+    EXPECT_EQ(project().undo_stack.size(), entries + 2);
+
+    click(section_switch(FxSection::MasterGlueCompressor));
+    EXPECT_FALSE(project().master_fx.compressor.enabled);
+    EXPECT_EQ(project().undo_stack.size(), entries + 3);
+
+    click(master_chip(0));
+    EXPECT_EQ(project().master_fx, fresh);
+    EXPECT_EQ(project().undo_stack.size(), entries + 4);
+
+    command(CommandKind::Undo);
+    EXPECT_FALSE(project().master_fx.compressor.enabled);
+    EXPECT_TRUE(project().master_fx.eq.enabled);
+    command(CommandKind::Undo);
+    EXPECT_TRUE(project().master_fx.compressor.enabled);
+    EXPECT_EQ(project().master_fx.eq.mid_gain_db, turned);
+    command(CommandKind::Undo);
+    EXPECT_EQ(project().master_fx, podcast);
+    command(CommandKind::Undo);
+    EXPECT_EQ(project().master_fx, fresh);
+}
