@@ -397,3 +397,52 @@ TEST(FxPanelActions, RenderingThroughPluginsTakesTheLiveState) {
     EXPECT_TRUE(app.status.is_error);
     EXPECT_EQ(app.status.text.rfind("Render LV2: ", 0), 0u);
 }
+
+// Chain edits on real units: the removed slot's instance is released once the
+// project no longer lists it, and Undo brings the slot and its unit back.
+TEST(FxPanelActions, RemovingAndMovingRealPluginsAreUndoable) {
+    if (!quillet::testing::find_listed_effect(quillet::testing::kAmp) ||
+        !quillet::testing::find_listed_effect(quillet::testing::kDetune))
+        GTEST_SKIP() << "swh-lv2 or mda-lv2 is not installed";
+    AppFixture f;
+    App& app = *f.app;
+    const auto track = ui::testing::add_clip_track(app.project, 0, 4800, "Vocals");
+    const Slot amp =
+        quillet::testing::installed_slot<Slot>(quillet::testing::kAmp, core::next_object_id());
+    const Slot detune =
+        quillet::testing::installed_slot<Slot>(quillet::testing::kDetune, core::next_object_id());
+    app.project.tracks.edit(0).fx.au_plugins = {amp, detune};
+    app.project.mark_changed();
+    auto registry = app.audio.au_registry;
+    const auto settle = [&] {
+        f.frame();
+        registry->wait_until_idle();
+    };
+    settle();
+    ASSERT_TRUE(registry->get(amp.id));
+    ASSERT_TRUE(registry->get(detune.id));
+    const auto ids = [&] {
+        std::vector<std::uint64_t> v;
+        for (const Slot& s : app.project.tracks[0].fx.au_plugins)
+            v.push_back(s.id);
+        return v;
+    };
+    const std::size_t entries = app.project.undo_stack.size();
+
+    carry_out_fx_request(app, FxPanelRequest::move_plugin(track, detune.id, -1), Language::English);
+    EXPECT_EQ(ids(), (std::vector<std::uint64_t>{detune.id, amp.id}));
+    carry_out_fx_request(app, FxPanelRequest::remove_plugin(track, amp.id), Language::English);
+    EXPECT_EQ(ids(), (std::vector<std::uint64_t>{detune.id}));
+    EXPECT_EQ(app.project.undo_stack.size(), entries + 2);
+    EXPECT_EQ(app.status.text, "Removed LV2 plugin '" + amp.name + "'.");
+    settle();
+    EXPECT_FALSE(registry->get(amp.id));
+    EXPECT_TRUE(registry->get(detune.id));
+
+    run(app, *f.gui, CommandKind::Undo);
+    EXPECT_EQ(ids(), (std::vector<std::uint64_t>{detune.id, amp.id}));
+    settle();
+    EXPECT_TRUE(registry->get(amp.id));
+    run(app, *f.gui, CommandKind::Undo);
+    EXPECT_EQ(ids(), (std::vector<std::uint64_t>{amp.id, detune.id}));
+}
