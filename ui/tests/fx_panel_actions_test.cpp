@@ -54,7 +54,7 @@ void run(App& app, gui::Gui& gui, CommandKind kind) {
 
 }  // namespace
 
-TEST(FxPanelActions, WindowTitlesAndMovePlans) {
+TEST(FxPanelActions, WindowTitlesPresetNamesAndMovePlans) {
     core::Track vocals = core::Track::create("Vocals", 0);
     vocals.fx.au_plugins = {named_slot(11, "EQ"), named_slot(12, "Comp"), named_slot(13, "Verb")};
     const auto window = plugin_window_request(12, vocals);
@@ -63,6 +63,12 @@ TEST(FxPanelActions, WindowTitlesAndMovePlans) {
     EXPECT_EQ(window->slot.id, 12u);
     EXPECT_FALSE(plugin_window_request(99, vocals));
     EXPECT_EQ(master_plugin_window_request(named_slot(5, "Limiter")).title, "Master Bus — Limiter");
+
+    // A preset is reported by its name, or by its number when the list lacks it.
+    const au::AuPreset presets[] = {{"Warm", 1}, {"Bright", 4}};
+    EXPECT_EQ(preset_display_name(presets, 4), "Bright");
+    EXPECT_EQ(preset_display_name(presets, 3), "#3");
+    EXPECT_EQ(preset_display_name({}, -1), "#-1");
 
     core::TrackList tracks;
     tracks.push_back(vocals);

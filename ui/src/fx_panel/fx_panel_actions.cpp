@@ -101,6 +101,14 @@ std::optional<PluginMove> plan_plugin_move(const core::TrackList& tracks, std::u
     return PluginMove{track_index, *from, static_cast<std::size_t>(to)};
 }
 
+std::string preset_display_name(std::span<const au::AuPreset> presets, std::int32_t number) {
+    for (const au::AuPreset& p : presets) {
+        if (p.number == number)
+            return p.name;
+    }
+    return fmt::format("#{}", number);
+}
+
 // [SECTION] Renders ------------------------------------------------------------------
 
 std::optional<std::pair<Effect, std::string>> fx_render_effect(const App& app, Kind kind) {
@@ -182,13 +190,7 @@ void select_preset(App& app, const FxPanelRequest& r, Language language) {
     const std::shared_ptr<au::AuInstance> instance = registry->get(r.id);
     if (!instance || !instance->select_preset(r.value))
         return;
-    std::string preset = fmt::format("#{}", r.value);
-    for (const au::AuPreset& p : instance->presets) {
-        if (p.number == r.value) {
-            preset = p.name;
-            break;
-        }
-    }
+    const std::string preset = preset_display_name(instance->presets, r.value);
     const auto place = find_slot(app.project, r.target, r.id);
     if (!place)
         return;

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "quillet/au/au_instance.hpp"
 #include "quillet/core/track.hpp"
 #include "quillet/core/track_list.hpp"
 #include "quillet/settings/au_plugin_slot.hpp"
@@ -46,6 +48,10 @@ PluginWindowRequest master_plugin_window_request(const settings::AuPluginSlot& s
 // or would not move.
 std::optional<PluginMove> plan_plugin_move(const core::TrackList& tracks, std::uint64_t slot_id,
                                            std::int32_t offset, std::size_t track_index);
+
+// The name a selected preset is reported by: the unit's factory preset with
+// that number, or "#{number}" when its list has none.
+std::string preset_display_name(std::span<const au::AuPreset> presets, std::int32_t number);
 
 // The offline effect and its name that a render request of kinds 1 to 5
 // applies, with the current track's settings taken now (the selected track,
