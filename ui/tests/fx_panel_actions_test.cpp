@@ -362,6 +362,12 @@ TEST(FxPanelActions, APresetIsOneUndoableStepAndUndoBringsTheEarlierStateBack) {
     registry->wait_until_idle();
     EXPECT_LT(difference(with_preset, output_of(*instance)), 1e-5);
 
+    // In Japanese the slot's name comes first.
+    carry_out_fx_request(app, FxPanelRequest::select_preset(track, detune.id, preset.number),
+                         Language::Japanese);
+    EXPECT_EQ(app.status.text,
+              fmt::format("{} にプリセット '{}' を読み込みました。", detune.name, preset.name));
+
     // A preset number the unit lacks changes nothing and shows nothing.
     app.status = {"unchanged", false};
     carry_out_fx_request(app, FxPanelRequest::select_preset(track, detune.id, 9999),
