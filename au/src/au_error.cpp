@@ -4,8 +4,8 @@
 
 namespace quillet::au {
 
-AuError AuError::create_failed(std::string host_text) {
-    return AuError(AuErrorKind::CreateFailed, std::move(host_text));
+AuError AuError::create_failed(std::string host_text, AuLoadFailure reason) {
+    return AuError(AuErrorKind::CreateFailed, reason, std::move(host_text));
 }
 
 std::string AuError::to_string() const {

@@ -28,6 +28,17 @@ void on_listed_preset(void* context, std::int32_t number, const char* name) {
     presets->push_back(AuPreset{std::move(text), number});
 }
 
+AuLoadFailure load_failure_of(QuilletAuCreateFailure failure) {
+    switch (failure) {
+        case QUILLET_AU_CREATE_NOT_INSTALLED:
+            return AuLoadFailure::NotInstalled;
+        case QUILLET_AU_CREATE_TIMED_OUT:
+            return AuLoadFailure::TimedOut;
+        default:
+            return AuLoadFailure::Failed;
+    }
+}
+
 std::uint32_t at_least_min_rate(std::uint32_t rate) {
     return std::max(rate, kAuMinSampleRate);
 }
@@ -38,11 +49,13 @@ tl::expected<std::unique_ptr<AuInstance>, AuError> AuInstance::create(
     const settings::AuPluginSlot& slot, std::uint32_t sample_rate) {
     const std::uint32_t rate = at_least_min_rate(sample_rate);
     char error[kErrorBufferSize] = {};
-    QuilletAuInstance* handle =
-        quillet_au_create(slot.component_type, slot.component_subtype, slot.component_manufacturer,
-                          kAuMaxFramesPerRender, error, sizeof error, static_cast<double>(rate));
+    QuilletAuCreateFailure failure = QUILLET_AU_CREATE_OK;
+    QuilletAuInstance* handle = quillet_au_create_reporting(
+        slot.component_type, slot.component_subtype, slot.component_manufacturer,
+        kAuMaxFramesPerRender, error, sizeof error, static_cast<double>(rate), &failure);
     if (handle == nullptr) {
-        return tl::make_unexpected(AuError::create_failed(lossy_utf8(error, sizeof error)));
+        return tl::make_unexpected(
+            AuError::create_failed(lossy_utf8(error, sizeof error), load_failure_of(failure)));
     }
     std::unique_ptr<AuInstance> instance(new AuInstance());
     instance->handle = handle;

@@ -66,6 +66,14 @@ std::optional<std::string> AuRegistry::failure_text(std::uint64_t slot_id) const
     return it->second.text;
 }
 
+std::optional<AuRegistry::FailureRecord> AuRegistry::failure(std::uint64_t slot_id) const {
+    std::shared_lock lock(failures_lock_);
+    auto it = failures_.find(slot_id);
+    if (it == failures_.end())
+        return std::nullopt;
+    return FailureRecord{it->second.text, it->second.reason};
+}
+
 std::size_t AuRegistry::live_count() const {
     std::shared_lock lock(instances_lock_);
     return instances_.size();
@@ -107,8 +115,9 @@ std::shared_ptr<AuInstance> AuRegistry::get_or_create(const settings::AuPluginSl
         base::log_warn(kLogTarget, "{} plugin '{}' load failed: {}", native::kPluginFormatName,
                        slot.name, created.error().host_text());
         std::unique_lock lock(failures_lock_);
-        failures_[slot.id] = Failure{slot.component_type, slot.component_subtype,
-                                     slot.component_manufacturer, created.error().to_string()};
+        failures_[slot.id] =
+            Failure{slot.component_type, slot.component_subtype, slot.component_manufacturer,
+                    created.error().to_string(), created.error().reason()};
         return nullptr;
     }
     (*created)->shared_ = true;

@@ -42,6 +42,10 @@ TEST(au, registry_remembers_a_failed_slot_and_forgets_it_with_the_slot) {
     EXPECT_EQ(registry->get_or_create(slot, 48000), nullptr);
     EXPECT_EQ(registry->failure_text(10),
               "Không thể khởi tạo LV2: LV2 plugin không tồn tại trên máy này.");
+    // The reason comes from the host beside the text.
+    ASSERT_TRUE(registry->failure(10));
+    EXPECT_EQ(registry->failure(10)->reason, AuLoadFailure::NotInstalled);
+    EXPECT_EQ(registry->failure(10)->text, *registry->failure_text(10));
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(registry->get_or_create(slot, 48000), nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
@@ -57,6 +61,16 @@ TEST(au, registry_remembers_a_failed_slot_and_forgets_it_with_the_slot) {
     registry->retain_slots(keep);
     EXPECT_FALSE(registry->failure_text(11));
     EXPECT_TRUE(registry->get(10));
+}
+
+TEST(au, registry_keeps_why_an_installed_plugin_failed) {
+    // The probe refuses rates above 200 kHz: installed, but it cannot be loaded.
+    auto registry = AuRegistry::create();
+    EXPECT_EQ(registry->get_or_create(slot_for(kProbe, 12), 400000), nullptr);
+    ASSERT_TRUE(registry->failure(12));
+    EXPECT_EQ(registry->failure(12)->reason, AuLoadFailure::Failed);
+    EXPECT_EQ(registry->failure(12)->text, "Không thể khởi tạo LV2: Không thể khởi tạo LV2.");
+    EXPECT_FALSE(registry->failure(13));
 }
 
 TEST(au, registry_two_threads_creating_one_slot_get_one_instance) {

@@ -43,6 +43,38 @@ std::string replace_invalid_utf8(std::string_view text) {
     return out;
 }
 
+void to_lower_utf8(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // ASCII, most of what search texts hold, without the table.
+        if (byte < 0x80) {
+            out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+            ++i;
+            continue;
+        }
+        const Utf8Char c = decode_utf8(text, i);
+        if (c.length == 0) {
+            out += text[i];
+            ++i;
+            continue;
+        }
+        const utf8proc_int32_t lower =
+            utf8proc_tolower(static_cast<utf8proc_int32_t>(c.code_point));
+        utf8proc_uint8_t encoded[4];
+        const utf8proc_ssize_t n = utf8proc_encode_char(lower, encoded);
+        out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(n));
+        i += c.length;
+    }
+}
+
+std::string to_lower_utf8(std::string_view text) {
+    std::string out;
+    to_lower_utf8(text, out);
+    return out;
+}
+
 std::size_t count_code_points(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count)

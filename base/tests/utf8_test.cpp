@@ -97,5 +97,23 @@ TEST(Utf8, TrimsUnicodeWhiteSpace) {
         EXPECT_EQ(trim_unicode_white_space(c.text), c.trimmed);
 }
 
+TEST(Utf8, LowerCasesPerCodePointWithoutALocale) {
+    const struct {
+        std::string_view text;
+        std::string_view lower;
+    } cases[] = {
+        {"", ""},
+        {"Pro-L 2", "pro-l 2"},
+        {"ÉCOLE Ñ", "école ñ"},
+        {"ΣΟΦΙΑ", "σοφια"},    // no final-sigma context: one code point at a time
+        {"İ", "i"},            // the simple mapping, not a Turkish locale's
+        {"ＡＢＣ", "ａｂｃ"},  // full-width letters have lower forms too
+        {"名前 Ä", "名前 ä"},
+        {"x\xC3(\xFF", "x\xC3(\xFF"},  // broken bytes stay as they are
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(to_lower_utf8(c.text), c.lower) << c.text;
+}
+
 }  // namespace
 }  // namespace quillet::base

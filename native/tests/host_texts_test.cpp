@@ -67,6 +67,9 @@ TEST(native, derived_codes_are_fixed_and_printable) {
         "fVsa");
     EXPECT_EQ(lv2::four_char_text(lv2::derive_four_char_code("Steve Harris")), "RSyX");
     EXPECT_NE(lv2::derive_four_char_code("x", 0), lv2::derive_four_char_code("x", 1));
+    // This text hashes to 'appl', the code of the platform's own effects, which
+    // no LV2 plug-in may claim.
+    EXPECT_EQ(lv2::four_char_text(lv2::derive_four_char_code("maker 63389154")), "appm");
     for (const char* text : {"", "a", "Steve Harris", "urn:quillet:test:probe"}) {
         const std::string code = lv2::four_char_text(lv2::derive_four_char_code(text));
         ASSERT_EQ(code.size(), 4u);

@@ -24,8 +24,9 @@ struct HandleDeleter {
 };
 using Handle = std::unique_ptr<QuilletAuInstance, HandleDeleter>;
 
+// The entry stays valid while the current catalogue does (until a rescan).
 inline const lv2::PluginEntry* plugin_by_uri(const std::string& uri) {
-    for (const auto& e : lv2::Lv2World::instance().catalogue()) {
+    for (const auto& e : lv2::Lv2World::instance().current()->entries()) {
         if (e.uri == uri)
             return &e;
     }

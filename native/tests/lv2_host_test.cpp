@@ -350,21 +350,35 @@ TEST(native, lv2_rate_change_keeps_state_and_a_failed_one_recovers) {
     EXPECT_FLOAT_EQ(recovered.second, 0.2f * 0.75f / 0.5f);
 }
 
-TEST(native, lv2_creation_failures_report_the_reason) {
+TEST(native, lv2_creation_failures_report_the_reason_and_its_kind) {
     char buffer[256];
     std::memset(buffer, 'x', sizeof buffer);
+    QuilletAuCreateFailure kind = QUILLET_AU_CREATE_OK;
+    EXPECT_EQ(quillet_au_create_reporting(0x61756678, 0x41414141, 0x41414141, 2048, buffer,
+                                          sizeof buffer, 48000.0, &kind),
+              nullptr);
+    EXPECT_STREQ(buffer, "LV2 plugin không tồn tại trên máy này.");
+    EXPECT_EQ(kind, QUILLET_AU_CREATE_NOT_INSTALLED);
+
+    // The probe refuses rates above 200 kHz at instantiation: it is installed,
+    // it just cannot be loaded.
+    const auto* probe = plugin_by_uri(kProbeUri);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(quillet_au_create_reporting(probe->type, probe->subtype, probe->manufacturer, 2048,
+                                          buffer, sizeof buffer, 400000.0, &kind),
+              nullptr);
+    EXPECT_STREQ(buffer, "Không thể khởi tạo LV2.");
+    EXPECT_EQ(kind, QUILLET_AU_CREATE_FAILED);
+
+    // Success reports no failure; the plain form keeps its contract.
+    Handle made(quillet_au_create_reporting(probe->type, probe->subtype, probe->manufacturer, 2048,
+                                            nullptr, 0, 48000.0, &kind));
+    EXPECT_TRUE(made);
+    EXPECT_EQ(kind, QUILLET_AU_CREATE_OK);
     EXPECT_EQ(
         quillet_au_create(0x61756678, 0x41414141, 0x41414141, 2048, buffer, sizeof buffer, 48000.0),
         nullptr);
     EXPECT_STREQ(buffer, "LV2 plugin không tồn tại trên máy này.");
-
-    // The probe refuses rates above 200 kHz at instantiation.
-    const auto* probe = plugin_by_uri(kProbeUri);
-    ASSERT_NE(probe, nullptr);
-    EXPECT_EQ(quillet_au_create(probe->type, probe->subtype, probe->manufacturer, 2048, buffer,
-                                sizeof buffer, 400000.0),
-              nullptr);
-    EXPECT_STREQ(buffer, "Không thể khởi tạo LV2.");
 }
 
 TEST(native, lv2_instantiation_that_hangs_times_out) {
@@ -373,15 +387,85 @@ TEST(native, lv2_instantiation_that_hangs_times_out) {
     setenv("QUILLET_PROBE_SLEEP_MS", "1500", 1);
     lv2::set_instantiation_timeout(std::chrono::milliseconds(200));
     char buffer[256] = {};
-    QuilletAuInstance* h = quillet_au_create(probe->type, probe->subtype, probe->manufacturer, 2048,
-                                             buffer, sizeof buffer, 48000.0);
+    QuilletAuCreateFailure kind = QUILLET_AU_CREATE_OK;
+    QuilletAuInstance* h =
+        quillet_au_create_reporting(probe->type, probe->subtype, probe->manufacturer, 2048, buffer,
+                                    sizeof buffer, 48000.0, &kind);
     lv2::set_instantiation_timeout(std::chrono::milliseconds(8000));
     unsetenv("QUILLET_PROBE_SLEEP_MS");
     EXPECT_EQ(h, nullptr);
     EXPECT_STREQ(buffer, "Hết thời gian khởi tạo LV2 (timeout 8s).");
+    EXPECT_EQ(kind, QUILLET_AU_CREATE_TIMED_OUT);
     // The late instance is cleaned up by the helper; creating again works.
     std::string error;
     EXPECT_TRUE(create_by_uri(kProbeUri, 48000.0, 2048, &error)) << error;
+}
+
+TEST(native, lv2_parameters_carry_how_an_editor_presents_them) {
+    struct Case {
+        const char* uri;
+        const char* symbol;
+        std::uint32_t flags;
+        std::uint32_t choices;
+    };
+    const Case cases[] = {
+        {kProbeUri, "gain", 0, 0},
+        {kProbeUri, "capture", QUILLET_AU_PARAMETER_TOGGLED, 0},
+        {"http://plugin.org.uk/swh-plugins/gate", "lf_fc", QUILLET_AU_PARAMETER_LOGARITHMIC, 0},
+        {"http://plugin.org.uk/swh-plugins/gate", "select", QUILLET_AU_PARAMETER_INTEGER, 0},
+        {"http://drobilla.net/plugins/mda/Combo", "model", QUILLET_AU_PARAMETER_ENUMERATION, 7},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        Handle h = create_by_uri(c.uri, 48000.0, 2048, &error);
+        ASSERT_TRUE(h) << c.uri << ": " << error;
+        const int index = parameter_index(h.get(), c.symbol);
+        ASSERT_GE(index, 0) << c.symbol;
+        QuilletAuParameterInfo info{};
+        ASSERT_EQ(quillet_au_parameter_info(h.get(), index, &info), 0);
+        EXPECT_EQ(info.flags, c.flags) << c.symbol;
+        EXPECT_EQ(info.choice_count, c.choices) << c.symbol;
+    }
+
+    // Choices come in ascending order of value, whatever the description's order.
+    Handle combo = create_by_uri("http://drobilla.net/plugins/mda/Combo");
+    ASSERT_TRUE(combo);
+    const auto model = static_cast<std::uint32_t>(parameter_index(combo.get(), "model"));
+    QuilletAuParameterChoice choice{};
+    ASSERT_EQ(quillet_au_parameter_choice(combo.get(), model, 0, &choice), 0);
+    EXPECT_STREQ(choice.label, "D.I. (flat frequency response)");
+    EXPECT_EQ(choice.value, 0.0f);
+    ASSERT_EQ(quillet_au_parameter_choice(combo.get(), model, 1, &choice), 0);
+    EXPECT_STREQ(choice.label, "Tradtional speaker simulator");
+    ASSERT_EQ(quillet_au_parameter_choice(combo.get(), model, 6, &choice), 0);
+    EXPECT_EQ(choice.value, 1.0f);
+    EXPECT_EQ(quillet_au_parameter_choice(combo.get(), model, 7, &choice), -1);
+    EXPECT_EQ(quillet_au_parameter_choice(combo.get(), 999, 0, &choice), -1);
+    EXPECT_EQ(quillet_au_parameter_choice(nullptr, model, 0, &choice), -1);
+    EXPECT_EQ(quillet_au_parameter_choice(combo.get(), model, 0, nullptr), -1);
+}
+
+TEST(native, lv2_instances_outlive_the_scan_they_came_from) {
+    Handle before = create_by_uri(kDetuneUri);
+    ASSERT_TRUE(before);
+    // Two listings: each scans afresh and the first catalogue is replaced.
+    EXPECT_FALSE(list_all().empty());
+    EXPECT_FALSE(list_all().empty());
+    std::vector<std::string> names;
+    quillet_au_list_presets(
+        before.get(),
+        [](void* ctx, int32_t, const char* name) {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(name);
+        },
+        &names);
+    EXPECT_FALSE(names.empty());
+    EXPECT_EQ(quillet_au_select_preset(before.get(), 1), 0);
+    std::vector<float> l(512, 0.25f), r(512, 0.25f);
+    EXPECT_EQ(quillet_au_process(before.get(), l.data(), r.data(), 512), 0);
+    // And an instance of the new catalogue works beside it.
+    Handle after = create_by_uri(kDetuneUri);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(quillet_au_process(after.get(), l.data(), r.data(), 512), 0);
 }
 
 TEST(native, lv2_parameters_and_open_editors) {

@@ -26,7 +26,25 @@ struct ListedEffect {
     lv2::SplitName names;
 };
 
+// lilv's own default, used when LV2_PATH is not set.
+constexpr const char* kLilvDefaultPath =
+    "~/.lv2:/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2:/usr/local/lib/lv2";
+
+void report_failure(QuilletAuCreateFailure* out, QuilletAuCreateFailure kind) {
+    if (out != nullptr)
+        *out = kind;
+}
+
 }  // namespace
+
+namespace quillet::native {
+
+std::string plugin_search_path() {
+    const char* path = std::getenv("LV2_PATH");
+    return path != nullptr && *path != '\0' ? std::string(path) : std::string(kLilvDefaultPath);
+}
+
+}  // namespace quillet::native
 
 extern "C" {
 
@@ -35,7 +53,10 @@ void quillet_au_list_effects(QuilletAuListCallback callback, void* context) {
         return;
     std::vector<ListedEffect> listed;
     try {
-        for (const auto& e : lv2::Lv2World::instance().catalogue()) {
+        // Every listing is a scan of what is installed now, so plug-ins
+        // installed since the last one are found (and can be created).
+        const auto catalogue = lv2::Lv2World::instance().rescan();
+        for (const auto& e : catalogue->entries()) {
             const std::string display = e.maker + ": " + e.name;
             listed.push_back(
                 ListedEffect{e.type, e.subtype, e.manufacturer, e.version,
@@ -54,11 +75,23 @@ void quillet_au_list_effects(QuilletAuListCallback callback, void* context) {
 QuilletAuInstance* quillet_au_create(uint32_t type, uint32_t subtype, uint32_t manufacturer,
                                      uint32_t max_frames, char* error_buffer,
                                      size_t error_buffer_size, double sample_rate) {
+    return quillet_au_create_reporting(type, subtype, manufacturer, max_frames, error_buffer,
+                                       error_buffer_size, sample_rate, nullptr);
+}
+
+QuilletAuInstance* quillet_au_create_reporting(uint32_t type, uint32_t subtype,
+                                               uint32_t manufacturer, uint32_t max_frames,
+                                               char* error_buffer, size_t error_buffer_size,
+                                               double sample_rate,
+                                               QuilletAuCreateFailure* out_failure) {
+    report_failure(out_failure, QUILLET_AU_CREATE_FAILED);
     std::string error;
     try {
-        const lv2::PluginEntry* entry = lv2::Lv2World::instance().find(type, subtype, manufacturer);
+        auto catalogue = lv2::Lv2World::instance().current();
+        const lv2::PluginEntry* entry = catalogue->find(type, subtype, manufacturer);
         if (entry == nullptr) {
             write_error_text(error_buffer, error_buffer_size, text_plugin_not_installed());
+            report_failure(out_failure, QUILLET_AU_CREATE_NOT_INSTALLED);
             return nullptr;
         }
         std::unique_ptr<QuilletAuInstance> shell;
@@ -68,11 +101,15 @@ QuilletAuInstance* quillet_au_create(uint32_t type, uint32_t subtype, uint32_t m
             write_error_text(error_buffer, error_buffer_size, text_scratch_allocation_failed());
             return nullptr;
         }
-        if (!lv2::Lv2Unit::create_into(*shell, *entry, error)) {
+        bool timed_out = false;
+        if (!lv2::Lv2Unit::create_into(*shell, std::move(catalogue), *entry, error, timed_out)) {
             write_error_text(error_buffer, error_buffer_size,
                              error.empty() ? text_instantiation_failed() : error);
+            if (timed_out)
+                report_failure(out_failure, QUILLET_AU_CREATE_TIMED_OUT);
             return nullptr;
         }
+        report_failure(out_failure, QUILLET_AU_CREATE_OK);
         return shell.release();
     } catch (const std::bad_alloc&) {
         write_error_text(error_buffer, error_buffer_size, text_scratch_allocation_failed());
@@ -257,6 +294,20 @@ int32_t quillet_au_parameter_info(QuilletAuInstance* handle, uint32_t index,
     out->min_value = p.min_value;
     out->max_value = p.max_value;
     out->default_value = p.default_value;
+    out->flags = p.flags;
+    out->choice_count = static_cast<uint32_t>(p.choices.size());
+    return 0;
+}
+
+int32_t quillet_au_parameter_choice(QuilletAuInstance* handle, uint32_t index, uint32_t choice,
+                                    QuilletAuParameterChoice* out) {
+    if (handle == nullptr || out == nullptr || index >= handle->parameters.size())
+        return -1;
+    const Parameter& p = handle->parameters[index];
+    if (choice >= p.choices.size())
+        return -1;
+    out->label = p.choices[choice].label.c_str();
+    out->value = p.choices[choice].value;
     return 0;
 }
 

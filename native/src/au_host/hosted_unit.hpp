@@ -22,6 +22,12 @@ inline constexpr std::uint32_t kMaxRenderFrames = 8192;
 inline constexpr double kMinSampleRate = 8000.0;
 inline constexpr double kFallbackSampleRate = 48000.0;
 
+// A labelled value of a parameter.
+struct ParameterChoice {
+    std::string label;
+    float value = 0.0f;
+};
+
 // One control of the unit. The interface thread stores `value`; the backend
 // copies every value into the plug-in's port once per rendered chunk, so a
 // change never tears a chunk.
@@ -31,6 +37,10 @@ struct Parameter {
     float min_value = 0.0f;
     float max_value = 1.0f;
     float default_value = 0.0f;
+    // QUILLET_AU_PARAMETER_* flags: how an editor presents the control.
+    std::uint32_t flags = 0;
+    // By value, ascending.
+    std::vector<ParameterChoice> choices;
     std::atomic<float> value{0.0f};
 
     // Clamps into the range; a bound that is not finite does not clamp.

@@ -49,6 +49,12 @@ class AuRegistry {
     std::shared_ptr<AuInstance> get(std::uint64_t slot_id) const;
     // "Không thể khởi tạo LV2: ..." for a slot whose creation failed.
     std::optional<std::string> failure_text(std::uint64_t slot_id) const;
+    // The failure of a slot whose creation failed: its text and why.
+    struct FailureRecord {
+        std::string text;
+        AuLoadFailure reason = AuLoadFailure::Failed;
+    };
+    std::optional<FailureRecord> failure(std::uint64_t slot_id) const;
 
     // The slot's live instance, creating it when there is none and no failure is
     // recorded for the slot's plug-in; applies a changed saved state on the way.
@@ -96,6 +102,7 @@ class AuRegistry {
         std::uint32_t subtype = 0;
         std::uint32_t manufacturer = 0;
         std::string text;
+        AuLoadFailure reason = AuLoadFailure::Failed;
     };
     struct PreloadRequest {
         std::vector<settings::AuPluginSlot> slots;

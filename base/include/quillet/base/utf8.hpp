@@ -38,6 +38,13 @@ std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);
 // no-break and ideographic spaces...).
 bool is_unicode_white_space(char32_t code_point);
 
+// `text` lower-cased by Unicode's simple case mapping, one code point at a time
+// and the same whatever the locale ("ÉCOLE" → "école", "ΣΟΦΊΑ" → "σοφία"). Bytes
+// that start no valid sequence are kept as they are.
+std::string to_lower_utf8(std::string_view text);
+// The same into `out` (cleared first), reusing its storage.
+void to_lower_utf8(std::string_view text, std::string& out);
+
 // `text` without the Unicode white space at both ends. Bytes that start no
 // valid sequence are not white space and stay.
 std::string_view trim_unicode_white_space(std::string_view text);

@@ -23,6 +23,7 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include <string>
 #include <string_view>
 
 namespace quillet::native {
@@ -30,6 +31,13 @@ namespace quillet::native {
 // The hosted plug-in format's name, used wherever a text names the platform's
 // plug-in facility.
 inline constexpr std::string_view kPluginFormatName = "LV2";
+// What the interface calls the platform's own effects (the manufacturer code
+// 'appl'). LV2 has no such maker: every hosted plug-in is another maker's, so
+// this group stays empty.
+inline constexpr std::string_view kPlatformEffectsName = "Built-in";
+
+// The folders the scan looks in: LV2_PATH when it is set, else lilv's default.
+std::string plugin_search_path();
 
 }  // namespace quillet::native
 
@@ -58,6 +66,25 @@ void quillet_au_list_effects(QuilletAuListCallback callback, void* context);
 QuilletAuInstance* quillet_au_create(uint32_t type, uint32_t subtype, uint32_t manufacturer,
                                      uint32_t max_frames, char* error_buffer,
                                      size_t error_buffer_size, double sample_rate);
+
+// Why a creation failed, as the host knows it (the text says it to a person).
+typedef enum QuilletAuCreateFailure {
+    QUILLET_AU_CREATE_OK = 0,
+    // No listed plug-in has these three codes.
+    QUILLET_AU_CREATE_NOT_INSTALLED = 1,
+    // The plug-in did not finish instantiating within the time-out.
+    QUILLET_AU_CREATE_TIMED_OUT = 2,
+    // The plug-in is there but could not be loaded, instantiated or configured.
+    QUILLET_AU_CREATE_FAILED = 3,
+} QuilletAuCreateFailure;
+
+// quillet_au_create, also reporting the failure's kind into `out_failure`
+// (when non-null): QUILLET_AU_CREATE_OK on success.
+QuilletAuInstance* quillet_au_create_reporting(uint32_t type, uint32_t subtype,
+                                               uint32_t manufacturer, uint32_t max_frames,
+                                               char* error_buffer, size_t error_buffer_size,
+                                               double sample_rate,
+                                               QuilletAuCreateFailure* out_failure);
 void quillet_au_destroy(QuilletAuInstance* handle);
 // Clears tails and delay lines (deactivate, then activate) and the sample time.
 void quillet_au_reset(QuilletAuInstance* handle);
@@ -88,19 +115,36 @@ void quillet_au_close_window(QuilletAuInstance* handle);
 
 // --- Parameters, for the in-app generic editor --------------------------------
 
+// How an editor presents a parameter (QuilletAuParameterInfo::flags).
+#define QUILLET_AU_PARAMETER_LOGARITHMIC 1u  // a slider over a logarithmic scale
+#define QUILLET_AU_PARAMETER_TOGGLED 2u      // off (the minimum) or on (the maximum)
+#define QUILLET_AU_PARAMETER_INTEGER 4u      // whole steps only
+#define QUILLET_AU_PARAMETER_ENUMERATION 8u  // only its choices are meaningful
+
 typedef struct QuilletAuParameterInfo {
     const char* name;    // valid while the instance exists
     const char* symbol;  // valid while the instance exists
-    float min_value;
-    float max_value;
+    float min_value;     // not finite: unbounded
+    float max_value;     // not finite: unbounded
     float default_value;
+    uint32_t flags;         // QUILLET_AU_PARAMETER_*
+    uint32_t choice_count;  // labelled values, see quillet_au_parameter_choice
 } QuilletAuParameterInfo;
+
+typedef struct QuilletAuParameterChoice {
+    const char* label;  // valid while the instance exists
+    float value;
+} QuilletAuParameterChoice;
 
 // Number of parameters (the plug-in's control inputs); null: 0.
 uint32_t quillet_au_parameter_count(QuilletAuInstance* handle);
 // 0 and `out` filled, or -1 for a null handle, null `out` or an index out of range.
 int32_t quillet_au_parameter_info(QuilletAuInstance* handle, uint32_t index,
                                   QuilletAuParameterInfo* out);
+// The parameter's labelled value number `choice` (ascending by value): 0 and
+// `out` filled, or -1 for a null handle, null `out` or an index out of range.
+int32_t quillet_au_parameter_choice(QuilletAuInstance* handle, uint32_t index, uint32_t choice,
+                                    QuilletAuParameterChoice* out);
 // The current value; 0 for a null handle or an index out of range.
 float quillet_au_get_parameter(QuilletAuInstance* handle, uint32_t index);
 // Sets a value, clamped into the parameter's range; reaches the plug-in at the

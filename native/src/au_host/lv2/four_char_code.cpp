@@ -22,6 +22,8 @@ std::uint32_t derive_four_char_code(std::string_view text, std::uint32_t salt) n
         code = (code << 8) | static_cast<unsigned char>(kAlphabet[h % kRadix]);
         h /= kRadix;
     }
+    if (code == kReservedMakerCode)
+        ++code;
     return code;
 }
 

@@ -127,9 +127,14 @@ void set_preset_port_value(const char* symbol, void* user_data, const void* valu
 
 }  // namespace
 
-Lv2Unit::Lv2Unit(const PluginEntry& entry, const std::vector<PresetEntry>& presets,
-                 ParameterList& parameters, const ScratchBuffers& buffers)
-    : entry_(entry), presets_(presets), parameters_(parameters), buffers_(buffers) {
+Lv2Unit::Lv2Unit(std::shared_ptr<Lv2Catalogue> catalogue, const PluginEntry& entry,
+                 const std::vector<PresetEntry>& presets, ParameterList& parameters,
+                 const ScratchBuffers& buffers)
+    : catalogue_(std::move(catalogue)),
+      entry_(entry),
+      presets_(presets),
+      parameters_(parameters),
+      buffers_(buffers) {
     const bool dual_mono = entry.audio_inputs == 1 && entry.audio_outputs == 1;
     instance_count_ = dual_mono ? 2 : 1;
     input_channels_ = dual_mono ? 2 : entry.audio_inputs;
@@ -151,8 +156,9 @@ Lv2Unit::~Lv2Unit() {
     release();
 }
 
-bool Lv2Unit::create_into(QuilletAuInstance& shell, const PluginEntry& entry, std::string& error) {
-    const auto& presets = Lv2World::instance().presets(entry);
+bool Lv2Unit::create_into(QuilletAuInstance& shell, std::shared_ptr<Lv2Catalogue> catalogue,
+                          const PluginEntry& entry, std::string& error, bool& timed_out) {
+    const auto& presets = catalogue->presets(entry);
 
     std::size_t controls = 0;
     for (const auto& port : entry.ports)
@@ -169,9 +175,16 @@ bool Lv2Unit::create_into(QuilletAuInstance& shell, const PluginEntry& entry, st
         p.max_value = port.max_value;
         p.default_value = p.clamp(port.default_value);
         p.value.store(p.default_value);
+        p.flags = (port.logarithmic ? QUILLET_AU_PARAMETER_LOGARITHMIC : 0u) |
+                  (port.toggled ? QUILLET_AU_PARAMETER_TOGGLED : 0u) |
+                  (port.integer ? QUILLET_AU_PARAMETER_INTEGER : 0u) |
+                  (port.enumeration ? QUILLET_AU_PARAMETER_ENUMERATION : 0u);
+        for (const auto& point : port.scale_points)
+            p.choices.push_back(ParameterChoice{point.label, point.value});
     }
 
-    std::unique_ptr<Lv2Unit> unit(new Lv2Unit(entry, presets, shell.parameters, shell.buffers));
+    std::unique_ptr<Lv2Unit> unit(
+        new Lv2Unit(std::move(catalogue), entry, presets, shell.parameters, shell.buffers));
     std::string why;
     unit->library_ = open_library(entry.library_path, why);
     if (!unit->library_) {
@@ -194,17 +207,19 @@ bool Lv2Unit::create_into(QuilletAuInstance& shell, const PluginEntry& entry, st
             unit->state_interface_ = iface;
         }
     }
-    if (!unit->bring_up(shell.sample_rate, error))
+    if (!unit->bring_up(shell.sample_rate, error, &timed_out))
         return false;
     shell.backend = std::move(unit);
     return true;
 }
 
-bool Lv2Unit::bring_up(double sample_rate, std::string& error) {
+bool Lv2Unit::bring_up(double sample_rate, std::string& error, bool* timed_out) {
     auto features = std::make_shared<HostFeatures>(sample_rate, buffers_.frames);
     auto result = instantiate_with_timeout(library_, descriptor_, sample_rate, entry_.bundle_path,
                                            features, instance_count_);
     if (result.timed_out) {
+        if (timed_out != nullptr)
+            *timed_out = true;
         error = text_instantiation_timed_out();
         return false;
     }

@@ -30,9 +30,12 @@ namespace quillet::native::lv2 {
 
 class Lv2Unit final : public UnitBackend {
   public:
-    // Instantiates the plug-in into `shell` (parameters and backend installed).
-    // Returns false with `error` set; the shell is then discarded by the caller.
-    static bool create_into(QuilletAuInstance& shell, const PluginEntry& entry, std::string& error);
+    // Instantiates the plug-in of `entry`, one of `catalogue`'s, into `shell`
+    // (parameters and backend installed); the unit keeps the catalogue alive.
+    // Returns false with `error` set (and `timed_out` when instantiation did
+    // not finish in time); the shell is then discarded by the caller.
+    static bool create_into(QuilletAuInstance& shell, std::shared_ptr<Lv2Catalogue> catalogue,
+                            const PluginEntry& entry, std::string& error, bool& timed_out);
 
     ~Lv2Unit() override;
 
@@ -50,13 +53,15 @@ class Lv2Unit final : public UnitBackend {
     void release() noexcept override;
 
   private:
-    Lv2Unit(const PluginEntry& entry, const std::vector<PresetEntry>& presets,
-            ParameterList& parameters, const ScratchBuffers& buffers);
+    Lv2Unit(std::shared_ptr<Lv2Catalogue> catalogue, const PluginEntry& entry,
+            const std::vector<PresetEntry>& presets, ParameterList& parameters,
+            const ScratchBuffers& buffers);
 
     // Instantiates at `sample_rate` on the helper thread (no lock held while
     // waiting), then connects, activates and measures the latency. On failure
-    // the unit has no render resources and `error` says why.
-    bool bring_up(double sample_rate, std::string& error);
+    // the unit has no render resources and `error` says why; `timed_out` is set
+    // when instantiation did not finish in time.
+    bool bring_up(double sample_rate, std::string& error, bool* timed_out = nullptr);
     void connect_and_activate_locked();
     void measure_latency_locked(double sample_rate);
     void shut_down_locked() noexcept;
@@ -64,6 +69,8 @@ class Lv2Unit final : public UnitBackend {
     std::vector<AuStateProperty> save_properties_locked(bool& ok);
     void restore_properties_locked(const std::vector<AuStateProperty>& properties);
 
+    // The scan the entry and presets belong to, kept alive for them.
+    const std::shared_ptr<Lv2Catalogue> catalogue_;
     const PluginEntry& entry_;
     const std::vector<PresetEntry>& presets_;
     ParameterList& parameters_;

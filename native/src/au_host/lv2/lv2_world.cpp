@@ -5,9 +5,11 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -104,9 +106,13 @@ struct Vocabulary {
           required_option(lilv_new_uri(w, LV2_OPTIONS__requiredOption)),
           minor_version(lilv_new_uri(w, LV2_CORE__minorVersion)),
           micro_version(lilv_new_uri(w, LV2_CORE__microVersion)),
-          doap_name(lilv_new_uri(w, kDoapName)) {}
+          doap_name(lilv_new_uri(w, kDoapName)),
+          logarithmic(lilv_new_uri(w, LV2_PORT_PROPS__logarithmic)),
+          toggled(lilv_new_uri(w, LV2_CORE__toggled)),
+          integer(lilv_new_uri(w, LV2_CORE__integer)),
+          enumeration(lilv_new_uri(w, LV2_CORE__enumeration)) {}
     Node audio, control, input, output, optional, sidechain, sample_rate, required_option,
-        minor_version, micro_version, doap_name;
+        minor_version, micro_version, doap_name, logarithmic, toggled, integer, enumeration;
 };
 
 std::uint32_t version_of(const LilvPlugin* plugin, const Vocabulary& v) {
@@ -144,6 +150,30 @@ std::string maker_of(LilvWorld* world, const LilvPlugin* plugin, const Vocabular
         maker.replace(pos, 2, " - ");
     }
     return maker;
+}
+
+// What an editor needs to present a control input: its properties and its
+// labelled values.
+void read_presentation(const LilvPlugin* plugin, const LilvPort* port, const Vocabulary& v,
+                       PortInfo& info) {
+    info.logarithmic = lilv_port_has_property(plugin, port, v.logarithmic.get());
+    info.toggled = lilv_port_has_property(plugin, port, v.toggled.get());
+    info.integer = lilv_port_has_property(plugin, port, v.integer.get());
+    info.enumeration = lilv_port_has_property(plugin, port, v.enumeration.get());
+    LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
+    if (points == nullptr)
+        return;
+    LILV_FOREACH(scale_points, it, points) {
+        const LilvScalePoint* point = lilv_scale_points_get(points, it);
+        const float value = float_of(lilv_scale_point_get_value(point), NAN);
+        if (!std::isfinite(value))
+            continue;
+        std::string label = string_of(lilv_scale_point_get_label(point));
+        info.scale_points.push_back(ScalePoint{std::move(label), value});
+    }
+    lilv_scale_points_free(points);
+    std::stable_sort(info.scale_points.begin(), info.scale_points.end(),
+                     [](const ScalePoint& a, const ScalePoint& b) { return a.value < b.value; });
 }
 
 // Fills the entry's ports; false (with a reason for the log) when the plug-in
@@ -201,6 +231,8 @@ bool classify_ports(LilvWorld* world, const LilvPlugin* plugin, const Vocabulary
             }
             if (!std::isfinite(info.default_value))
                 info.default_value = 0.0f;
+            if (is_input)
+                read_presentation(plugin, port, v, info);
         } else if (optional) {
             // CV, atom and event ports (MIDI among them) that may stay unconnected.
             info.role = PortRole::Unconnected;
@@ -254,38 +286,68 @@ bool requirements_met(LilvWorld* world, const LilvPlugin* plugin, const Vocabula
 }  // namespace
 
 Lv2World& Lv2World::instance() {
-    // Plug-in code and presets keep pointers into the world for as long as the
-    // process runs; it is never freed.
     static Lv2World* world = new Lv2World();
     return *world;
 }
 
-const std::vector<PluginEntry>& Lv2World::catalogue() {
+std::shared_ptr<Lv2Catalogue> Lv2World::current() {
+    {
+        std::lock_guard lock(mutex_);
+        if (current_)
+            return current_;
+    }
+    std::lock_guard scanning(first_scan_);
+    {
+        std::lock_guard lock(mutex_);
+        if (current_)
+            return current_;
+    }
+    auto scanned = Lv2Catalogue::scan();
     std::lock_guard lock(mutex_);
-    if (!scanned_)
-        scan_locked();
-    return plugins_;
+    if (!current_)
+        current_ = std::move(scanned);
+    return current_;
 }
 
-const PluginEntry* Lv2World::find(std::uint32_t type, std::uint32_t subtype,
-                                  std::uint32_t manufacturer) {
-    for (const auto& e : catalogue()) {
+std::shared_ptr<Lv2Catalogue> Lv2World::rescan() {
+    auto scanned = Lv2Catalogue::scan();
+    std::shared_ptr<Lv2Catalogue> replaced;
+    std::lock_guard lock(mutex_);
+    replaced = std::exchange(current_, scanned);
+    // `replaced` is released after the lock: when no instance holds it, its
+    // world is freed here, outside the mutex.
+    return scanned;
+}
+
+const PluginEntry* Lv2Catalogue::find(std::uint32_t type, std::uint32_t subtype,
+                                      std::uint32_t manufacturer) const {
+    for (const auto& e : plugins_) {
         if (e.type == type && e.subtype == subtype && e.manufacturer == manufacturer)
             return &e;
     }
     return nullptr;
 }
 
-void Lv2World::scan_locked() {
-    scanned_ = true;
-    world_ = lilv_world_new();
-    if (world_ == nullptr)
-        return;
-    lilv_world_load_all(world_);
-    const Vocabulary v(world_);
+Lv2Catalogue::~Lv2Catalogue() {
+    for (auto& [uri, list] : presets_) {
+        for (auto& p : *list)
+            lilv_state_free(p.state);
+    }
+    if (world_ != nullptr)
+        lilv_world_free(world_);
+}
+
+std::shared_ptr<Lv2Catalogue> Lv2Catalogue::scan() {
+    std::shared_ptr<Lv2Catalogue> catalogue(new Lv2Catalogue());
+    LilvWorld* world = lilv_world_new();
+    if (world == nullptr)
+        return catalogue;
+    catalogue->world_ = world;
+    lilv_world_load_all(world);
+    const Vocabulary v(world);
     std::set<std::pair<std::uint32_t, std::uint32_t>> used_codes;
 
-    const LilvPlugins* all = lilv_world_get_all_plugins(world_);
+    const LilvPlugins* all = lilv_world_get_all_plugins(world);
     LILV_FOREACH(plugins, it, all) {
         const LilvPlugin* plugin = lilv_plugins_get(all, it);
         PluginEntry entry;
@@ -295,14 +357,14 @@ void Lv2World::scan_locked() {
             base::log_debug(kLogTarget, "skipping {}: its description is incomplete", entry.uri);
             continue;
         }
-        if (!requirements_met(world_, plugin, v, reason) ||
-            !classify_ports(world_, plugin, v, entry, reason)) {
+        if (!requirements_met(world, plugin, v, reason) ||
+            !classify_ports(world, plugin, v, entry, reason)) {
             base::log_debug(kLogTarget, "skipping {}: {}", entry.uri, reason);
             continue;
         }
         if (Node name{lilv_plugin_get_name(plugin)})
             entry.name = string_of(name.get());
-        entry.maker = maker_of(world_, plugin, v, entry.uri);
+        entry.maker = maker_of(world, plugin, v, entry.uri);
         entry.library_path = file_path_of(lilv_plugin_get_library_uri(plugin));
         entry.bundle_path = file_path_of(lilv_plugin_get_bundle_uri(plugin));
         if (entry.library_path.empty()) {
@@ -319,11 +381,12 @@ void Lv2World::scan_locked() {
         } while (!used_codes.emplace(entry.manufacturer, entry.subtype).second);
         entry.version = version_of(plugin, v);
         entry.plugin = plugin;
-        plugins_.push_back(std::move(entry));
+        catalogue->plugins_.push_back(std::move(entry));
     }
+    return catalogue;
 }
 
-const std::vector<PresetEntry>& Lv2World::presets(const PluginEntry& entry) {
+const std::vector<PresetEntry>& Lv2Catalogue::presets(const PluginEntry& entry) {
     std::lock_guard lock(mutex_);
     auto& slot = presets_[entry.uri];
     if (slot)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quillet/native/au_host.hpp"
 
@@ -39,22 +40,31 @@ struct ListedEffect {
     std::string maker;
 };
 
+// The host's list of effects, as the first listing of the test process found
+// it: every listing is a fresh scan, which tests need not repeat for each
+// look-up.
+inline const std::vector<ListedEffect>& listed_effects() {
+    static const std::vector<ListedEffect> listed = [] {
+        std::vector<ListedEffect> out;
+        quillet_au_list_effects(
+            [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t version,
+               const char* name, const char* maker) {
+                static_cast<std::vector<ListedEffect>*>(ctx)->push_back(
+                    ListedEffect{type, subtype, manufacturer, version, name, maker});
+            },
+            &out);
+        return out;
+    }();
+    return listed;
+}
+
 // The listed effect shown as `display` ("maker: name"), if installed.
 inline std::optional<ListedEffect> find_listed_effect(std::string_view display) {
-    struct Search {
-        std::string_view display;
-        std::optional<ListedEffect> found;
-    } search{display, std::nullopt};
-    quillet_au_list_effects(
-        [](void* ctx, uint32_t type, uint32_t subtype, uint32_t manufacturer, uint32_t version,
-           const char* name, const char* maker) {
-            auto* s = static_cast<Search*>(ctx);
-            if (std::string(maker) + ": " + name != s->display)
-                return;
-            s->found = ListedEffect{type, subtype, manufacturer, version, name, maker};
-        },
-        &search);
-    return search.found;
+    for (const ListedEffect& e : listed_effects()) {
+        if (e.maker + ": " + e.name == display)
+            return e;
+    }
+    return std::nullopt;
 }
 
 // A plug-in slot record (`settings::AuPluginSlot`) with id `id` for the listed
