@@ -196,6 +196,126 @@ TEST(Facade, ScrollAreasTextFieldsAndMenusDrawHeadless) {
     EXPECT_EQ(text, "Track 1");
 }
 
+TEST(Facade, ScrollingToARowAndFocusingAField) {
+    auto gui = Gui::create_headless({800, 600});
+    std::string text;
+    Rect row_40;
+    bool focus = false;
+    bool scroll = false;
+    Response field;
+    auto draw = [&] {
+        Ui ui(*gui, {{0, 0}, {800, 600}}, Layout::top_down(), 5);
+        ui.scroll_area("list", {300, 200}, [&](Ui& inner) {
+            for (int row = 0; row < 50; ++row) {
+                const Rect r = inner.allocate_rect({280, 20});
+                if (row == 40) {
+                    row_40 = r;
+                    if (scroll)
+                        inner.scroll_to(r);
+                }
+            }
+        });
+        if (focus)
+            ui.focus_next();
+        field = ui.text_field("search", text, 200);
+    };
+    for (int i = 0; i < 2; ++i)
+        frame(*gui, std::nullopt, false, draw);
+    EXPECT_GT(row_40.min.y, 600.0f);
+    EXPECT_FALSE(field.has_focus);
+    scroll = true;
+    focus = true;
+    frame(*gui, std::nullopt, false, draw);
+    scroll = false;
+    focus = false;
+    for (int i = 0; i < 2; ++i)
+        frame(*gui, std::nullopt, false, draw);
+    // Just enough to show the row: its bottom near the area's bottom (the
+    // toolkit leaves an item spacing below it).
+    EXPECT_LE(row_40.max.y, 200.0f);
+    EXPECT_GE(row_40.max.y, 185.0f);
+    EXPECT_TRUE(field.has_focus);
+}
+
+TEST(Facade, ToolWindowsAreKnownByIdMoveAndComeToTheFront) {
+    auto gui = Gui::create_headless({800, 600});
+    struct Seen {
+        Rect region;
+        Response button;
+        bool drawn = false;
+    };
+    Seen a, b;
+    bool raise_b = false;
+    auto draw = [&] {
+        a = {};
+        b = {};
+        auto window = [&](std::string_view id, Seen& seen, bool raise) {
+            ToolWindow w;
+            w.title = "Same Title";
+            w.id = id;
+            w.initial_size = {300, 200};
+            w.raise = raise;
+            return gui->tool_window(w, [&](Ui& ui) {
+                seen.drawn = true;
+                seen.region = ui.max_rect();
+                seen.button = ui.allocate({100, 30}, Sense::Click, ui.make_id("button"));
+            });
+        };
+        EXPECT_TRUE(window("editor-a", a, false));
+        EXPECT_TRUE(window("editor-b", b, raise_b));
+    };
+    auto step = [&](Vec2 p, bool down) { frame(*gui, p, down, draw); };
+    for (int i = 0; i < 3; ++i)
+        step({5, 5}, false);
+    // One title, two windows, both centred where they appeared.
+    ASSERT_TRUE(a.drawn && b.drawn);
+    EXPECT_NE(a.button.id, b.button.id);
+    EXPECT_EQ(a.region.min, b.region.min);
+    EXPECT_GT(a.region.min.x, 250.0f);
+    EXPECT_LT(a.region.min.x, 280.0f);
+
+    // B was drawn last and lies on top: a click there is B's.
+    const Vec2 over = a.button.rect.center();
+    step(over, false);
+    step(over, true);
+    step(over, false);
+    EXPECT_TRUE(b.button.clicked);
+    EXPECT_FALSE(a.button.clicked);
+
+    // Dragging B's title bar moves it by the drag.
+    const Vec2 title{b.region.min.x + 60.0f, b.region.min.y - 12.0f};
+    const Vec2 before = b.region.min;
+    step(title, false);
+    step(title, true);
+    step({title.x + 40, title.y + 30}, true);
+    step({title.x + 40, title.y + 30}, false);
+    step({title.x + 40, title.y + 30}, false);
+    EXPECT_EQ(b.region.min, (Vec2{before.x + 40, before.y + 30}));
+    EXPECT_EQ(a.region.min, before);
+
+    // A click on the part of A that B left uncovered brings A in front...
+    const Vec2 uncovered{a.region.min.x + 10, a.region.min.y + 15};
+    step(uncovered, false);
+    step(uncovered, true);
+    step(uncovered, false);
+    EXPECT_TRUE(a.button.clicked);
+    // ...over B's button.
+    const Vec2 both = b.button.rect.center();
+    step(both, false);
+    step(both, true);
+    step(both, false);
+    EXPECT_FALSE(b.button.clicked);
+
+    // A raise request brings B back in front.
+    raise_b = true;
+    step({5, 5}, false);
+    raise_b = false;
+    step(both, false);
+    step(both, true);
+    step(both, false);
+    EXPECT_TRUE(b.button.clicked);
+}
+
 // Jobs keep waking the window while it closes: once the facade is gone no
 // wake-up is under way or reaches SDL any more, so the window may quit SDL
 // right after while the jobs still hold their handles.

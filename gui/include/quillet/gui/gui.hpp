@@ -56,6 +56,21 @@ struct PanelFrame {
     Margin inner_margin;
 };
 
+// A window the user arranges: moved by its title bar, resized at its edges,
+// collapsed by its arrow and closed by its close button. It is known by `id`
+// apart from its title, so two windows with one title are two windows, and it
+// keeps its place and size while it stays open.
+struct ToolWindow {
+    std::string_view title;
+    std::string_view id;
+    // The size it takes, centred on the screen, in the frame it appears.
+    Vec2 initial_size{400.0f, 300.0f};
+    Vec2 min_size{160.0f, 80.0f};
+    // Expand it and bring it in front of the other windows in this frame.
+    bool raise = false;
+    FontId font = FontId::proportional(12.5f);
+};
+
 struct DialogWindow {
     std::string_view title;
     // Keeps the window's identity when its title changes with the language.
@@ -176,6 +191,10 @@ class Gui {
     bool popup_open() const;
     // Closes every open pop-up (Escape over an open menu).
     void close_popups();
+    // A tool window (above) with `body` in a region that scrolls when the
+    // content is taller than the window. Returns false in the frame its close
+    // button was clicked.
+    bool tool_window(const ToolWindow& window, FunctionRef<void(Ui&)> body);
     // A dialog window anchored at the centre of the screen, which cannot be
     // moved, collapsed or resized, with a close button in its title bar.
     // Returns false in the frame its close button was clicked.

@@ -237,6 +237,10 @@ class Ui {
     void separator();
     // Closes the pop-up menu this region is drawn in.
     void close_menu();
+    // The next text field placed takes the keyboard focus.
+    void focus_next();
+    // Inside a scroll area: scrolls it as little as needed to show `rect`.
+    void scroll_to(Rect rect);
     // A one-line text field `width` wide editing `text`.
     Response text_field(std::string_view salt, std::string& text, float width,
                         const TextFieldLook& look = {});

@@ -1,0 +1,52 @@
+// Tool windows: the toolkit's own window with its title bar, collapse arrow,
+// close button and resize edges, placed in the middle of the screen when it
+// appears and then left where the user puts it.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gui_impl.hpp"
+#include "quillet/gui/gui.hpp"
+
+namespace quillet::gui {
+
+bool Gui::tool_window(const ToolWindow& window, FunctionRef<void(Ui&)> body) {
+    ImGui::SetCurrentContext(impl_->context);
+    float size = 0.0f;
+    ImFont* font = impl_->font_for(window.font, &size);
+    const Rect screen = screen_rect();
+    ImGui::SetNextWindowPos(to_im(screen.center()), ImGuiCond_Appearing, {0.5f, 0.5f});
+    ImGui::SetNextWindowSize(to_im(window.initial_size), ImGuiCond_Appearing);
+    ImGui::SetNextWindowSizeConstraints(to_im(window.min_size),
+                                        {std::max(window.min_size.x, screen.width()),
+                                         std::max(window.min_size.y, screen.height())});
+    if (window.raise) {
+        ImGui::SetNextWindowCollapsed(false, ImGuiCond_Always);
+        ImGui::SetNextWindowFocus();
+    }
+    std::string name(window.title);
+    name += "###";
+    name += window.id;
+    bool open = true;
+    if (font != nullptr)
+        ImGui::PushFont(font);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
+    const bool shown = ImGui::Begin(name.c_str(), &open, flags);
+    if (ImGui::IsWindowAppearing() || window.raise)
+        request_repaint();
+    if (shown) {
+        const Vec2 origin = from_im(ImGui::GetCursorScreenPos());
+        const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+        Ui inner(*this, {origin, {origin.x + width, origin.y + 1.0e6f}}, Layout::top_down(),
+                 ImHashStr(window.id.data(), window.id.size(), root_id()));
+        body(inner);
+    }
+    ImGui::End();
+    if (font != nullptr)
+        ImGui::PopFont();
+    return open;
+}
+
+}  // namespace quillet::gui
