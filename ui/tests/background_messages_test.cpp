@@ -200,12 +200,12 @@ TEST(BackgroundMessages, PluginScans) {
     EXPECT_FALSE(app.au_scan_running);
     ASSERT_TRUE(app.au_effects);
     EXPECT_EQ(*app.au_effects, effects);
-    EXPECT_EQ(app.status.text, "Found 3 LV2 plug-ins (2 3rd-party + 1 Apple Studio) in 40ms");
+    EXPECT_EQ(app.status.text, "Found 3 LV2 plug-ins (2 3rd-party + 1 Built-in) in 40ms");
 
     deliver(app, Message::AudioUnitsScanned{{}, 1.0});
     ASSERT_TRUE(app.au_effects);
     EXPECT_TRUE(app.au_effects->empty());
-    EXPECT_EQ(app.status.text, "Found 0 LV2 plug-ins (0 3rd-party + 0 Apple Studio) in 1ms");
+    EXPECT_EQ(app.status.text, "Found 0 LV2 plug-ins (0 3rd-party + 0 Built-in) in 1ms");
     // Update and scan results that no counted job sent never wrap the count.
     EXPECT_EQ(app.pending_jobs, 0u);
 }

@@ -105,10 +105,11 @@ void apply(App& app, Language l, Message::AudioUnitsScanned& m) {
             return e.component_manufacturer != au::kPlatformManufacturerCode;
         }));
     app.au_effects = std::move(m.effects);
-    set_status_message(app,
-                       texts::kPluginsFound.format(l, total, native::kPluginFormatName, others,
-                                                   total - others, m.elapsed_ms),
-                       false);
+    set_status_message(
+        app,
+        texts::kPluginsFound.format(l, total, native::kPluginFormatName, others, total - others,
+                                    native::kPlatformEffectsName, m.elapsed_ms),
+        false);
 }
 
 void apply(App& app, Language l, Message::UpdateCheckDone& m) {

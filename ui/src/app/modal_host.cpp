@@ -48,7 +48,8 @@ void open_au_browser(App& app, std::optional<std::uint64_t> target) {
     AudioUnitsModal browser;
     browser.target = target;
     app.pending_modal = browser;
-    if (!app.au_scan_running)
+    // A list already scanned is shown as it is; the browser's Rescan renews it.
+    if (!app.au_effects && !app.au_scan_running)
         start_au_scan(app);
 }
 
@@ -304,8 +305,15 @@ void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
     window.max_width = spec.max_width;
     window.fixed_size = spec.fixed_size;
     window.font = gui.style().text.body;
-    ModalEnv env{working, app.language, app.palette, app.project,
-                 flags,   audio_state_view(app), app.keymap};
+    ModalEnv env{working,
+                 app.language,
+                 app.palette,
+                 app.project,
+                 flags,
+                 audio_state_view(app),
+                 app.keymap,
+                 &app.au_effects,
+                 app.au_scan_running};
     flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_body(env, ui); });
     app.modal_main_action_rect = flags.main_action_rect;
     finish_modal_frame(app, std::move(working), std::move(flags));

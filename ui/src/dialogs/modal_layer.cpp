@@ -12,6 +12,7 @@
 #include "quillet/native/au_host.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/shortcuts/shortcut_sheet.hpp"
+#include "quillet/ui/plugins/au_browser.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -103,6 +104,13 @@ void draw_modal(ModalEnv& env, gui::Ui& ui) {
                            ui, SheetView{env.language, &env.palette, env.keymap});
                        env.flags.keymap = answer.chosen;
                        env.flags.close = env.flags.close || answer.close;
+                   },
+                   [&](AudioUnitsModal& m) {
+                       static const std::optional<std::vector<au::AuEffectInfo>> kNone;
+                       const AuBrowserContext context{env.language, env.palette,
+                                                      env.au_effects ? *env.au_effects : kNone,
+                                                      env.au_scan_running, env.project};
+                       draw_au_browser(ui, m, context, env.flags);
                    },
                    [](auto&) {},
                },

@@ -9,6 +9,7 @@
 #include "quillet/ui/text/localized_text.hpp"
 #include "quillet/ui/shortcuts/shortcut_sheet.hpp"
 #include "quillet/ui/shortcuts/shortcut_texts.hpp"
+#include "quillet/ui/plugins/plugin_texts.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
 #include "quillet/ui/tour/tour_texts.hpp"
@@ -468,6 +469,54 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kMonoOnHover,
         &kPdcHover,
         &kHoldMetersReset,
+        // plugins/plugin_texts.hpp
+        &kBrowserSearchHint,
+        &kBrowserClear,
+        &kBrowserClearHover,
+        &kBrowserRescan,
+        &kGroupAll,
+        &kGroupEq,
+        &kGroupDynamics,
+        &kGroupReverb,
+        &kGroupVoiceFx,
+        &kNoPluginsMatch,
+        &kAddBadge,
+        &kLoaded,
+        &kClickToInsert,
+        &kTargetMasterBus,
+        &kMissingTrackName,
+        &kOpenUiOnAdd,
+        &kBrowserKeyHint,
+        &kPlatformDescriptions[0],
+        &kPlatformDescriptions[1],
+        &kPlatformDescriptions[2],
+        &kPlatformDescriptions[3],
+        &kPlatformDescriptions[4],
+        &kPlatformDescriptions[5],
+        &kPlatformDescriptions[6],
+        &kPlatformDescriptions[7],
+        &kPlatformDescriptions[8],
+        &kPlatformDescriptions[9],
+        &kPlatformDescriptions[10],
+        &kPlatformDescriptions[11],
+        &kPlatformDescriptions[12],
+        &kPlatformDescriptions[13],
+        &kPlatformDescriptions[14],
+        &kPlatformDescriptions[15],
+        &kPlatformDescriptions[16],
+        &kPlatformDescriptions[17],
+        &kPlatformDescriptions[18],
+        &kPlatformDescriptions[19],
+        &kPlatformDescriptions[20],
+        &kPlatformDescriptions[21],
+        &kPlatformDescriptions[22],
+        &kAddPluginButton,
+        &kRenderChip,
+        &kSlotError,
+        &kPresetMenu,
+        &kChipUi,
+        &kEditorNoControls,
+        &kEditorDefaultHint,
     };
     return kAll;
 }
@@ -592,7 +641,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kSavedProject, "sf"},
         {&kOpenProjectError, "s"},
         {&kOpenedProject, "suuf"},
-        {&kPluginsFound, "usuuf"},
+        {&kPluginsFound, "usuusf"},
         {&kUpdateAvailable, "s"},
         {&kUpToDate, "s"},
         {&kUpdatedRestarting, "s"},
@@ -649,6 +698,23 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kRemovedPlugin, "ss"},
         {&kRenderedPluginChain, "s"},
         {&kRenderPluginsFailed, "ss"},
+        // plugins/plugin_texts.hpp
+        {&kScanningPlugins, "s"},
+        {&kBrowserRescanHover, "s"},
+        {&kSourceAll, "u"},
+        {&kSourceThirdParty, "u"},
+        {&kSourcePlatform, "su"},
+        {&kNoThirdPartyPlugins, "ss"},
+        {&kCardDetail, "ss"},
+        {&kCardHover, "sssss"},
+        {&kGenericDescription, "ss"},
+        {&kSlotCount, "u"},
+        {&kFailedSlotHover, "ssss"},
+        {&kSlotLatencyHover, "ssf"},
+        {&kSlotNameHover, "ss"},
+        {&kSlotLatencyDetail, "sf"},
+        {&kSlotNotInstalled, "s"},
+        {&kSlotNotLoaded, "s"},
     };
     return kAll;
 }

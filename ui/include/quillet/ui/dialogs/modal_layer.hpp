@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "quillet/au/au_effect_info.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/gui/geometry.hpp"
 #include "quillet/ui/app/preferences.hpp"
@@ -73,6 +75,10 @@ struct ModalEnv {
     AudioStateView audio = {};
     // The keymap preset in force, as the shortcut cheat sheet shows it.
     KeymapPreset keymap = KeymapPreset::Quillet;
+    // The scanned plug-ins (none until a scan has finished) and whether a scan
+    // runs, as the plug-in browser shows them.
+    const std::optional<std::vector<au::AuEffectInfo>>* au_effects = nullptr;
+    bool au_scan_running = false;
 };
 
 // The window of a dialog kind: its title in the language, and either the widest

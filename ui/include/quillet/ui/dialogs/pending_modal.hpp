@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "quillet/au/au_catalogue.hpp"
 #include "quillet/core/export_format.hpp"
 #include "quillet/core/silence.hpp"
 #include "quillet/core/silence_levels.hpp"
@@ -26,9 +27,8 @@ enum class ToneWave : std::uint8_t { Sine = 0, Square = 1, Saw = 2, Triangle = 3
 using ToneShape = ToneWave;
 
 // The plug-in browser's tabs: where effects come from and how they are grouped.
-// The browser adds its other values; a new browser shows everything.
-enum class AuSourceFilter : std::uint8_t { All = 0 };
-enum class AuGroup : std::uint8_t { All = 0 };
+using au::AuGroup;
+using au::AuSourceFilter;
 
 struct GenerateToneModal {
     float frequency_hz = 440.0f;

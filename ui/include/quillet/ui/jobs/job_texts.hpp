@@ -171,13 +171,13 @@ inline constexpr LocalizedTemplate kOpenedProject{
     "已打开 '{}'（{} 条轨道，{} 个标记，用时 {:.0f}ms）",
     "'{}' 열림 (트랙 {}개, 마커 {}개, {:.0f}ms)"};
 // The count, the plug-in format's name, the other makers' count, the platform
-// maker's count, the milliseconds.
+// maker's count, the name of the platform's own effects, the milliseconds.
 inline constexpr LocalizedTemplate kPluginsFound{
-    "Tìm thấy {} plugin {} ({} bên thứ ba + {} Apple Studio) trong {:.0f}ms",
-    "Found {} {} plug-ins ({} 3rd-party + {} Apple Studio) in {:.0f}ms",
-    "{} 個の {} プラグインを検出 (サードパーティ {} + Apple Studio {}・{:.0f}ms)",
-    "找到 {} 个 {} 插件（第三方 {} + Apple Studio {}，用时 {:.0f}ms）",
-    "{}개의 {} 플러그인 발견 (서드파티 {} + Apple Studio {}, {:.0f}ms)"};
+    "Tìm thấy {} plugin {} ({} bên thứ ba + {} {}) trong {:.0f}ms",
+    "Found {} {} plug-ins ({} 3rd-party + {} {}) in {:.0f}ms",
+    "{0} 個の {1} プラグインを検出 (サードパーティ {2} + {4} {3}・{5:.0f}ms)",
+    "找到 {0} 个 {1} 插件（第三方 {2} + {4} {3}，用时 {5:.0f}ms）",
+    "{0}개의 {1} 플러그인 발견 (서드파티 {2} + {4} {3}, {5:.0f}ms)"};
 inline constexpr LocalizedTemplate kUpdateAvailable{
     "Đã có phiên bản Quillet v{} mới!", "Quillet v{} update is available!",
     "Quillet v{} のアップデートが利用可能です。", "发现新版本 Quillet v{}！",
