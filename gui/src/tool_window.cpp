@@ -36,6 +36,17 @@ bool Gui::tool_window(const ToolWindow& window, FunctionRef<void(Ui&)> body) {
     const bool shown = ImGui::Begin(name.c_str(), &open, flags);
     if (ImGui::IsWindowAppearing() || window.raise)
         request_repaint();
+    if (window.placed != nullptr) {
+        // The close button as the toolkit lays out a title bar.
+        const ImGuiWindow* w = ImGui::GetCurrentWindow();
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const ImRect bar = w->TitleBarRect();
+        const float side = ImGui::GetFontSize();
+        const Vec2 close_min{bar.Max.x - style.FramePadding.x - side, bar.Min.y};
+        window.placed->frame = {from_im(w->Pos), from_im(w->Pos) + from_im(w->Size)};
+        window.placed->close_button = Rect::from_min_size(
+            close_min, {side + 2 * style.FramePadding.x, side + 2 * style.FramePadding.y});
+    }
     if (shown) {
         const Vec2 origin = from_im(ImGui::GetCursorScreenPos());
         const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);

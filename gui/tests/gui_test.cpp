@@ -246,6 +246,8 @@ TEST(Facade, ToolWindowsAreKnownByIdMoveAndComeToTheFront) {
     };
     Seen a, b;
     bool raise_b = false;
+    bool a_open = true;
+    ToolWindow::Placement placed_a;
     auto draw = [&] {
         a = {};
         b = {};
@@ -255,13 +257,15 @@ TEST(Facade, ToolWindowsAreKnownByIdMoveAndComeToTheFront) {
             w.id = id;
             w.initial_size = {300, 200};
             w.raise = raise;
+            if (&seen == &a)
+                w.placed = &placed_a;
             return gui->tool_window(w, [&](Ui& ui) {
                 seen.drawn = true;
                 seen.region = ui.max_rect();
                 seen.button = ui.allocate({100, 30}, Sense::Click, ui.make_id("button"));
             });
         };
-        EXPECT_TRUE(window("editor-a", a, false));
+        a_open = window("editor-a", a, false);
         EXPECT_TRUE(window("editor-b", b, raise_b));
     };
     auto step = [&](Vec2 p, bool down) { frame(*gui, p, down, draw); };
@@ -314,6 +318,16 @@ TEST(Facade, ToolWindowsAreKnownByIdMoveAndComeToTheFront) {
     step(both, true);
     step(both, false);
     EXPECT_TRUE(b.button.clicked);
+    EXPECT_TRUE(a_open);
+
+    // A's close button, where the placement says it is: A answers false once.
+    EXPECT_TRUE(placed_a.frame.contains(a.region.min));
+    const Vec2 close = placed_a.close_button.center();
+    EXPECT_LT(close.y, a.region.min.y);
+    step(close, false);
+    step(close, true);
+    step(close, false);
+    EXPECT_FALSE(a_open);
 }
 
 // Jobs keep waking the window while it closes: once the facade is gone no

@@ -94,8 +94,18 @@ TEST(BackgroundMessages, SavesUpdateOnlyTheProjectThatWasSaved) {
     EXPECT_TRUE(app.project.dirty);
     EXPECT_EQ(app.status.text, "Saved project 'Song.quillet' in 32ms");
 
+    // A plug-in state captured after the copy: unsaved, although the revision
+    // is the same.
+    ProjectTag before_state = ProjectTag::of(app.project);
+    before_state.plugin_states = app.plugin_state_changes;
+    ++app.plugin_state_changes;
+    deliver(app, saved(before_state));
+    EXPECT_TRUE(app.project.dirty);
+
     // Nothing changed since the copy: saved.
-    deliver(app, saved(ProjectTag::of(app.project)));
+    ProjectTag current = ProjectTag::of(app.project);
+    current.plugin_states = app.plugin_state_changes;
+    deliver(app, saved(current));
     EXPECT_FALSE(app.project.dirty);
 
     // The project was replaced while the save ran: the new one keeps its own

@@ -58,8 +58,10 @@ void apply(App& app, Language l, Message::SaveDone& m) {
         app.project.path = saved.path;
         app.project.name = saved.display_name;
         // Only when nothing changed since the copy was taken is all of it in
-        // the file.
-        if (app.project.revision == m.saved.revision)
+        // the file: no edit, and no plug-in state captured since (those mark
+        // the project unsaved without a new revision).
+        if (app.project.revision == m.saved.revision &&
+            app.plugin_state_changes == m.saved.plugin_states)
             app.project.dirty = false;
     }
     set_status_message(app, texts::kSavedProject.format(l, saved.display_name, m.elapsed_ms),

@@ -169,9 +169,11 @@ void save_project_to(App& app, const fs::path& path) {
         app.close_after_save->save_started = true;
     begin_job(app,
               texts::kSavingProject.format(app.language, file_name_or(path, "project.quillet")));
+    core::Project copy = project_copy_for_job(app);
     spawn_file_job<BackgroundMessage::SaveDone>(
-        app, [copy = project_copy_for_job(app), path](const JobReply& reply) mutable {
-            save_project_job(reply, std::move(copy), path);
+        app, [copy = std::move(copy), path,
+              states = app.plugin_state_changes](const JobReply& reply) mutable {
+            save_project_job(reply, std::move(copy), path, states);
         });
 }
 

@@ -16,6 +16,7 @@
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/fx_panel/fx_panel.hpp"
 #include "quillet/ui/fx_panel/fx_panel_actions.hpp"
+#include "quillet/ui/plugins/plugin_editor.hpp"
 #include "quillet/ui/timeline/timeline_panel.hpp"
 
 namespace quillet::ui {
@@ -247,6 +248,8 @@ void update(App& app, gui::Gui& gui) {
     show_modal_layer(app, gui);
     follow_update_restart(app, gui, now);
     show_file_dialog_window(app, gui);
+    // The plug-in editors lie above the dialogs and below the tour.
+    show_plugin_editor_windows(gui, palette, language);
     if (app.tour)
         draw_quick_tour(app, gui);
 

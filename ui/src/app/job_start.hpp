@@ -38,7 +38,8 @@ inline void begin_job(App& app, std::string_view progress) {
 }
 
 // Save and export: the current state of every live plug-in goes into its slot
-// before the copy the job writes is taken.
+// before the copy the job writes is taken (forced: a control moved since the
+// last periodic pass is in the copy too).
 inline core::Project project_copy_for_job(App& app) {
     sync_au_states(app, true);
     return app.project;

@@ -22,8 +22,10 @@ bool sync_au_states(App& app, bool forced) {
         registry->sync_dirty_states(app.project.master_fx.au_plugins, forced)) {
         changed = true;
     }
-    if (changed)
+    if (changed) {
         app.project.dirty = true;
+        ++app.plugin_state_changes;
+    }
     return changed;
 }
 

@@ -29,10 +29,12 @@ void import_audio_job(const JobReply& reply, std::filesystem::path path,
     reply.send(std::move(done));
 }
 
-void save_project_job(const JobReply& reply, core::Project copy, std::filesystem::path path) {
+void save_project_job(const JobReply& reply, core::Project copy, std::filesystem::path path,
+                      std::uint64_t plugin_states) {
     const JobClock clock;
     BackgroundMessage::SaveDone done;
     done.saved = ProjectTag::of(copy);
+    done.saved.plugin_states = plugin_states;
     std::string display_name = saved_display_name(path, copy.name);
     if (auto written = core::write_project_file(copy, path); written) {
         done.outcome = BackgroundMessage::SavedProject{std::move(path), std::move(display_name)};

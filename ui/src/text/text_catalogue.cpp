@@ -516,7 +516,6 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kPresetMenu,
         &kChipUi,
         &kEditorNoControls,
-        &kEditorDefaultHint,
     };
     return kAll;
 }

@@ -69,6 +69,13 @@ struct ToolWindow {
     // Expand it and bring it in front of the other windows in this frame.
     bool raise = false;
     FontId font = FontId::proportional(12.5f);
+    // Where it lies this frame, when asked: its outer frame and its close
+    // button (for tests and probes, which point at them).
+    struct Placement {
+        Rect frame;
+        Rect close_button;
+    };
+    Placement* placed = nullptr;
 };
 
 struct DialogWindow {

@@ -112,6 +112,10 @@ struct App {
     // their next block and remove what they were writing. Jobs keep a copy
     // (`JobReply::cancel`).
     std::shared_ptr<std::atomic<bool>> jobs_cancelled = std::make_shared<std::atomic<bool>>(false);
+    // Counts the plug-in state captures that changed a slot. They set the
+    // unsaved flag without a new revision, so a save compares this too before
+    // it clears the flag.
+    std::uint64_t plugin_state_changes = 0;
     // Resident memory of the process in MiB.
     double ram_mib = 0.0;
     // Milliseconds from the program's start to the end of building this record.

@@ -26,6 +26,9 @@ namespace quillet::ui {
 struct ProjectTag {
     std::uint64_t identity = 0;
     std::uint64_t revision = 0;
+    // `App::plugin_state_changes` when the copy was taken: plug-in states
+    // captured later are not in what the job wrote.
+    std::uint64_t plugin_states = 0;
 
     static ProjectTag of(const core::Project& project) {
         return {project.identity(), project.revision};

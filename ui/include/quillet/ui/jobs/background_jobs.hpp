@@ -55,8 +55,10 @@ BackgroundMessage::Kind failed_job_answer(std::string text) {
 
 // Decodes the file at `sample_rate`: ImportDone.
 void import_audio_job(const JobReply& reply, std::filesystem::path path, std::uint32_t sample_rate);
-// Writes the copy to `path`: SaveDone, tagged with the copy's identity and revision.
-void save_project_job(const JobReply& reply, core::Project copy, std::filesystem::path path);
+// Writes the copy to `path`: SaveDone, tagged with the copy's identity and
+// revision and the count of plug-in state changes it holds.
+void save_project_job(const JobReply& reply, core::Project copy, std::filesystem::path path,
+                      std::uint64_t plugin_states = 0);
 // Reads a project file: OpenDone.
 void open_project_job(const JobReply& reply, std::filesystem::path path);
 // The mix of [start, end) into one file: ExportDone.

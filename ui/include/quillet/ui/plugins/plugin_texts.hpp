@@ -208,8 +208,5 @@ inline constexpr LocalizedText kEditorNoControls{
     "Plugin này không có nút điều khiển.", "This plug-in has no controls.",
     "このプラグインには操作項目がありません。", "此插件没有可调参数。",
     "이 플러그인에는 조절 항목이 없습니다."};
-inline constexpr LocalizedText kEditorDefaultHint{
-    "Bấm đúp để về giá trị mặc định", "Double-click for the default value",
-    "ダブルクリックで既定値に戻す", "双击恢复默认值", "더블클릭하면 기본값으로 돌아갑니다"};
 
 }  // namespace quillet::ui::texts
