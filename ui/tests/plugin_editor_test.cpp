@@ -32,7 +32,7 @@ TEST(PluginEditor, WindowSizeFromThePreferredSize) {
             << c.preferred.x << "x" << c.preferred.y;
     }
     // The generic editor asks for its rows; a long list scrolls in 900 points.
-    EXPECT_EQ(plugin_editor_window_size(plugin_editor_preferred_size(1)).y, 400.0f);
+    EXPECT_EQ(plugin_editor_window_size(plugin_editor_preferred_size(1)).y, 220.0f);
     EXPECT_EQ(plugin_editor_window_size(plugin_editor_preferred_size(200)).y, 900.0f);
 }
 

@@ -37,7 +37,9 @@ bool finite_range(const EditorParameter& p) {
 
 gui::Vec2 plugin_editor_preferred_size(std::size_t parameters) {
     const float rows = static_cast<float>(std::max<std::size_t>(parameters, 1));
-    return {kPreferredWidth, 2 * kBodyMargin + rows * (kRowHeight + kRowGap)};
+    // Never under the 80 points below which a size counts as unsaid: a plug-in
+    // with one control gets a small window, not the default one.
+    return {kPreferredWidth, std::max(2 * kBodyMargin + rows * (kRowHeight + kRowGap), 80.0f)};
 }
 
 EditorParameter read_editor_parameter(QuilletAuInstance* handle, std::uint32_t index) {

@@ -5,12 +5,16 @@
 // arguments are the program's (--onboarding, --tour).
 //   quillet_timeline_layout_probe <width> <height> [program arguments...]
 // Output lines: "<name> <x> <y>", window coordinates, rounded. While the quick
-// setup shows, its rows and cards too; and the quick tour's first area.
+// setup shows, its rows and cards too; and the quick tour's first area. With
+// "plugin_editor" as the only further argument, the editor window of the swh
+// amplifier instead: its gain control's centre and left end.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quillet/core/asset.hpp"
@@ -20,6 +24,10 @@
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/chrome/transport_bar.hpp"
 #include "quillet/ui/dialogs/quick_setup.hpp"
+#include "quillet/au/au_registry.hpp"
+#include "quillet/core/object_id.hpp"
+#include "quillet/testing/lv2_plugins.hpp"
+#include "quillet/ui/plugins/plugin_editor.hpp"
 
 using namespace quillet::ui;
 namespace gui = quillet::gui;
@@ -30,6 +38,34 @@ void print(const char* name, gui::Vec2 at) {
     std::printf("%s %ld %ld\n", name, std::lround(at.x), std::lround(at.y));
 }
 
+// The amplifier's editor as the window test opens it: the editor window is
+// placed by the screen's size and its parameter count alone.
+int probe_plugin_editor(gui::Gui& g, App& app, gui::Vec2 size) {
+    auto slot = quillet::testing::installed_slot<quillet::settings::AuPluginSlot>(
+        quillet::testing::kAmp, quillet::core::next_object_id());
+    if (slot.component_type == 0)
+        return 1;
+    quillet::au::open_au_window(app.audio.au_registry, slot, app.project.sample_rate, "Probe");
+    std::vector<PluginEditorDrawn> drawn;
+    for (int i = 0; i < 500 && drawn.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int k = 0; k < 2; ++k) {
+            gui::FrameInput input;
+            input.frame_seconds = 1.0f / 60.0f;
+            g.begin_frame(input, size, false);
+            drawn = show_plugin_editor_windows(g, app.palette, app.language);
+            g.end_frame();
+        }
+    }
+    if (drawn.empty() || drawn[0].controls.empty())
+        return 1;
+    const gui::Rect gain = drawn[0].controls[0];
+    print("editor_gain", gain.center());
+    print("editor_gain_left", {gain.min.x + 5.0f, gain.center().y});
+    quillet_au_close_window(drawn[0].handle);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,8 +73,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: timeline_layout_probe <width> <height> [arguments...]\n");
         return 2;
     }
+    const bool plugin_editor = argc == 4 && std::string(argv[3]) == "plugin_editor";
     std::vector<std::string> args{"quillet"};
-    for (int i = 3; i < argc; ++i)
+    for (int i = 3; i < argc && !plugin_editor; ++i)
         args.emplace_back(argv[i]);
     const gui::Vec2 size{static_cast<float>(std::atof(argv[1])),
                          static_cast<float>(std::atof(argv[2]))};
@@ -52,6 +89,8 @@ int main(int argc, char** argv) {
         update(*app, *g);
         g->end_frame();
     }
+    if (plugin_editor)
+        return probe_plugin_editor(*g, *app, size);
 
     // The transport row: below the menu row, the top panel's 5-point margin,
     // the title row, and the separator with its 4 + 5 points.

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The real program under its own Xvfb display with a sound server: an imported
+# tone plays into the default sink; Ctrl+P opens the plug-in browser (which
+# scans the installed LV2 plug-ins); typing the swh amplifier's name and Enter
+# adds it to the track with its editor window open; dragging the editor's gain
+# control to the bottom of its range (-70 dB) drops the level on the sink's
+# monitor by those 70 dB.
+#   plugin_window_test.sh <quillet executable> <layout probe>
+set -euo pipefail
+quillet=$1
+probe=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../testing/scripts/window_test_lib.sh"
+source "$here/../../../testing/scripts/pulse_server.sh"
+wt_init plugins sox parec pactl
+own_server=0
+cleanup_all() {
+  [ -n "${parec_pid:-}" ] && kill "$parec_pid" 2>/dev/null || true
+  wt_cleanup
+  [ "$own_server" = 1 ] && stop_pulse_server
+  return 0
+}
+trap cleanup_all EXIT
+pactl info >/dev/null 2>&1 || { start_pulse_server >/dev/null && own_server=1; }
+pactl info >/dev/null 2>&1 || fail "no sound server"
+sink=$(pactl get-default-sink)
+
+# Where the layout puts the play button and the amplifier editor's gain.
+wt_seed_config "$work/config"
+wt_seed_config "$work/probe"
+for mode in "" plugin_editor; do
+  XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
+    PULSE_SERVER=unix:/nonexistent "$probe" 1400 860 $mode >>"$work/layout" 2>"$work/probe.log" ||
+    { cat "$work/probe.log"; fail "the layout probe ($mode) failed"; }
+done
+pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+
+wt_start_xvfb
+sox -n -r 48000 -c 2 -b 16 "$work/Tone.wav" synth 40 sine 440 gain -6
+wt_zenity_stand_in
+wt_zenity_answer "$work/Tone.wav"
+wt_start_app "$quillet"
+wt_wait_window
+x=$win_x y=$win_y
+[ "$win_w" = 1400 ] && [ "$win_h" = 860 ] || fail "window is ${win_w}x${win_h}, not 1400x860"
+
+# The capture of the sink's monitor runs from here to the end; a level is read
+# between two byte offsets of it (8 bytes a frame at 48 kHz).
+parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/capture.f32" &
+parec_pid=$!
+offset() { stat -c %s "$work/capture.f32"; }
+level() {  # level FROM_BYTE TO_BYTE: RMS in dBFS
+  python3 - "$work/capture.f32" "$1" "$2" <<'EOF'
+import array, math, sys
+with open(sys.argv[1], "rb") as f:
+    data = f.read()
+a, b = int(sys.argv[2]) // 8 * 8, int(sys.argv[3]) // 8 * 8
+s = array.array("f")
+s.frombytes(data[a:b])
+rms = math.sqrt(sum(v * v for v in s) / max(len(s), 1))
+print(f"{20 * math.log10(max(rms, 1e-12)):.2f}")
+EOF
+}
+second=$((48000 * 8))
+
+# 1. Import the tone (File > Import Audio…) and play it.
+wt_menu_titles
+wt_pick_item 1 3
+wt_wait_log "Imported 'Tone' (" || fail "the tone was not imported"
+wt_point_and_click $((x + $(pos play 2))) $((y + $(pos play 3)))
+sleep 1.5
+start=$(offset)
+sleep 1
+playing=$(level "$start" "$(offset)")
+echo "the tone on the monitor: $playing dBFS"
+python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > -20 else 1)" "$playing" ||
+  fail "the imported tone did not play ($playing dBFS)"
+
+# 2. Ctrl+P opens the browser; it scans the installed plug-ins.
+xdotool mousemove $((x + 700)) $((y + 120))
+xdotool key ctrl+p
+wt_wait_log "LV2 plug-ins (" || fail "the browser's scan never reported"
+sleep 1
+wt_shot browser
+
+# 3. Typing the amplifier's name and Enter adds it, with its editor open.
+xdotool type --delay 40 "Simple amplifier"
+sleep 1
+wt_shot typed
+xdotool key Return
+wt_wait_log "Added Audio Unit 'Simple amplifier' (Steve Harris)" ||
+  fail "typing the name and Enter added nothing"
+gain_x=$((x + $(pos editor_gain 2)))
+gain_y=$((y + $(pos editor_gain 3)))
+left_x=$((x + $(pos editor_gain_left 2)))
+shown=0
+for _ in $(seq "${POLLS:-120}"); do
+  wt_shot shot
+  ink=$(python3 "$here/menu_shot.py" diff "$work/typed.png" "$work/shot.png" \
+    $((gain_x - 100)) $((gain_y - 20)) 200 40 | awk '{print $1}')
+  [ "$ink" -gt 200 ] && { shown=1; break; }
+  sleep 0.5
+done
+[ "$shown" = 1 ] || fail "the amplifier's editor did not open"
+cp "$work/shot.png" "$work/editor.png"
+sleep 1
+before=$(level $(( $(offset) - second )) "$(offset)")
+
+# 4. Drag the gain control to the bottom of its range.
+xdotool mousemove "$gain_x" "$gain_y"
+sleep 0.4
+xdotool mousemove_relative 1 0
+sleep 0.4
+xdotool mousedown 1
+sleep 0.3
+for step in 1 2 3 4; do
+  xdotool mousemove $((gain_x - (gain_x - left_x + 40) * step / 4)) "$gain_y"
+  sleep 0.2
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 1
+from=$(offset)
+sleep 1
+after=$(level "$from" "$(offset)")
+wt_shot dragged
+echo "monitor level with the gain at 0 dB: $before dBFS; at the bottom: $after dBFS"
+python3 -c "
+import sys
+drop = float(sys.argv[1]) - float(sys.argv[2])
+print(f'drop {drop:.2f} dB')
+sys.exit(0 if abs(drop - 70.0) < 1.5 else 1)" "$before" "$after" ||
+  fail "the gain at -70 dB did not drop the level by 70 dB ($before -> $after dBFS)"
+
+wt_stop_app
+echo "plug-in window test passed"
