@@ -18,16 +18,21 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench_case.hpp"
+#include "quillet/au/au_catalogue.hpp"
 #include "quillet/core/asset.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
+#include "quillet/ui/app/modal_host.hpp"
+#include "quillet/ui/plugins/au_chain.hpp"
+#include "quillet/au/au_scan.hpp"
 
 namespace quillet::bench {
 namespace {
@@ -74,8 +79,12 @@ struct Window {
         input.frame_seconds = 1.0f / 60.0f;
         gui->begin_frame(input, {1400, 860}, false);
         ui::update(*app, *gui);
+        if (extra)
+            extra(*gui);
         gui->end_frame();
     }
+    // Drawn after the update in each frame, when set.
+    std::function<void(gui::Gui&)> extra;
     // Mean CPU per frame over `n` frames; `before` runs ahead of each frame.
     template <class F>
     double ms_per_frame(int n, F&& before) {
@@ -156,6 +165,98 @@ int run_ruler_and_footer(Window& w, const core::AssetRef& asset) {
     return 0;
 }
 
+// `count` scanned effects, as the scan sorts them, with names that match the
+// catalogue's keyword rules in turn.
+std::vector<au::AuEffectInfo> plugin_effects(int count) {
+    static const char* const kKinds[] = {"Compressor", "Reverb", "Parametric EQ", "Saturator",
+                                         "Delay", "Limiter", "Chorus", "Gate"};
+    std::vector<au::AuEffectInfo> effects;
+    for (int i = 0; i < count; ++i) {
+        au::AuEffectInfo e;
+        e.name = fmt::format("{} {}", kKinds[i % 8], i);
+        e.manufacturer_name = fmt::format("Maker {}", i % 50);
+        e.component_type = 0x61756678;
+        e.component_subtype = 0x41000000u + static_cast<std::uint32_t>(i);
+        e.component_manufacturer = 0x4d000000u + static_cast<std::uint32_t>(i % 50);
+        effects.push_back(std::move(e));
+    }
+    au::sort_au_effects(effects);
+    return effects;
+}
+
+
+// quillet-bench frame plugins: the plug-in browser open over 2,000 scanned
+// effects with a search typed, against the same frame with it closed; and an
+// insert chain of 8 live plug-ins drawn beside the frame, against an empty
+// chain. The result is the larger of the two additions.
+int run_plugins(Window& w) {
+    const int n = 200;
+    auto nothing = [](int) {};
+    auto settle = [&] {
+        for (int i = 0; i < 10; ++i)
+            w.frame();
+    };
+    w.app->project = core::Project(48000);
+    ui::add_track(*w.app, "Vocals");
+    settle();
+    const double closed = w.ms_per_frame(n, nothing);
+    w.app->au_effects = plugin_effects(2000);
+    ui::open_au_browser(*w.app, std::nullopt);
+    std::get<ui::AudioUnitsModal>(*w.app->pending_modal).search = "comp";
+    settle();
+    const double open = w.ms_per_frame(n, nothing);
+    w.app->pending_modal.reset();
+    print_figure("browser closed", closed, "ms");
+    print_figure("browser over 2,000 effects, search typed", open, "ms");
+    print_figure("the browser adds", open - closed, "ms");
+
+    // The chain, drawn where the FX panel's chain sits, with live instances of
+    // four plug-ins, each twice.
+    const std::vector<au::AuEffectInfo> installed = au::scan_au_effects();
+    std::vector<settings::AuPluginSlot> chain;
+    bool changed = false;
+    w.extra = [&](gui::Gui& g) {
+        g.overlay(gui::Rect{{1080, 80}, {1390, 840}}, "bench_chain", gui::Layout::top_down(),
+                  [&](gui::Ui& ui) {
+                      const ui::AuChainContext context{
+                          w.app->palette, w.app->language, "Plugins (LV2)", "Insert plug-ins.",
+                          w.app->project.tracks[0].id, w.app->audio.au_registry.get()};
+                      (void)ui::draw_au_chain(ui, context, chain, changed);
+                  });
+    };
+    settle();
+    const double no_slots = w.ms_per_frame(n, nothing);
+    for (const char* name : {"Simple amplifier", "Fast Lookahead limiter", "MDA Detune",
+                             "Simple delay line, noninterpolating"}) {
+        const auto e = std::find_if(installed.begin(), installed.end(),
+                                    [&](const au::AuEffectInfo& i) { return i.name == name; });
+        if (e == installed.end()) {
+            fmt::print(stderr, "{} is not installed\n", name);
+            return 1;
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            settings::AuPluginSlot slot;
+            slot.id = core::next_object_id();
+            slot.component_type = e->component_type;
+            slot.component_subtype = e->component_subtype;
+            slot.component_manufacturer = e->component_manufacturer;
+            slot.name = e->name;
+            slot.manufacturer_name = e->manufacturer_name;
+            slot.enabled = true;
+            (void)w.app->audio.au_registry->get_or_create(slot, 48000);
+            chain.push_back(slot);
+        }
+    }
+    settle();
+    const double eight = w.ms_per_frame(n, nothing);
+    w.extra = nullptr;
+    print_figure("chain empty", no_slots, "ms");
+    print_figure("chain of 8 live plug-ins", eight, "ms");
+    print_figure("the chain adds", eight - no_slots, "ms");
+    print_result(std::max(open - closed, eight - no_slots), "ms");
+    return 0;
+}
+
 int run(const std::vector<std::string>& args) {
     const fs::path config = fs::temp_directory_path() / "quillet-bench-frame";
     fs::create_directories(config / "quillet");
@@ -165,6 +266,10 @@ int run(const std::vector<std::string>& args) {
     // The update check reaches no server: a closed loopback port.
     setenv("QUILLET_UPDATE_URL", "http://127.0.0.1:9/quillet/latest.json", 1);
 
+    if (std::find(args.begin(), args.end(), "plugins") != args.end()) {
+        Window w;
+        return run_plugins(w);
+    }
     const core::AssetRef asset = hour_asset();
     if (std::find(args.begin(), args.end(), "ruler") != args.end()) {
         Window w;
@@ -226,7 +331,8 @@ int run(const std::vector<std::string>& args) {
 
 QUILLET_BENCH_CASE("frame",
                    "interface thread CPU per frame with 32 one-hour tracks ('ruler': what the "
-                   "ruler and footer add at 64 x 200 clips)",
+                   "ruler and footer add at 64 x 200 clips; 'plugins': what the plug-in browser "
+                   "and an 8-slot chain add)",
                    run);
 
 }  // namespace quillet::bench

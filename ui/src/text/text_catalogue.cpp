@@ -515,6 +515,8 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kSlotError,
         &kPresetMenu,
         &kChipUi,
+        &kChipUp,
+        &kChipDown,
         &kEditorNoControls,
     };
     return kAll;

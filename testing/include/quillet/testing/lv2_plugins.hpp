@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,17 @@
 #include "quillet/native/au_host.hpp"
 
 namespace quillet::testing {
+
+// Puts the test plug-in bundle the project builds (native's tests/lv2, in
+// <build>/test-lv2) in front of the system's LV2 folders. Each module's tests
+// call it before main, before anything scans: every listing reads LV2_PATH.
+#ifdef QUILLET_BINARY_DIR
+inline bool put_test_bundle_on_lv2_path() {
+    std::string path = std::string(QUILLET_BINARY_DIR) + "/test-lv2";
+    path += ":/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2:/usr/local/lib/lv2";
+    return setenv("LV2_PATH", path.c_str(), 1) == 0;
+}
+#endif
 
 // Listed names ("maker: name").
 inline constexpr const char* kAmp = "Steve Harris: Simple amplifier";

@@ -201,6 +201,8 @@ inline constexpr LocalizedTemplate kSlotNotLoaded{
     "{} 플러그인을 불러올 수 없습니다"};
 inline constexpr LocalizedText kPresetMenu{"Preset"};
 inline constexpr LocalizedText kChipUi{"UI"};
+inline constexpr LocalizedText kChipUp{"↑"};
+inline constexpr LocalizedText kChipDown{"↓"};
 
 // [SECTION] Editor windows -----------------------------------------------------
 
