@@ -26,7 +26,14 @@ bool Gui::tool_window(const ToolWindow& window, FunctionRef<void(Ui&)> body) {
         ImGui::SetNextWindowCollapsed(false, ImGuiCond_Always);
         ImGui::SetNextWindowFocus();
     }
-    std::string name(window.title);
+    // The toolkit hides a title's text after "##": a title from outside (a
+    // track's name) shows whole, "# #" for each "##".
+    std::string name;
+    for (char c : window.title) {
+        if (c == '#' && !name.empty() && name.back() == '#')
+            name += ' ';
+        name += c;
+    }
     name += "###";
     name += window.id;
     bool open = true;
