@@ -8,7 +8,7 @@
 #include "app_fixture.hpp"
 #include "quillet/ui/app/command.hpp"
 #include "quillet/ui/app/plugin_scan.hpp"
-#include "quillet/ui/dialogs/modal_layer.hpp"
+#include "quillet/ui/app/modal_host.hpp"
 
 namespace quillet::ui {
 namespace {
