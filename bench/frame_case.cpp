@@ -24,15 +24,15 @@
 
 #include "bench_case.hpp"
 #include "quillet/au/au_catalogue.hpp"
+#include "quillet/au/au_scan.hpp"
 #include "quillet/core/asset.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/frame.hpp"
-#include "quillet/ui/timeline/zoom.hpp"
 #include "quillet/ui/app/modal_host.hpp"
 #include "quillet/ui/plugins/au_chain.hpp"
-#include "quillet/au/au_scan.hpp"
+#include "quillet/ui/timeline/zoom.hpp"
 
 namespace quillet::bench {
 namespace {
