@@ -1,13 +1,15 @@
 #include "quillet/ui/fx_panel/au_chain_panel.hpp"
 
+#include "quillet/ui/plugins/au_chain.hpp"
+
 namespace quillet::ui {
 
-std::optional<FxPanelRequest> au_chain_panel(gui::Ui& /*ui*/, FxPage& /*page*/,
-                                             std::string_view /*title*/, std::string_view /*hint*/,
-                                             ChainTarget /*target*/,
-                                             std::vector<settings::AuPluginSlot>& /*chain*/,
-                                             const au::AuRegistry* /*registry*/) {
-    return std::nullopt;
+std::optional<FxPanelRequest> au_chain_panel(gui::Ui& ui, FxPage& page, std::string_view title,
+                                             std::string_view hint, ChainTarget target,
+                                             std::vector<settings::AuPluginSlot>& chain,
+                                             const au::AuRegistry* registry) {
+    const AuChainContext context{page.palette, page.language, title, hint, target, registry};
+    return draw_au_chain(ui, context, chain, page.changed);
 }
 
 }  // namespace quillet::ui

@@ -174,7 +174,8 @@ gui::Rect parameter_row(gui::Ui& ui, const ThemePalette& palette, QuilletAuInsta
                     const float t_default = editor_position(p, p.default_value);
                     const float width = std::max(row.available_size().x - 46.0f, 60.0f);
                     if (slider_row(row, palette, t, palette.accent, editor_value_text(p, value),
-                                   0.0f, 1.0f, t_default, width)) {
+                                   0.0f, 1.0f, t_default, width)
+                            .changed) {
                         // A double-click asks for the default itself, exactly.
                         const float v = t == t_default ? p.default_value : editor_value_at(p, t);
                         quillet_au_set_parameter(handle, index, v);

@@ -19,8 +19,8 @@ namespace quillet::ui {
 // 11 (open the browser or a plug-in window, select a preset, remove, move,
 // render the track through its plug-ins). A slot row that changes a slot in
 // place (its enabled flag) sets the page's changed mark. The registry may be
-// null (no audio system). Until the chain panel is built it draws nothing and
-// returns none.
+// null (no audio system). The panel itself is `draw_au_chain`
+// (`quillet/ui/plugins/au_chain.hpp`).
 std::optional<FxPanelRequest> au_chain_panel(gui::Ui& ui, FxPage& page, std::string_view title,
                                              std::string_view hint, ChainTarget target,
                                              std::vector<settings::AuPluginSlot>& chain,
