@@ -11,6 +11,7 @@
 #include "quillet/core/object_id.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/testing/lv2_plugins.hpp"
+#include "quillet/ui/fx_panel/au_chain_panel.hpp"
 #include "quillet/ui/plugins/au_chain.hpp"
 
 namespace quillet::ui {
@@ -225,6 +226,86 @@ TEST(AuChain, PresetsOfAnMdaPluginInTheUnitsOrder) {
     // Picking the second entry asks for that preset's number.
     EXPECT_EQ(h.click(items[1].second.center()),
               FxPanelRequest::select_preset(h.target, detune.id, instance->presets[1].number));
+}
+
+// In the program's FX panel: flipping a slot's switch is one revision step and
+// the unsaved mark and takes no undo entry; the track's own "Bypass" chip, which
+// also switches the plug-ins off, still makes its entry.
+TEST(AuChain, TheSwitchInTheFxPanelTakesNoUndoEntry) {
+    testing::AppFixture f{"en"};
+    core::Project& project = f.app->project;
+    testing::add_clip_track(project, 0, 4800, "Vocals");
+    project.tracks.edit(0).fx.au_plugins = {quillet::testing::missing_slot<Slot>(11),
+                                            quillet::testing::missing_slot<Slot>(12)};
+    f.frame();
+    f.frame();
+    ASSERT_TRUE(f.app->fx_panel_layout.heading_row);
+    const gui::Rect heading = *f.app->fx_panel_layout.heading_row;
+    const auto click = [&](gui::Vec2 at) {
+        gui::FrameInput in;
+        in.pointer = at;
+        f.frame(in);
+        in.button_down[0] = true;
+        f.frame(in);
+        in.button_down[0] = false;
+        f.frame(in);
+    };
+    const std::size_t entries = project.undo_stack.size();
+    project.dirty = false;
+    const std::uint64_t revision = project.revision;
+
+    // The chain's card follows the heading row; its first slot's switch sits at
+    // the card's left edge, somewhere below the chain's own header.
+    const float x = heading.min.x + 10.0f + 6.0f + 10.0f;
+    for (float y = heading.max.y + 12.0f;
+         y < heading.max.y + 90.0f && project.tracks[0].fx.au_plugins[0].enabled; y += 3.0f)
+        click({x, y});
+    ASSERT_FALSE(project.tracks[0].fx.au_plugins[0].enabled) << "the switch was not found";
+    EXPECT_TRUE(project.tracks[0].fx.au_plugins[1].enabled);
+    EXPECT_EQ(project.revision, revision + 1);
+    EXPECT_TRUE(project.dirty);
+    EXPECT_EQ(project.undo_stack.size(), entries);
+}
+
+// What counts as the switch alone: one slot's flag, nothing else. The track's
+// "Bypass" chip switches every plug-in off along with the sections.
+TEST(AuChain, OnlyOneFlippedSlotIsABypassWithoutUndo) {
+    settings::TrackFxConfig before;
+    before.au_plugins = {quillet::testing::missing_slot<Slot>(1),
+                         quillet::testing::missing_slot<Slot>(2)};
+    struct Case {
+        const char* what;
+        void (*edit)(settings::TrackFxConfig&);
+        bool bypass_only;
+    };
+    const Case cases[] = {
+        {"one switch", [](settings::TrackFxConfig& fx) { fx.au_plugins[1].enabled = false; }, true},
+        {"nothing", [](settings::TrackFxConfig&) {}, false},
+        {"two switches",
+         [](settings::TrackFxConfig& fx) {
+             fx.au_plugins[0].enabled = false;
+             fx.au_plugins[1].enabled = false;
+         },
+         false},
+        {"a switch and the EQ",
+         [](settings::TrackFxConfig& fx) {
+             fx.au_plugins[0].enabled = false;
+             fx.eq.enabled = !fx.eq.enabled;
+         },
+         false},
+        {"a switch and a state",
+         [](settings::TrackFxConfig& fx) {
+             fx.au_plugins[0].enabled = false;
+             fx.au_plugins[0].state_revision += 1;
+         },
+         false},
+        {"a slot removed", [](settings::TrackFxConfig& fx) { fx.au_plugins.pop_back(); }, false},
+    };
+    for (const Case& c : cases) {
+        settings::TrackFxConfig after = before;
+        c.edit(after);
+        EXPECT_EQ(only_a_plugin_bypass_differs(before, after), c.bypass_only) << c.what;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "quillet/gui/gui.hpp"
 #include "quillet/native/au_host.hpp"
 #include "quillet/ui/app/app.hpp"
+#include "quillet/ui/fx_panel/au_chain_panel.hpp"
 #include "quillet/ui/fx_panel/fx_panel_texts.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/timeline/track_header.hpp"
@@ -148,11 +149,13 @@ void show_fx_side_panel(gui::Ui& ui, App& app, const ThemePalette& palette,
     GestureUndo& undo = app.fx_panel_undo;
     if (!undo.ended()) {
         if (track_fx && *track_fx != project.tracks[*current].fx) {
-            undo.record(project);
+            if (!only_a_plugin_bypass_differs(project.tracks[*current].fx, *track_fx))
+                undo.record(project);
             project.tracks.edit(*current).fx = std::move(*track_fx);
         }
         if (master && *master != project.master_fx) {
-            undo.record(project);
+            if (!only_a_plugin_bypass_differs(project.master_fx, *master))
+                undo.record(project);
             project.master_fx = std::move(*master);
         }
         if (changed)

@@ -3,6 +3,7 @@
 // editor windows, removing and moving.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,24 @@ std::optional<FxPanelRequest> au_chain_panel(gui::Ui& ui, FxPage& page, std::str
                                              std::string_view hint, ChainTarget target,
                                              std::vector<settings::AuPluginSlot>& chain,
                                              const au::AuRegistry* registry);
+
+// Whether the page's edited copy `after` differs from `before` in one plug-in
+// slot's enabled flag and nothing else: a flip of that slot's bypass switch,
+// which raises the revision and marks the project unsaved but takes no undo
+// entry (a bypass is a listening check, not an edit).
+template <class FxConfig>
+bool only_a_plugin_bypass_differs(const FxConfig& before, const FxConfig& after) {
+    if (before.au_plugins.size() != after.au_plugins.size())
+        return false;
+    FxConfig probe = after;
+    std::size_t flipped = 0;
+    for (std::size_t i = 0; i < probe.au_plugins.size(); ++i) {
+        if (probe.au_plugins[i].enabled != before.au_plugins[i].enabled) {
+            probe.au_plugins[i].enabled = before.au_plugins[i].enabled;
+            ++flipped;
+        }
+    }
+    return flipped == 1 && probe == before;
+}
 
 }  // namespace quillet::ui
