@@ -229,8 +229,7 @@ TEST(AuChain, PresetsOfAnMdaPluginInTheUnitsOrder) {
 }
 
 // In the program's FX panel: flipping a slot's switch is one revision step and
-// the unsaved mark and takes no undo entry; the track's own "Bypass" chip, which
-// also switches the plug-ins off, still makes its entry.
+// the unsaved mark and takes no undo entry.
 TEST(AuChain, TheSwitchInTheFxPanelTakesNoUndoEntry) {
     testing::AppFixture f{"en"};
     core::Project& project = f.app->project;
@@ -239,8 +238,6 @@ TEST(AuChain, TheSwitchInTheFxPanelTakesNoUndoEntry) {
                                             quillet::testing::missing_slot<Slot>(12)};
     f.frame();
     f.frame();
-    ASSERT_TRUE(f.app->fx_panel_layout.heading_row);
-    const gui::Rect heading = *f.app->fx_panel_layout.heading_row;
     const auto click = [&](gui::Vec2 at) {
         gui::FrameInput in;
         in.pointer = at;
@@ -254,13 +251,9 @@ TEST(AuChain, TheSwitchInTheFxPanelTakesNoUndoEntry) {
     project.dirty = false;
     const std::uint64_t revision = project.revision;
 
-    // The chain's card follows the heading row; its first slot's switch sits at
-    // the card's left edge, somewhere below the chain's own header.
-    const float x = heading.min.x + 10.0f + 6.0f + 10.0f;
-    for (float y = heading.max.y + 12.0f;
-         y < heading.max.y + 90.0f && project.tracks[0].fx.au_plugins[0].enabled; y += 3.0f)
-        click({x, y});
-    ASSERT_FALSE(project.tracks[0].fx.au_plugins[0].enabled) << "the switch was not found";
+    ASSERT_EQ(f.app->fx_panel_layout.plugin_switches.size(), 2u);
+    click(f.app->fx_panel_layout.plugin_switches[0].center());
+    ASSERT_FALSE(project.tracks[0].fx.au_plugins[0].enabled);
     EXPECT_TRUE(project.tracks[0].fx.au_plugins[1].enabled);
     EXPECT_EQ(project.revision, revision + 1);
     EXPECT_TRUE(project.dirty);

@@ -59,10 +59,10 @@ bool show_master_page(gui::Ui& ui, const FxPageInputs& in, settings::MasterBusCo
     ui.add_space(kCardSpacing);
 
     // 5-6. The master plug-in chain.
-    if (auto r = au_chain_panel(ui, page,
-                                texts::kMasterPluginsTitle.format(l, native::kPluginFormatName),
-                                texts::kMasterPluginsHint.format(l, native::kPluginFormatName),
-                                std::nullopt, master.au_plugins, in.registry))
+    if (auto r = au_chain_panel(
+            ui, page, texts::kMasterPluginsTitle.format(l, native::kPluginFormatName),
+            texts::kMasterPluginsHint.format(l, native::kPluginFormatName), std::nullopt,
+            master.au_plugins, in.registry, &in.layout.plugin_switches))
         request = *r;
     ui.add_space(kCardSpacing);
 

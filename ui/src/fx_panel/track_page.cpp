@@ -71,7 +71,7 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
     if (auto request =
             au_chain_panel(ui, page, texts::kTrackPluginsTitle.format(l, native::kPluginFormatName),
                            texts::kTrackPluginsHint.format(l, native::kPluginFormatName), track->id,
-                           fx.au_plugins, in.registry))
+                           fx.au_plugins, in.registry, &in.layout.plugin_switches))
         in.slot = *request;
     ui.add_space(kCardSpacing);
 

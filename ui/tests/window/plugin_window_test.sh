@@ -4,7 +4,7 @@
 # scans the installed LV2 plug-ins); typing the swh amplifier's name and Enter
 # adds it to the track with its editor window open; dragging the editor's gain
 # control to the bottom of its range (-70 dB) drops the level on the sink's
-# monitor by those 70 dB.
+# monitor by those 70 dB; its bypass switch in the FX panel brings the level back.
 #   plugin_window_test.sh <quillet executable> <layout probe>
 set -euo pipefail
 quillet=$1
@@ -131,6 +131,20 @@ drop = float(sys.argv[1]) - float(sys.argv[2])
 print(f'drop {drop:.2f} dB')
 sys.exit(0 if abs(drop - 70.0) < 1.5 else 1)" "$before" "$after" ||
   fail "the gain at -70 dB did not drop the level by 70 dB ($before -> $after dBFS)"
+
+# 5. The slot's bypass switch in the track's FX panel: the tone is back at its
+# level, the amplifier heard no more.
+wt_point_and_click $((x + $(pos chain_switch 2))) $((y + $(pos chain_switch 3)))
+sleep 1
+from=$(offset)
+sleep 1
+bypassed=$(level "$from" "$(offset)")
+wt_shot bypassed
+echo "monitor level with the amplifier bypassed: $bypassed dBFS"
+python3 -c "
+import sys
+sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) < 1.5 else 1)" "$before" "$bypassed" ||
+  fail "bypassing the amplifier did not bring the level back ($before -> $bypassed dBFS)"
 
 wt_stop_app
 echo "plug-in window test passed"

@@ -7,7 +7,8 @@
 // Output lines: "<name> <x> <y>", window coordinates, rounded. While the quick
 // setup shows, its rows and cards too; and the quick tour's first area. With
 // "plugin_editor" as the only further argument, the editor window of the swh
-// amplifier instead: its gain control's centre and left end.
+// amplifier instead: its gain control's centre and left end; and the bypass
+// switch of the amplifier's slot in the FX panel of its track.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,16 +18,16 @@
 #include <thread>
 #include <vector>
 
+#include "quillet/au/au_registry.hpp"
 #include "quillet/core/asset.hpp"
+#include "quillet/core/object_id.hpp"
 #include "quillet/gui/gui.hpp"
+#include "quillet/testing/lv2_plugins.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/chrome/transport_bar.hpp"
 #include "quillet/ui/dialogs/quick_setup.hpp"
-#include "quillet/au/au_registry.hpp"
-#include "quillet/core/object_id.hpp"
-#include "quillet/testing/lv2_plugins.hpp"
 #include "quillet/ui/plugins/plugin_editor.hpp"
 
 using namespace quillet::ui;
@@ -45,6 +46,24 @@ int probe_plugin_editor(gui::Gui& g, App& app, gui::Vec2 size) {
         quillet::testing::kAmp, quillet::core::next_object_id());
     if (slot.component_type == 0)
         return 1;
+    // The FX panel of a selected track holding the amplifier: its bypass switch.
+    std::vector<float> samples(4800, 0.0f);
+    auto asset = quillet::core::Asset::from_stereo_samples("Tone", app.project.sample_rate, samples,
+                                                           samples);
+    if (!asset)
+        return 1;
+    app.timeline_view.selected_track = app.project.add_track_with_asset(*asset, 0);
+    app.project.tracks.edit(0).fx.au_plugins = {slot};
+    for (int i = 0; i < 2; ++i) {
+        gui::FrameInput input;
+        input.frame_seconds = 1.0f / 60.0f;
+        g.begin_frame(input, size, false);
+        update(app, g);
+        g.end_frame();
+    }
+    if (app.fx_panel_layout.plugin_switches.empty())
+        return 1;
+    print("chain_switch", app.fx_panel_layout.plugin_switches[0].center());
     quillet::au::open_au_window(app.audio.au_registry, slot, app.project.sample_rate, "Probe");
     std::vector<PluginEditorDrawn> drawn;
     for (int i = 0; i < 500 && drawn.empty(); ++i) {

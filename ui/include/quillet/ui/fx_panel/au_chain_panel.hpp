@@ -21,11 +21,13 @@ namespace quillet::ui {
 // render the track through its plug-ins). A slot row that changes a slot in
 // place (its enabled flag) sets the page's changed mark. The registry may be
 // null (no audio system). The panel itself is `draw_au_chain`
-// (`quillet/ui/plugins/au_chain.hpp`).
+// (`quillet/ui/plugins/au_chain.hpp`). `switches`, when given, receives where
+// the slots' bypass switches were drawn, for tests and probes.
 std::optional<FxPanelRequest> au_chain_panel(gui::Ui& ui, FxPage& page, std::string_view title,
                                              std::string_view hint, ChainTarget target,
                                              std::vector<settings::AuPluginSlot>& chain,
-                                             const au::AuRegistry* registry);
+                                             const au::AuRegistry* registry,
+                                             std::vector<gui::Rect>* switches = nullptr);
 
 // Whether the page's edited copy `after` differs from `before` in one plug-in
 // slot's enabled flag and nothing else: a flip of that slot's bypass switch,

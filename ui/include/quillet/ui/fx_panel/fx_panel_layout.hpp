@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "quillet/gui/geometry.hpp"
 
@@ -23,6 +24,8 @@ struct FxPanelLayout {
     std::optional<gui::Rect> mono_button;
     std::optional<gui::Rect> scope;
     std::optional<gui::Rect> true_peak_box;
+    // The bypass switches of the page's plug-in chain, in chain order.
+    std::vector<gui::Rect> plugin_switches;
 };
 
 }  // namespace quillet::ui
