@@ -168,8 +168,8 @@ int run_ruler_and_footer(Window& w, const core::AssetRef& asset) {
 // `count` scanned effects, as the scan sorts them, with names that match the
 // catalogue's keyword rules in turn.
 std::vector<au::AuEffectInfo> plugin_effects(int count) {
-    static const char* const kKinds[] = {"Compressor", "Reverb", "Parametric EQ", "Saturator",
-                                         "Delay", "Limiter", "Chorus", "Gate"};
+    static const char* const kKinds[] = {"Compressor", "Reverb",  "Parametric EQ", "Saturator",
+                                         "Delay",      "Limiter", "Chorus",        "Gate"};
     std::vector<au::AuEffectInfo> effects;
     for (int i = 0; i < count; ++i) {
         au::AuEffectInfo e;
@@ -184,11 +184,10 @@ std::vector<au::AuEffectInfo> plugin_effects(int count) {
     return effects;
 }
 
-
 // quillet-bench frame plugins: the plug-in browser open over 2,000 scanned
 // effects with a search typed, against the same frame with it closed; and an
-// insert chain of 8 live plug-ins drawn beside the frame, against an empty
-// chain. The result is the larger of the two additions.
+// insert chain of 8 live plug-ins in the selected track's FX panel, against
+// the empty chain. The result is the larger of the two additions.
 int run_plugins(Window& w) {
     const int n = 200;
     auto nothing = [](int) {};
@@ -210,20 +209,11 @@ int run_plugins(Window& w) {
     print_figure("browser over 2,000 effects, search typed", open, "ms");
     print_figure("the browser adds", open - closed, "ms");
 
-    // The chain, drawn where the FX panel's chain sits, with live instances of
+    // The chain in the FX panel of the selected track, with live instances of
     // four plug-ins, each twice.
     const std::vector<au::AuEffectInfo> installed = au::scan_au_effects();
     std::vector<settings::AuPluginSlot> chain;
-    bool changed = false;
-    w.extra = [&](gui::Gui& g) {
-        g.overlay(gui::Rect{{1080, 80}, {1390, 840}}, "bench_chain", gui::Layout::top_down(),
-                  [&](gui::Ui& ui) {
-                      const ui::AuChainContext context{
-                          w.app->palette, w.app->language, "Plugins (LV2)", "Insert plug-ins.",
-                          w.app->project.tracks[0].id, w.app->audio.au_registry.get()};
-                      (void)ui::draw_au_chain(ui, context, chain, changed);
-                  });
-    };
+    w.app->timeline_view.selected_track = w.app->project.tracks[0].id;
     settle();
     const double no_slots = w.ms_per_frame(n, nothing);
     for (const char* name : {"Simple amplifier", "Fast Lookahead limiter", "MDA Detune",
@@ -247,9 +237,13 @@ int run_plugins(Window& w) {
             chain.push_back(slot);
         }
     }
+    w.app->project.tracks.edit(0).fx.au_plugins = chain;
     settle();
+    if (w.app->fx_panel_layout.plugin_switches.size() != chain.size()) {
+        fmt::print(stderr, "the FX panel does not show the chain\n");
+        return 1;
+    }
     const double eight = w.ms_per_frame(n, nothing);
-    w.extra = nullptr;
     print_figure("chain empty", no_slots, "ms");
     print_figure("chain of 8 live plug-ins", eight, "ms");
     print_figure("the chain adds", eight - no_slots, "ms");
