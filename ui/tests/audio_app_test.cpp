@@ -2,8 +2,11 @@
 // start-up on the remembered device, device choice and its file, the device
 // watch, and recordings that keep their take.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -19,6 +22,8 @@
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/app/modal_host.hpp"
 #include "quillet/ui/app/output_device.hpp"
+#include "quillet/ui/dialogs/audio_devices_dialog.hpp"
+#include "refusing_audio_host.hpp"
 
 using namespace std::chrono_literals;
 using namespace quillet;
@@ -38,6 +43,52 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
     }
     return true;
 }
+
+// parec on a monitor of the test's server for as long as the object lives,
+// stereo float frames at 48 kHz.
+class MonitorCapture {
+  public:
+    MonitorCapture(const std::string& address, const std::string& source,
+                   std::filesystem::path path)
+        : path_(std::move(path)) {
+        pid_ = quillet::testing::spawn_tool_quietly(
+            {"parec", "-s", address, "--raw", "--latency-msec=20", "-d", source,
+             "--format=float32le", "--rate=48000", "--channels=2", path_.string()});
+    }
+    ~MonitorCapture() { stop(); }
+    MonitorCapture(const MonitorCapture&) = delete;
+    MonitorCapture& operator=(const MonitorCapture&) = delete;
+
+    std::size_t frames() const {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(path_, ec);
+        return ec ? 0 : static_cast<std::size_t>(bytes / (2 * sizeof(float)));
+    }
+    // The largest magnitude recorded in frames [from, to).
+    float peak(std::size_t from, std::size_t to) const {
+        std::ifstream in(path_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from * 2 * sizeof(float)));
+        std::vector<float> samples((to - from) * 2);
+        in.read(reinterpret_cast<char*>(samples.data()),
+                static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        float p = 0.0f;
+        for (float v : samples)
+            p = std::max(p, std::fabs(v));
+        return p;
+    }
+
+  private:
+    void stop() {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGINT);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    std::filesystem::path path_;
+    int pid_ = -1;
+};
 
 class AudioApp : public ::testing::Test {
   protected:
@@ -64,6 +115,25 @@ class AudioApp : public ::testing::Test {
     int pactl(std::vector<std::string> args) {
         args.insert(args.begin(), {"pactl", "-s", server_->address()});
         return quillet::testing::run_tool_quietly(args);
+    }
+    // Loads a null sink; returns its module's index, empty on failure.
+    std::string load_sink(const std::string& name, const std::string& description) {
+        const auto out = tmp_ / ("module_" + name);
+        const int rc = quillet::testing::run_tool(
+            {"pactl", "-s", server_->address(), "load-module", "module-null-sink",
+             "sink_name=" + name, "format=float32le", "rate=48000",
+             "sink_properties=device.description=" + description},
+            out.string());
+        std::string index;
+        std::ifstream(out) >> index;
+        return rc == 0 ? index : std::string();
+    }
+    std::optional<std::size_t> output_index(const std::string& name) const {
+        for (std::size_t i = 0; i < app_->output_devices.size(); ++i) {
+            if (app_->output_devices[i].name == name)
+                return i;
+        }
+        return std::nullopt;
     }
 
     TempDir tmp_;
@@ -229,6 +299,8 @@ TEST_F(AudioApp, OutputChoiceRateAndStatus) {
     EXPECT_EQ(app_->project.sample_rate, 44100u);
     EXPECT_EQ(app_->project.revision, revision + 1);
     EXPECT_TRUE(app_->project.dirty);
+    EXPECT_EQ(app_->audio.engine->published_revision, app_->project.revision);
+    EXPECT_EQ(app_->audio.engine->device_rate, 44100u);
     EXPECT_EQ(file("audio_output.txt"), "Quillet_Test_Out_44k");
 
     // A device gone since the list was made: the default plays, and is named.
@@ -248,14 +320,10 @@ TEST_F(AudioApp, OutputChoiceRateAndStatus) {
 }
 
 // Two devices with one description are listed apart, and each name opens its
-// own device.
+// own device: the test chime is heard on that device's monitor only.
 TEST_F(AudioApp, DevicesSharingADescriptionAreListedApart) {
-    ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=q_twin_a",
-                     "sink_properties=device.description=Quillet_Twin"}),
-              0);
-    ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=q_twin_b",
-                     "sink_properties=device.description=Quillet_Twin"}),
-              0);
+    ASSERT_FALSE(load_sink("q_twin_a", "Quillet_Twin").empty());
+    ASSERT_FALSE(load_sink("q_twin_b", "Quillet_Twin").empty());
     start();
     ASSERT_TRUE(app_->audio.engine) << app_->status.text;
     std::vector<std::pair<std::string, std::string>> twins;
@@ -267,13 +335,101 @@ TEST_F(AudioApp, DevicesSharingADescriptionAreListedApart) {
     EXPECT_EQ(twins[0].first, "Quillet_Twin");
     EXPECT_EQ(twins[1].first, "Quillet_Twin (2)");
     EXPECT_NE(twins[0].second, twins[1].second);
+    MonitorCapture a(server_->address(), "q_twin_a.monitor", tmp_ / "twin_a.raw");
+    MonitorCapture b(server_->address(), "q_twin_b.monitor", tmp_ / "twin_b.raw");
+    ASSERT_TRUE(eventually([&] { return a.frames() > 0 && b.frames() > 0; }));
     for (const auto& [name, id] : twins) {
+        SCOPED_TRACE(name);
         select_output_device(*app_, name);
         ASSERT_TRUE(app_->audio.engine);
         EXPECT_EQ(app_->audio.output_device_name, name);
         EXPECT_EQ(app_->audio.engine->device_name, name);
         EXPECT_EQ(file("audio_output.txt"), name);
+
+        const std::size_t from_a = a.frames();
+        const std::size_t from_b = b.frames();
+        run_command(*app_, *gui_, Command{CommandKind::PlayTestSound, 0});
+        // The chime lasts 0.42 s; 0.7 s of both.
+        ASSERT_TRUE(
+            eventually([&] { return a.frames() > from_a + 33600 && b.frames() > from_b + 33600; }));
+        const float peak_a = a.peak(from_a, from_a + 33600);
+        const float peak_b = b.peak(from_b, from_b + 33600);
+        const bool on_a = id == "q_twin_a";
+        EXPECT_GT(on_a ? peak_a : peak_b, 0.05f);
+        EXPECT_LT(on_a ? peak_b : peak_a, 1e-4f);
     }
+}
+
+// A device that fails to open: the previous one plays on, the error is the
+// status, and the Audio Devices dialog's status group turns red, until a
+// choice succeeds.
+TEST_F(AudioApp, AFailedOpenBringsThePreviousDeviceBack) {
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    app_->language = Language::English;
+    ASSERT_EQ(app_->audio.engine->device_name, "Quillet_Test_Out_48k");
+    auto refusing = std::make_shared<quillet::ui::testing::RefusingAudioHost>(
+        app_->audio.host, "q_out44", "Device or resource busy");
+    app_->audio.host = refusing;
+    app_->audio.engine->host = refusing;
+    const std::string remembered = file("audio_output.txt");
+    const auto revision = app_->project.revision;
+
+    // A click on the device's entry in the dialog.
+    app_->pending_modal = AudioDevicesModal{app_->output_devices, app_->input_devices};
+    PendingModal working = *app_->pending_modal;
+    carry_out_device_request(*app_, working, {DeviceRequest::SelectOutput{"Quillet_Test_Out_44k"}});
+    EXPECT_EQ(refusing->refusals, 1);
+    ASSERT_TRUE(app_->audio.engine);
+    EXPECT_TRUE(app_->audio.engine->running());
+    EXPECT_EQ(app_->audio.engine->device_name, "Quillet_Test_Out_48k");
+    EXPECT_EQ(app_->audio.output_device_name, "Quillet_Test_Out_48k");
+    EXPECT_TRUE(app_->audio.follow_default);
+    EXPECT_EQ(app_->audio.last_audio_error, "Audio stream error: Device or resource busy");
+    EXPECT_EQ(app_->status.text,
+              "PulseAudio (Quillet_Test_Out_44k): Audio stream error: Device or resource busy");
+    EXPECT_TRUE(app_->status.is_error);
+    EXPECT_EQ(app_->project.sample_rate, 48000u);
+    EXPECT_EQ(app_->project.revision, revision);
+    EXPECT_EQ(file("audio_output.txt"), remembered);
+    const AudioStateView failed = audio_state_view(*app_);
+    EXPECT_TRUE(failed.engine_running);
+    EXPECT_EQ(device_status_look(failed, app_->palette).stroke, app_->palette.red);
+    EXPECT_EQ(device_status_look(failed, app_->palette).dot, app_->palette.red);
+    // The dialog draws its error line over that state.
+    gui_->begin_frame({}, {1400, 860}, false);
+    quillet::ui::update(*app_, *gui_);
+    gui_->end_frame();
+    EXPECT_TRUE(std::holds_alternative<AudioDevicesModal>(*app_->pending_modal));
+
+    // The next choice that opens clears the error, and the group's red.
+    carry_out_device_request(*app_, working, {DeviceRequest::SelectOutput{"Quillet_Test_Out_48k"}});
+    EXPECT_FALSE(app_->audio.last_audio_error);
+    EXPECT_FALSE(app_->status.is_error);
+    EXPECT_EQ(app_->status.text, "Output → Quillet_Test_Out_48k");
+    const DeviceStatusLook fine = device_status_look(audio_state_view(*app_), app_->palette);
+    EXPECT_EQ(fine.stroke, app_->palette.border);
+    EXPECT_EQ(fine.dot, app_->palette.green);
+}
+
+// A sink unloaded after the lists were made and before it is chosen from
+// them: the server's default plays, and the status names it.
+TEST_F(AudioApp, ASinkGoneBeforeItIsChosenGivesTheDefault) {
+    const std::string module = load_sink("q_brief", "Quillet_Brief");
+    ASSERT_FALSE(module.empty());
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    app_->language = Language::English;
+    const auto index = output_index("Quillet_Brief");
+    ASSERT_TRUE(index);
+    ASSERT_EQ(pactl({"unload-module", module}), 0);
+    run_command(*app_, *gui_, Command{CommandKind::SelectOutputDevice, *index});
+    ASSERT_TRUE(app_->audio.engine);
+    EXPECT_TRUE(app_->audio.engine->running());
+    EXPECT_EQ(app_->audio.engine->device_name, "Quillet_Test_Out_48k");
+    EXPECT_EQ(app_->status.text, "Output → Quillet_Test_Out_48k");
+    EXPECT_FALSE(app_->status.is_error);
+    EXPECT_FALSE(app_->audio.last_audio_error);
 }
 
 // The dialog's Refresh renews the dialog's own lists only; the title bar's

@@ -212,7 +212,8 @@ void carry_out_au_add_request(App& app, const AuAddRequest& request) {
 
 AudioStateView audio_state_view(const App& app) {
     AudioStateView v;
-    v.engine_running = app.audio.engine != nullptr;
+    // A restart that failed leaves a stopped engine behind: that runs nothing.
+    v.engine_running = app.audio.engine && app.audio.engine->running();
     if (app.audio.engine)
         v.device_rate = app.audio.engine->device_rate;
     v.output_device_name = app.audio.output_device_name;

@@ -41,16 +41,22 @@ std::optional<std::string> input_channel_status(const InputChannelChip& chip, La
     }
 }
 
+DeviceStatusLook device_status_look(const AudioStateView& audio, const ThemePalette& palette) {
+    if (audio.audio_error)
+        return {palette.red, palette.red};
+    return {palette.border, audio.engine_running ? palette.green : palette.text_faint};
+}
+
 namespace {
 
 void request(ModalEnv& env, DeviceRequest r) {
     env.flags.device = std::move(r);
 }
 
-gui::FrameStyle group_frame(const ThemePalette& p, bool error) {
+gui::FrameStyle group_frame(const ThemePalette& p, const DeviceStatusLook& look) {
     gui::FrameStyle frame;
     frame.fill = p.base;
-    frame.stroke = error ? p.red : p.border;
+    frame.stroke = look.stroke;
     frame.stroke_width = 1.0f;
     frame.rounding = 6.0f;
     frame.inner_margin = {9.0f, 9.0f, 6.0f, 6.0f};
@@ -67,13 +73,11 @@ void draw_audio_devices(ModalEnv& env, AudioDevicesModal& m, gui::Ui& ui) {
     const auto system = engine::kAudioSystemName;
     const double rate_khz = (a.engine_running ? a.device_rate : 48000u) / 1000.0;
 
-    ui.framed(group_frame(p, a.audio_error.has_value()), [&](gui::Ui& group) {
+    const DeviceStatusLook look = device_status_look(a, p);
+    ui.framed(group_frame(p, look), [&](gui::Ui& group) {
         group.horizontal([&](gui::Ui& row) {
             const gui::Rect dot = row.allocate_rect({8.0f, 8.0f});
-            row.painter().circle_filled(dot.center(), 3.5f,
-                                        a.audio_error       ? p.red
-                                        : !a.engine_running ? p.text_faint
-                                                            : p.green);
+            row.painter().circle_filled(dot.center(), 3.5f, look.dot);
             const std::string active = kActiveDevice.format(
                 l, kActiveLabel(l), a.output_device_name.value_or(std::string(kNoDevice(l))),
                 rate_khz);

@@ -10,6 +10,7 @@
 
 #include "quillet/engine/recorder.hpp"
 #include "quillet/ui/app/preferences.hpp"
+#include "quillet/ui/theme/theme.hpp"
 
 namespace quillet::ui {
 
@@ -24,6 +25,14 @@ struct AudioStateView {
     engine::InputChannelMode channel_mode = engine::InputChannelMode::Default;
     std::uint16_t channel_index = 0;
 };
+
+// The status group's colours: its frame turns red and its dot too while the
+// last device operation failed; the dot is faint while no engine runs.
+struct DeviceStatusLook {
+    gui::Color stroke;
+    gui::Color dot;
+};
+DeviceStatusLook device_status_look(const AudioStateView& audio, const ThemePalette& palette);
 
 // What the dialog's body asks of the application.
 struct DeviceRequest {
