@@ -46,6 +46,31 @@ TEST(AudioDevicesDialog, ChannelChipsPerChannelCount) {
     EXPECT_EQ(input_channel_status(chips[0], Language::English), std::nullopt);
 }
 
+// The status group: red frame and dot after a failed device operation, a
+// faint dot while no engine runs, green while one does.
+TEST(AudioDevicesDialog, StatusGroupColours) {
+    const ThemePalette p = palette_for(false);
+    struct Case {
+        bool running;
+        std::optional<std::string> error;
+        gui::Color stroke, dot;
+    };
+    const Case cases[] = {
+        {true, std::nullopt, p.border, p.green},
+        {false, std::nullopt, p.border, p.text_faint},
+        {true, "busy", p.red, p.red},
+        {false, "busy", p.red, p.red},
+    };
+    for (const Case& c : cases) {
+        AudioStateView v;
+        v.engine_running = c.running;
+        v.audio_error = c.error;
+        const DeviceStatusLook look = device_status_look(v, p);
+        EXPECT_EQ(look.stroke, c.stroke) << c.running << c.error.has_value();
+        EXPECT_EQ(look.dot, c.dot) << c.running << c.error.has_value();
+    }
+}
+
 TEST(AudioDevicesDialog, RequestsReachTheAudioSystem) {
     testing::AppFixture f;
     App& app = *f.app;
