@@ -42,8 +42,36 @@ Gui::Gui(Vec2 screen_size, bool headless) : impl_(std::make_unique<Impl>()) {
     // The window's renderer (OpenGL 3.3) draws lists of more than 65,536
     // vertices; a headless context lays out the same frames, so it says the
     // same (a timeline of many clips fills one list past that).
-    if (headless)
+    if (headless) {
         io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        // Without a window back end the text fields' keys are our own key
+        // codes, held down for the frame whose key events name them.
+        const std::pair<ImGuiKey_, Key> keys[] = {
+            {ImGuiKey_Tab, Key::Tab},
+            {ImGuiKey_LeftArrow, Key::Left},
+            {ImGuiKey_RightArrow, Key::Right},
+            {ImGuiKey_UpArrow, Key::Up},
+            {ImGuiKey_DownArrow, Key::Down},
+            {ImGuiKey_PageUp, Key::PageUp},
+            {ImGuiKey_PageDown, Key::PageDown},
+            {ImGuiKey_Home, Key::Home},
+            {ImGuiKey_End, Key::End},
+            {ImGuiKey_Insert, Key::Insert},
+            {ImGuiKey_Delete, Key::Delete},
+            {ImGuiKey_Backspace, Key::Backspace},
+            {ImGuiKey_Space, key_for_char(' ')},
+            {ImGuiKey_Enter, Key::Enter},
+            {ImGuiKey_Escape, Key::Escape},
+            {ImGuiKey_A, key_for_char('a')},
+            {ImGuiKey_C, key_for_char('c')},
+            {ImGuiKey_V, key_for_char('v')},
+            {ImGuiKey_X, key_for_char('x')},
+            {ImGuiKey_Y, key_for_char('y')},
+            {ImGuiKey_Z, key_for_char('z')},
+        };
+        for (const auto& [imgui_key, key] : keys)
+            io.KeyMap[imgui_key] = static_cast<int>(key);
+    }
     impl_->root_id = ImHashStr("quillet_root");
     set_style(Style{});
 }
@@ -158,6 +186,13 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
         io.KeyShift = input.modifiers.shift;
         io.KeyAlt = input.modifiers.alt;
         io.KeySuper = input.modifiers.super;
+        // Keys and typed text reach the text fields as a window's would.
+        std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+        for (const KeyEvent& key : input.key_events) {
+            const auto index = static_cast<std::size_t>(key.key);
+            if (index < std::size(io.KeysDown))
+                io.KeysDown[index] = true;
+        }
         if (!input.typed_text.empty())
             io.AddInputCharactersUTF8(input.typed_text.c_str());
     } else if (input.pointer) {
@@ -241,6 +276,11 @@ std::optional<WindowIcon> Gui::take_window_icon() {
 bool Gui::text_focus() const {
     ImGui::SetCurrentContext(impl_->context);
     return ImGui::GetIO().WantTextInput;
+}
+
+void Gui::type_text(std::string_view utf8) {
+    ImGui::SetCurrentContext(impl_->context);
+    ImGui::GetIO().AddInputCharactersUTF8(std::string(utf8).c_str());
 }
 
 void Gui::show_tooltip(std::string_view text) {

@@ -10,6 +10,7 @@
 #include "quillet/core/object_id.hpp"
 #include "quillet/ui/app/command.hpp"
 #include "quillet/ui/app/modal_host.hpp"
+#include "quillet/ui/menus/menu_keys.hpp"
 #include "quillet/ui/text/time_text.hpp"
 
 namespace quillet::ui {
@@ -233,6 +234,101 @@ TEST(MarkerDialogs, PositionDeleteAndSegments) {
         f.frame();
         EXPECT_TRUE(app.pending_modal.has_value());
     }
+}
+
+// The name field: Enter applies the name at once; a click elsewhere only
+// leaves the field. Ctrl+, is the Audio Devices item's key equivalent: the
+// menu takes it, as the window's event loop hands keys to the menu first, and
+// nothing reaches the field (the character its text input would type included).
+TEST(MarkerDialogs, NameFieldEnterClickAndMenuKey) {
+    testing::AppFixture f;
+    App& app = *f.app;
+    add_marker(app.project, kRate, "M1");
+    const std::uint64_t id = app.project.markers[0].id;
+    gui::Vec2 field;
+    gui::Vec2 elsewhere;
+    auto open = [&] {
+        app.pending_modal = EditMarkerModal{app.project.markers[0].name, id, kRate};
+        for (int i = 0; i < 4; ++i)
+            f.frame();
+        ASSERT_TRUE(app.modal_main_action_rect);
+        // The field row lies above the action row ("Save" first): 240 points
+        // right of the "Marker Name" label. The position label is above it.
+        const gui::Rect save = *app.modal_main_action_rect;
+        const float spacing = f.gui->style().item_spacing.y;
+        field = {save.min.x + 200.0f, save.min.y - 10.0f - spacing - save.height() / 2};
+        elsewhere = {save.min.x + 20.0f, field.y - save.height() - 6.0f - spacing};
+    };
+    auto click = [&](gui::Vec2 at) {
+        gui::FrameInput move;
+        move.pointer = at;
+        f.frame(move);
+        gui::FrameInput down = move;
+        down.button_down[0] = true;
+        f.frame(down);
+        f.frame(move);
+        // The focus seen by the next frame.
+        f.frame(move);
+    };
+    auto key = [&](gui::Key k, gui::Modifiers mods = {}) {
+        gui::FrameInput in;
+        in.pointer = field;
+        in.modifiers = mods;
+        in.key_events.push_back({k, mods, false});
+        f.frame(in);
+    };
+    auto type = [&](const char* text) {
+        f.gui->type_text(text);
+        gui::FrameInput in;
+        in.pointer = field;
+        f.frame(in);
+    };
+
+    // Typed, then Enter: renamed at once, the dialog closed.
+    open();
+    click(field);
+    ASSERT_TRUE(f.gui->text_focus());
+    key(gui::Key::End);
+    type(" Verse");
+    key(gui::Key::Enter);
+    EXPECT_EQ(app.project.markers[0].name, "M1 Verse");
+    EXPECT_EQ(app.status.text, "Renamed marker → 'M1 Verse'.");
+    EXPECT_FALSE(app.pending_modal.has_value());
+
+    // Typed, then a click elsewhere: the dialog stays with the typed name,
+    // the marker keeps its own.
+    app.status = {};
+    open();
+    click(field);
+    ASSERT_TRUE(f.gui->text_focus());
+    key(gui::Key::End);
+    type("X");
+    click(elsewhere);
+    EXPECT_FALSE(f.gui->text_focus());
+    EXPECT_EQ(app.project.markers[0].name, "M1 Verse");
+    EXPECT_EQ(app.status.text, "");
+    ASSERT_TRUE(app.pending_modal.has_value());
+    const auto* kept = std::get_if<EditMarkerModal>(&*app.pending_modal);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->name, "M1 VerseX");
+
+    // Ctrl+, with the field focused: the menu runs "Audio Devices…" and the
+    // field gets no comma, neither from the key nor from the text input.
+    open();
+    click(field);
+    ASSERT_TRUE(f.gui->text_focus());
+    const gui::KeyEvent settings{gui::key_for_char(','), {.ctrl = true}, false};
+    ASSERT_TRUE(take_menu_key(*f.gui, settings));
+    type(",");
+    EXPECT_TRUE(std::holds_alternative<AudioDevicesModal>(*app.pending_modal));
+    EXPECT_EQ(app.project.markers[0].name, "M1 Verse");
+    // The same character typed without the key equivalent does reach the field.
+    open();
+    click(field);
+    key(gui::Key::End);
+    type(",");
+    key(gui::Key::Enter);
+    EXPECT_EQ(app.project.markers[0].name, "M1 Verse,");
 }
 
 }  // namespace
