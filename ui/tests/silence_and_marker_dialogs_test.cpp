@@ -88,6 +88,55 @@ TEST(SilenceDialog, PreviewFollowsTheSlidersAndMatchesTheResult) {
         empty.frame();
 }
 
+// Through the drawn sliders: a drag on "Min Silence" past the longest pause
+// leaves no gap in the same frame; a double click on "Threshold" resets it and
+// refreshes the summary.
+TEST(SilenceDialog, SlidersDrivenByThePointer) {
+    testing::AppFixture f;
+    App& app = *f.app;
+    app.project.add_track_with_asset(pauses_asset(), 0);
+    run_command(app, *f.gui, Command{CommandKind::TruncateSilence, 0});
+    for (int i = 0; i < 3; ++i)
+        f.frame();
+    ASSERT_EQ(app.modal_slider_tracks.size(), 3u);
+    const gui::Rect min_silence = app.modal_slider_tracks[1];
+    const gui::Rect threshold = app.modal_slider_tracks[0];
+    auto modal = [&] { return std::get<TruncateSilenceModal>(*app.pending_modal); };
+    auto at = [](const gui::Rect& track, float fraction) {
+        return gui::Vec2{track.min.x + fraction * (track.max.x - track.min.x), track.min.y};
+    };
+    auto press = [&](gui::Vec2 p, bool down) {
+        gui::FrameInput in;
+        in.pointer = p;
+        in.button_down[0] = down;
+        f.frame(in);
+    };
+
+    // From 0.45 s to the end of the track (3 s), then back to the middle.
+    press(at(min_silence, 0.11f), false);
+    press(at(min_silence, 0.11f), true);
+    press(at(min_silence, 1.0f), true);
+    EXPECT_FLOAT_EQ(modal().settings.min_silence_secs, 3.0f);
+    EXPECT_EQ(modal().report.gaps, 0u);
+    press(at(min_silence, 0.5f), true);
+    press(at(min_silence, 0.5f), false);
+    EXPECT_NEAR(modal().settings.min_silence_secs, 0.15f + 0.5f * 2.85f, 0.01f);
+    EXPECT_EQ(modal().report.gaps, 1u);  // only the 2 s pause is that long
+    EXPECT_EQ(modal().report, app.project.preview_silence(modal().settings));
+
+    // The threshold moved, then a double click: back to -35, summary anew.
+    press(at(threshold, 0.0f), false);
+    press(at(threshold, 0.0f), true);
+    press(at(threshold, 0.0f), false);
+    EXPECT_FLOAT_EQ(modal().settings.threshold_db, -60.0f);
+    for (int i = 0; i < 2; ++i) {
+        press(at(threshold, 0.9f), true);
+        press(at(threshold, 0.9f), false);
+    }
+    EXPECT_FLOAT_EQ(modal().settings.threshold_db, -35.0f);
+    EXPECT_EQ(modal().report, app.project.preview_silence(modal().settings));
+}
+
 TEST(TimePitchDialog, EnableRulesTextsAndScope) {
     const TimePitchScope some{false, 10.0};
     const TimePitchScope none{false, 0.0};

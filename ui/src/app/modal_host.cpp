@@ -317,6 +317,7 @@ void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
                  app.au_scan_running};
     flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_body(env, ui); });
     app.modal_main_action_rect = flags.main_action_rect;
+    app.modal_slider_tracks = flags.slider_tracks;
     finish_modal_frame(app, std::move(working), std::move(flags));
 }
 

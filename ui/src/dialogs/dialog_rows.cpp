@@ -11,8 +11,13 @@ bool labeled_slider_row(ModalEnv& env, gui::Ui& ui, std::string_view label, floa
     bool changed = false;
     ui.horizontal([&](gui::Ui& row) {
         row.label(label, row.gui().style().text.body, env.palette.text_faint);
+        const float x = row.cursor().x;
         changed =
             slider_row(row, env.palette, value, fill, value_text, min, max, reset, width).changed;
+        // The row centres its items; the track runs 5 points inside the
+        // slider's ends (see slider_row).
+        const float y = row.max_rect().center().y;
+        env.flags.slider_tracks.push_back({{x + 5.0f, y}, {x + width - 5.0f, y}});
     });
     return changed;
 }

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, PendingModal> dialogs[] = {
         {"generate_tone", GenerateToneModal{}},
         {"apply_amplify", AmplifyModal{}},
+        {"truncate_silence", TruncateSilenceModal{}},
     };
     for (const auto& [name, modal] : dialogs) {
         app->pending_modal = modal;
@@ -176,6 +177,12 @@ int main(int argc, char** argv) {
         if (!app->modal_main_action_rect)
             return 1;
         print(name, app->modal_main_action_rect->center());
+        // Truncate Silence's sliders: threshold, min silence, keep gap.
+        if (std::holds_alternative<TruncateSilenceModal>(modal) &&
+            app->modal_slider_tracks.size() == 3) {
+            print("min_silence_start", app->modal_slider_tracks[1].min);
+            print("min_silence_end", app->modal_slider_tracks[1].max);
+        }
     }
     // What follows clicks through a plain window with tracks: not while the
     // program was asked for its onboarding screens.

@@ -99,6 +99,8 @@ struct App {
     std::optional<PendingModal> pending_modal;
     // Where the open dialog drew its main action in the last frame.
     std::optional<gui::Rect> modal_main_action_rect;
+    // Where its labelled sliders' tracks lay, top down.
+    std::vector<gui::Rect> modal_slider_tracks;
     // New, Open or Quit waiting for the save its prompt started.
     std::optional<CloseAfterSave> close_after_save;
     TourHighlightRects tour_highlight_rects;

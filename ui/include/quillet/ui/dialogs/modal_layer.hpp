@@ -61,6 +61,9 @@ struct ModalFlags {
     std::optional<gui::Rect> main_action_rect;
     // Switch to this keymap preset (a chip of the shortcut cheat sheet).
     std::optional<KeymapPreset> keymap;
+    // The tracks of its labelled sliders, top down: from the track's start to
+    // its end, at its centre line (for the window tests, which drag them).
+    std::vector<gui::Rect> slider_tracks;
 };
 
 // Everything a dialog body may read and change.
