@@ -62,7 +62,9 @@ void device_quick_switch(App& app, gui::Ui& right, const ThemePalette& p, Langua
     frame.fill = dialog_open ? p.control : p.surface;
     frame.rounding = 5.0f;
     frame.inner_margin = {5.0f, 5.0f, 0.0f, 0.0f};
-    const gui::Color dot = error ? p.red : !app.audio.engine ? p.text_faint : p.green;
+    // A restart that failed leaves a stopped engine behind: that plays nothing.
+    const bool running = app.audio.engine && app.audio.engine->running();
+    const gui::Color dot = error ? p.red : !running ? p.text_faint : p.green;
     DeviceMenuState state{l,
                           app.output_devices,
                           app.input_devices,
