@@ -11,6 +11,9 @@
   dialog_shot.py extent SHOT X Y W H
       The columns of the rectangle holding dark pixels (a waveform on the light
       lanes): "first last", or "-1 -1"
+  dialog_shot.py filled SHOT X Y W H
+      The box of the dark-filled button in the rectangle (rows with a run of
+      at least 50 dark pixels): "left top right bottom", or "-1 -1 -1 -1"
   dialog_shot.py tone CAPTURE RATE
       A stereo float32 capture: the first sound's frame, the sign of its
       first samples, the peak and the frequency (zero crossings) over the
@@ -105,6 +108,29 @@ def extent(path, x, y, w, h):
     print(x + cols[0], x + cols[-1]) if cols else print(-1, -1)
 
 
+def filled(path, x, y, w, h):
+    cw, ch, at = crop(path, x, y, w, h)
+    boxes = []
+    for cy in range(ch):
+        run = best = (0, -1)
+        start = None
+        for cx in range(cw + 1):
+            on = cx < cw and sum(at(cx, cy)) / 3 < 90
+            if on and start is None:
+                start = cx
+            elif not on and start is not None:
+                if cx - start > best[1] - best[0]:
+                    best = (start, cx)
+                start = None
+        if best[1] - best[0] >= 50:
+            boxes.append((best[0], cy, best[1] - 1))
+    if not boxes:
+        print(-1, -1, -1, -1)
+        return
+    print(x + min(b[0] for b in boxes), y + boxes[0][1], x + max(b[2] for b in boxes),
+          y + boxes[-1][1])
+
+
 def read_capture(path):
     a = array.array("f")
     with open(path, "rb") as f:
@@ -152,6 +178,8 @@ def main():
         hue(args[0], *(int(v) for v in args[1:8]))
     elif cmd == "extent":
         extent(args[0], *(int(v) for v in args[1:5]))
+    elif cmd == "filled":
+        filled(args[0], *(int(v) for v in args[1:5]))
     elif cmd == "tone":
         tone(args[0], int(args[1]))
     elif cmd == "chime":

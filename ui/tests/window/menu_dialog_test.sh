@@ -4,8 +4,11 @@
 # Tone" dialog in the middle of the window, and Escape closes it again; the key
 # equivalent Ctrl+/ opens and closes the shortcut sheet. Then the dialogs act:
 # "Generate Tone" (where a headless frame of the same size draws it) makes a
-# track with its waveform, Effect > Amplify… > "Apply Amplify" changes it and
-# Edit > Undo takes that back, and File > Load Demo Session adds three rows.
+# track with its waveform, which plays into the sound server's default sink
+# as a 440 Hz sine of amplitude 0.4 from the clip's start; Effect > Amplify… >
+# "Apply Amplify" makes it 3 dB louder there and Edit > Undo takes that back;
+# with the project empty again, the timeline's "Load 3-Track Demo" shows three
+# rows.
 #   menu_dialog_test.sh <quillet executable> <layout probe>
 # Every step waits for what it needs on screen, with generous time-outs: CI
 # machines are small and busy.
@@ -14,9 +17,17 @@ quillet=$1
 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
-wt_init menu_dialog
+source "$here/../../../testing/scripts/pulse_server.sh"
+wt_init menu_dialog parec pactl
 measure() { python3 "$here/menu_shot.py" "$@"; }
 timeline() { python3 "$here/timeline_shot.py" "$@"; }
+shot() { python3 "$here/dialog_shot.py" "$@"; }
+
+# The sound server scripts/test started, or one of our own.
+if ! pactl info >/dev/null 2>&1; then
+  start_pulse_server >/dev/null || fail "no sound server"
+  trap 'stop_pulse_server; wt_cleanup' EXIT
+fi
 
 wt_seed_config "$work/probe"
 XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
@@ -164,7 +175,51 @@ ink=$(timeline ink "$work/shot.png" $((rows_x + 243)) "$rows_y" 500 100)
 [ "$ink" -gt 400 ] || fail "the new track shows no waveform ($ink ink pixels)"
 cp "$work/shot.png" "$work/tone.png"
 
-# 7. Effect > Amplify (dB)… and "Apply Amplify", then Edit > Undo with its key.
+# Plays the project from its start into the default sink, recording the
+# sink's monitor, until half a second after the sound began; then stops (which
+# rewinds). Sets tone: onset frame, rising (1 when the first samples rise
+# from zero, as a sine from its phase 0), peak, frequency.
+sink=$(pactl get-default-sink)
+play_x=$((x + $(pos play 2)))
+play_y=$((y + $(pos play 3)))
+stop_x=$((x + $(pos stop 2)))
+stop_y=$((y + $(pos stop 3)))
+tone=()
+play_and_measure() {
+  local capture="$work/$1.f32" _ parec_pid frames
+  parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$capture" &
+  parec_pid=$!
+  for _ in $(seq 40); do
+    [ -s "$capture" ] && break
+    sleep 0.1
+  done
+  wt_point_and_click "$play_x" "$play_y"
+  tone=(-1)
+  for _ in $(seq 80); do
+    sleep 0.25
+    frames=$(($(stat -c %s "$capture") / 8))
+    read -r -a tone <<<"$(shot tone "$capture" 48000)"
+    [ "${tone[0]}" -ge 0 ] && [ "$frames" -gt $((tone[0] + 24000)) ] && break
+  done
+  kill "$parec_pid" 2>/dev/null || true
+  wait "$parec_pid" 2>/dev/null || true
+  wt_point_and_click "$stop_x" "$stop_y"
+  read -r -a tone <<<"$(shot tone "$capture" 48000)"
+  echo "$1: onset ${tone[0]}, rising ${tone[1]:-}, peak ${tone[2]:-}, ${tone[3]:-} Hz"
+  [ "${tone[0]}" -ge 0 ] || fail "$1: the sink's monitor stayed silent"
+}
+# near VALUE WANT TOLERANCE
+near() { python3 -c "import sys; sys.exit(0 if abs($1 - $2) <= $3 else 1)"; }
+
+# 7. Played from its start: a 440 Hz sine of amplitude 0.4, rising from zero.
+play_and_measure tone
+[ "${tone[1]}" = 1 ] || fail "the tone does not start at its phase 0 (the clip's start)"
+near "${tone[2]}" 0.4 0.01 || fail "the tone's amplitude is ${tone[2]}, not 0.4"
+near "${tone[3]}" 440 3 || fail "the tone's frequency is ${tone[3]} Hz, not 440"
+plain=${tone[2]}
+
+# 8. Effect > Amplify (dB)… and "Apply Amplify": 3 dB louder; Edit > Undo
+#    (its key) brings the level back.
 #    The Effect menu's separators confuse the item finder, so Amplify's row is
 #    the found row nearest 124 pixels under the first (seven rows and three
 #    separators of the menu's fixed layout).
@@ -176,19 +231,40 @@ xdotool key Escape
 open_dialog_from_menu 3 "$amplify_index"
 wt_point_and_click $((x + $(pos apply_amplify 2))) $((y + $(pos apply_amplify 3)))
 wt_wait_log "Applied 'Amplify'." || fail "Apply Amplify did not apply"
+play_and_measure amplified
+gain=$(python3 -c "import math; print(round(20 * math.log10(${tone[2]} / $plain), 3))")
+near "$gain" 3.0 0.1 || fail "Amplify changed the level by $gain dB, not 3"
 xdotool key ctrl+z
-wt_wait_log "Undo" || fail "Undo did not run"
+wt_wait_log "quillet::status: Undo" || fail "Undo did not run"
+play_and_measure undone
+near "${tone[2]}" "$plain" 0.005 || fail "after Undo the level is ${tone[2]}, not $plain"
 
-# 8. File > Load Demo Session (the fifth item) adds three rows.
+# 9. Undo again: the project is empty, and the timeline's empty state offers
+#    "Load 3-Track Demo" (right of the dark "Open Audio File…" button): three
+#    rows.
+undos=$(grep -c "quillet::status: Undo$" "$work/app.log" || true)
+xdotool key ctrl+z
+for _ in $(seq 40); do
+  [ "$(grep -c "quillet::status: Undo$" "$work/app.log" || true)" -gt "$undos" ] && break
+  sleep 0.25
+done
+button=(-1)
+for _ in $(seq "${POLLS:-120}"); do
+  wt_shot shot
+  read -r -a button <<<"$(shot filled "$work/shot.png" $((rows_x + 242)) "$rows_y" 800 "$rows_h")"
+  [ "${button[0]}" -ge 0 ] && break
+  sleep 0.5
+done
+[ "${button[0]}" -ge 0 ] || fail "the empty timeline shows no \"Open Audio File…\" button"
 loaded=0
 for attempt in 1 2 3; do
-  wt_pick_item 1 4
+  wt_point_and_click $((button[2] + 6 + 30)) $(((button[1] + button[3]) / 2))
   wt_wait_log "Loaded 3-Track Demo. Press Space to play." 40 && { loaded=1; break; }
-  echo "File > Load Demo Session: nothing after attempt $attempt"
-  xdotool key Escape
+  echo "Load 3-Track Demo: nothing after attempt $attempt"
 done
 [ "$loaded" = 1 ] || fail "the demo did not load"
-count_rows 4 || fail "expected 4 track rows after the demo, found $rows"
+count_rows 3 || fail "expected 3 track rows after the demo, found $rows"
+[ "$rows" = 3 ] || fail "expected 3 track rows after the demo, found $rows"
 
 wt_stop_app
 echo "menu dialog test passed"
