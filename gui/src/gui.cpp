@@ -278,11 +278,6 @@ bool Gui::text_focus() const {
     return ImGui::GetIO().WantTextInput;
 }
 
-void Gui::type_text(std::string_view utf8) {
-    ImGui::SetCurrentContext(impl_->context);
-    ImGui::GetIO().AddInputCharactersUTF8(std::string(utf8).c_str());
-}
-
 void Gui::show_tooltip(std::string_view text) {
     float size = 0.0f;
     ImFont* font = impl_->font_for(impl_->style.text.body, &size);

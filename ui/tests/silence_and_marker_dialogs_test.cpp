@@ -10,7 +10,7 @@
 #include "quillet/core/object_id.hpp"
 #include "quillet/ui/app/command.hpp"
 #include "quillet/ui/app/modal_host.hpp"
-#include "quillet/ui/menus/menu_keys.hpp"
+#include "quillet/ui/shortcuts/shortcut_handler.hpp"
 #include "quillet/ui/text/time_text.hpp"
 
 namespace quillet::ui {
@@ -327,9 +327,9 @@ TEST(MarkerDialogs, NameFieldEnterClickAndMenuKey) {
         f.frame(in);
     };
     auto type = [&](const char* text) {
-        f.gui->type_text(text);
         gui::FrameInput in;
         in.pointer = field;
+        in.typed_text = text;
         f.frame(in);
     };
 
@@ -367,7 +367,7 @@ TEST(MarkerDialogs, NameFieldEnterClickAndMenuKey) {
     click(field);
     ASSERT_TRUE(f.gui->text_focus());
     const gui::KeyEvent settings{gui::key_for_char(','), {.ctrl = true}, false};
-    ASSERT_TRUE(take_menu_key(*f.gui, settings));
+    ASSERT_EQ(take_app_key(app, *f.gui, settings), gui::KeyDisposition::Taken);
     type(",");
     EXPECT_TRUE(std::holds_alternative<AudioDevicesModal>(*app.pending_modal));
     EXPECT_EQ(app.project.markers[0].name, "M1 Verse");

@@ -216,10 +216,6 @@ class Gui {
     CursorShape cursor() const { return cursor_; }
     // A text field holds the keyboard focus.
     bool text_focus() const;
-    // Headless contexts (tests): characters typed for the focused text field
-    // in the next frame, as a window's text input delivers them. The frame's
-    // key events reach the widgets of a headless context as a window's keys do.
-    void type_text(std::string_view utf8);
 
     // ---- per-widget store: values kept between frames under a widget's id ----
     template <class T>
