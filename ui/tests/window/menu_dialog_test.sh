@@ -175,15 +175,12 @@ ink=$(timeline ink "$work/shot.png" $((rows_x + 243)) "$rows_y" 500 100)
 [ "$ink" -gt 400 ] || fail "the new track shows no waveform ($ink ink pixels)"
 cp "$work/shot.png" "$work/tone.png"
 
-# Plays the project from its start into the default sink, recording the
-# sink's monitor, until half a second after the sound began; then stops (which
-# rewinds). Sets tone: onset frame, rising (1 when the first samples rise
-# from zero, as a sine from its phase 0), peak, frequency.
+# Plays the project from its start into the default sink (Space), recording
+# the sink's monitor, until half a second after the sound began; then pauses
+# (Space) and goes back to the start (Home). Sets tone: onset frame, rising (1
+# when the first samples rise from zero, as a sine from its phase 0), peak,
+# frequency.
 sink=$(pactl get-default-sink)
-play_x=$((x + $(pos play 2)))
-play_y=$((y + $(pos play 3)))
-stop_x=$((x + $(pos stop 2)))
-stop_y=$((y + $(pos stop 3)))
 tone=()
 play_and_measure() {
   local capture="$work/$1.f32" _ parec_pid frames
@@ -193,7 +190,7 @@ play_and_measure() {
     [ -s "$capture" ] && break
     sleep 0.1
   done
-  wt_point_and_click "$play_x" "$play_y"
+  xdotool key space
   tone=(-1)
   for _ in $(seq 80); do
     sleep 0.25
@@ -203,7 +200,7 @@ play_and_measure() {
   done
   kill "$parec_pid" 2>/dev/null || true
   wait "$parec_pid" 2>/dev/null || true
-  wt_point_and_click "$stop_x" "$stop_y"
+  xdotool key space Home
   read -r -a tone <<<"$(shot tone "$capture" 48000)"
   echo "$1: onset ${tone[0]}, rising ${tone[1]:-}, peak ${tone[2]:-}, ${tone[3]:-} Hz"
   [ "${tone[0]}" -ge 0 ] || fail "$1: the sink's monitor stayed silent"
