@@ -53,7 +53,10 @@ cy=$((y + h / 2))
 box_x=$((cx - 200))
 box_y=$((cy - 120))
 
-# 2. A click on the title opens the menu; its first item is "Tone…".
+# 2. A click on the title opens the menu; its first item is "Tone…". Under
+#    the closed menu the first ink is the transport row's tool buttons: the
+#    menu is open once the first ink row is another.
+closed_y=$(measure item "$work/before.png" "$x" "$y" "$generate_x")
 xdotool mousemove "$generate_x" "$row_y"
 sleep 0.2
 xdotool click 1
@@ -61,7 +64,8 @@ item_y=-1
 for _ in $(seq 120); do
   wt_shot shot
   item_y=$(measure item "$work/shot.png" "$x" "$y" "$generate_x")
-  [ "$item_y" != -1 ] && break
+  [ "$item_y" != -1 ] && [ "$item_y" != "$closed_y" ] && break
+  item_y=-1
   sleep 0.5
 done
 [ "$item_y" != -1 ] || fail "the Generate menu did not open"
