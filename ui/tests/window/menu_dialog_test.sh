@@ -249,11 +249,17 @@ for _ in $(seq 40); do
   [ "$(grep -c "quillet::status: Undo$" "$work/app.log" || true)" -gt "$undos" ] && break
   sleep 0.25
 done
+# The status line is logged before its frame is shown: the button is looked
+# for once the track's row has gone from the screen (the clip's dark waveform
+# band would read as a filled button).
 button=(-1)
 for _ in $(seq "${POLLS:-120}"); do
   wt_shot shot
-  read -r -a button <<<"$(shot filled "$work/shot.png" $((rows_x + 242)) "$rows_y" 800 "$rows_h")"
-  [ "${button[0]}" -ge 0 ] && break
+  read -r rows _ <<<"$(timeline stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
+  if [ "$rows" = 0 ]; then
+    read -r -a button <<<"$(shot filled "$work/shot.png" $((rows_x + 242)) "$rows_y" 800 "$rows_h")"
+    [ "${button[0]}" -ge 0 ] && break
+  fi
   sleep 0.5
 done
 [ "${button[0]}" -ge 0 ] || fail "the empty timeline shows no \"Open Audio File…\" button"
