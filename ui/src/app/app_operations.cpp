@@ -28,10 +28,6 @@ void set_status_message(App& app, std::string_view text, bool is_error) {
         base::log_info("quillet::status", "{}", text);
 }
 
-void report_not_available(App& app, std::string_view what) {
-    set_status_message(app, texts::kNotAvailableYet.format(app.language, what), true);
-}
-
 void new_project(App& app) {
     const EngineReadout engine = read_engine(app);
     if (engine.recording)

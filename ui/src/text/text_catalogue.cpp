@@ -567,7 +567,6 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kInputChosen, "s"},
         {&kAddedMarker, "ss"},
         {&kVolumeAutomationToggled, "ss"},
-        {&kNotAvailableYet, "s"},
         {&kAudioDevicesTitle, "s"},
         {&kAudioUnitsTitle, "s"},
         {&kVersion, "s"},

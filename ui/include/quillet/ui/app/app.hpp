@@ -201,9 +201,6 @@ StartupChoices decide_startup(const StartupFiles& files, const std::vector<std::
 
 // Replaces the status text (the caller keeps its own copy) and its error flag.
 void set_status_message(App& app, std::string_view text, bool is_error);
-// The status line's "{}: not available in this version yet." for a command whose
-// work this build does not do, so that a picked item never silently does nothing.
-void report_not_available(App& app, std::string_view what);
 
 // Resets to an empty project: ends a recording (discarding it), stops and
 // rewinds the engine, new project at the device rate, live plug-ins

@@ -368,11 +368,6 @@ inline constexpr LocalizedTemplate kVolumeAutomationToggled{
     "볼륨 오토메이션 {}: '{}' (클릭하여 노드 추가, 드래그하여 dB 조정)."};
 inline constexpr LocalizedText kAutomationEnabled{"đã bật", "enabled", "表示", "已启用", "활성화"};
 inline constexpr LocalizedText kAutomationHidden{"đã ẩn", "hidden", "非表示", "已隐藏", "숨김"};
-// Work that a later version of the program does; the argument names it.
-inline constexpr LocalizedTemplate kNotAvailableYet{
-    "{}: chưa có trong phiên bản này.", "{}: not available in this version yet.",
-    "{}: このバージョンではまだ使用できません。", "{}：此版本尚不可用。",
-    "{}: 이 버전에서는 아직 사용할 수 없습니다."};
 
 // [SECTION] Dialog windows and their results ------------------------------------
 
