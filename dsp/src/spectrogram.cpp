@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "quillet/base/worker_pool.hpp"
 
@@ -65,8 +66,9 @@ SpectrogramPlan::SpectrogramPlan(const SpectrogramSettings& settings, std::uint3
     }
 }
 
-std::vector<std::uint8_t> spectrogram_columns(const SpectrogramPlan& plan,
-                                              std::span<const float> samples, std::size_t width) {
+std::vector<std::uint8_t> spectrogram_columns(const SpectrogramPlan& plan, std::uint64_t frames,
+                                              const SpectrogramFrameReader& read,
+                                              std::size_t width) {
     const std::size_t height = plan.rows.size();
     const std::size_t strip = height * 4;
     std::vector<std::uint8_t> out(width * strip);
@@ -75,7 +77,8 @@ std::vector<std::uint8_t> spectrogram_columns(const SpectrogramPlan& plan,
 
     const std::size_t n = plan.fft_size;
     const std::size_t bins = n / 2 + 1;
-    const auto span = static_cast<std::int64_t>(samples.size());
+    const auto span = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(frames, std::numeric_limits<std::int64_t>::max() / 2));
     base::parallel_for_chunks(width, kColumnsPerChunk, [&](std::size_t begin, std::size_t end) {
         // Each worker's own buffers, reused across its run of columns.
         FftBuffer<float> in(n);
@@ -86,12 +89,18 @@ std::vector<std::uint8_t> spectrogram_columns(const SpectrogramPlan& plan,
                                       static_cast<double>(span);
             const auto centre = span == 0 ? std::int64_t{0} : static_cast<std::int64_t>(centre_pos);
             const std::int64_t start = centre - static_cast<std::int64_t>(n / 2);
-            for (std::size_t j = 0; j < n; ++j) {
-                const std::int64_t at = start + static_cast<std::int64_t>(j);
-                in[j] = at >= 0 && at < span
-                            ? samples[static_cast<std::size_t>(at)] * plan.window[j]
-                            : 0.0f;
+            // The part of the window inside the range is read; the rest is silence.
+            const std::int64_t from = std::clamp<std::int64_t>(start, 0, span);
+            const std::int64_t to =
+                std::clamp<std::int64_t>(start + static_cast<std::int64_t>(n), 0, span);
+            in.fill_zero();
+            if (to > from) {
+                read(static_cast<std::uint64_t>(from),
+                     std::span<float>(in.data() + (from - start),
+                                      static_cast<std::size_t>(to - from)));
             }
+            for (std::size_t j = 0; j < n; ++j)
+                in[j] *= plan.window[j];
             plan.fft.execute(in.data(), spectrum.data());
             for (std::size_t k = 0; k < bins; ++k) {
                 const float p = std::norm(spectrum[k]) * plan.power_scale;
@@ -107,6 +116,17 @@ std::vector<std::uint8_t> spectrogram_columns(const SpectrogramPlan& plan,
         }
     });
     return out;
+}
+
+std::vector<std::uint8_t> spectrogram_columns(const SpectrogramPlan& plan,
+                                              std::span<const float> samples, std::size_t width) {
+    return spectrogram_columns(
+        plan, samples.size(),
+        [samples](std::uint64_t first, std::span<float> out) {
+            std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(first), out.size(),
+                        out.begin());
+        },
+        width);
 }
 
 std::vector<std::uint8_t> spectrogram_transpose(std::span<const std::uint8_t> columns,

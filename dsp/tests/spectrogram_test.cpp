@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -199,4 +200,135 @@ TEST(Spectrogram, FullScaleSineOnABinReadsAboutZeroDb) {
     }
     const auto strips = quillet::dsp::spectrogram_columns(plan, x, 3);
     EXPECT_GE(index_at(strips, 513, 1, 384), 254);
+}
+
+TEST(Spectrogram, RowMapAt44100AndTheSpreadOfRows) {
+    SpectrogramSettings s;
+    s.fft_size = 1024;  // 513 bins, 21.53 Hz apart at 44.1 kHz
+    const SpectrogramPlan log_plan(s, 44100, 32, index_colors());
+    // Top row 22050 Hz, the last bin.
+    EXPECT_EQ(log_plan.rows.front().lo, 512u);
+    EXPECT_EQ(log_plan.rows.front().frac, 0.0f);
+    // Bottom row 30 Hz: bin 30 / 22050 x 512 = 0.6966.
+    EXPECT_EQ(log_plan.rows.back().lo, 0u);
+    EXPECT_NEAR(log_plan.rows.back().frac, 30.0 / 22050.0 * 512.0, 1e-4);
+
+    s.log_frequency = false;
+    const SpectrogramPlan linear(s, 44100, 32, index_colors());
+    EXPECT_EQ(linear.rows.back().lo, 0u);  // 0 Hz
+    EXPECT_EQ(linear.rows.back().frac, 0.0f);
+    // Height 32: the rows stand at t = 1, 30/31, ..., 1/31, 0 of the top bin.
+    for (std::size_t r = 0; r < 32; ++r) {
+        const double t = 1.0 - double(r) / 31.0;
+        const auto& row = linear.rows[r];
+        EXPECT_NEAR(double(row.lo) + double(row.frac), t * 512.0, 2e-3) << r;
+        EXPECT_EQ(row.hi, std::min<std::size_t>(row.lo + 1, 512)) << r;
+    }
+    // The log axis spreads the same t exponentially between 30 Hz and 22050 Hz.
+    for (std::size_t r : {0u, 10u, 20u, 31u}) {
+        const double t = 1.0 - double(r) / 31.0;
+        const double hz = 30.0 * std::exp(std::log(22050.0 / 30.0) * t);
+        const auto& row = log_plan.rows[r];
+        EXPECT_NEAR(double(row.lo) + double(row.frac), hz / 22050.0 * 512.0, 2e-3) << r;
+    }
+}
+
+TEST(Spectrogram, TransformLengthForOddSizes) {
+    struct Case {
+        std::uint32_t asked;
+        std::size_t n;
+    };
+    for (const Case& c : {Case{700, 1024}, Case{3000, 4096}, Case{256, 256}, Case{0, 256}}) {
+        SpectrogramSettings s;
+        s.fft_size = c.asked;
+        EXPECT_EQ(SpectrogramPlan(s, 44100, 8, index_colors()).fft_size, c.n) << c.asked;
+    }
+}
+
+// The reader form. These tests also run under ThreadSanitizer: the reader is
+// called from every worker of the pool at once.
+
+TEST(SpectrogramReader, GivesTheSpanFormsPixelsByteForByte) {
+    std::vector<float> x = chirp(30000, 50.0, 15000.0, 44100.0);
+    x[1000] = std::numeric_limits<float>::quiet_NaN();
+    x[17000] = std::numeric_limits<float>::infinity();
+    x[17001] = -std::numeric_limits<float>::infinity();
+    for (std::uint32_t fft : {256u, 1024u, 4096u}) {
+        SpectrogramSettings s;
+        s.fft_size = fft;
+        const SpectrogramPlan plan(s, 44100, 40, index_colors());
+        // Wider than the samples (windows overlap), narrower, and one column.
+        for (std::size_t width : {1u, 33u, 768u}) {
+            for (std::size_t frames : {std::size_t{0}, std::size_t{100}, x.size()}) {
+                const std::span<const float> part(x.data(), frames);
+                const auto whole = quillet::dsp::spectrogram_columns(plan, part, width);
+                const auto read = quillet::dsp::spectrogram_columns(
+                    plan, frames,
+                    [&](std::uint64_t first, std::span<float> out) {
+                        for (std::size_t i = 0; i < out.size(); ++i)
+                            out[i] = part[first + i];
+                    },
+                    width);
+                ASSERT_EQ(read, whole) << fft << " " << width << " " << frames;
+            }
+        }
+    }
+}
+
+TEST(SpectrogramReader, AsksOnlyForFramesInsideTheRangeAndAtMostOneWindow) {
+    SpectrogramSettings s;
+    s.fft_size = 512;
+    const SpectrogramPlan plan(s, 48000, 16, index_colors());
+    const std::uint64_t frames = 2000;
+    std::atomic<std::uint64_t> calls{0};
+    std::atomic<bool> outside{false};
+    std::atomic<bool> too_long{false};
+    const auto strips = quillet::dsp::spectrogram_columns(
+        plan, frames,
+        [&](std::uint64_t first, std::span<float> out) {
+            ++calls;
+            if (out.empty() || first + out.size() > frames)
+                outside = true;
+            if (out.size() > 512)
+                too_long = true;
+            std::fill(out.begin(), out.end(), 0.25f);
+        },
+        64);
+    EXPECT_EQ(calls.load(), 64u);
+    EXPECT_FALSE(outside.load());
+    EXPECT_FALSE(too_long.load());
+    EXPECT_EQ(strips.size(), 64u * 16 * 4);
+}
+
+TEST(SpectrogramReader, TenHoursOfASineWithoutHoldingThem) {
+    // 1.728e9 frames at 48 kHz: a buffer of them would be 6.9 GB. The reader
+    // makes the sine from the frame number, so only the columns' windows exist.
+    SpectrogramSettings s;
+    s.fft_size = 1024;
+    s.log_frequency = false;
+    // 65 rows 8 bins apart: row r shows bin 512 - 8r.
+    const SpectrogramPlan plan(s, 48000, 65, index_colors());
+    const std::uint64_t frames = 10ull * 3600 * 48000;
+    const auto strips = quillet::dsp::spectrogram_columns(
+        plan, frames,
+        [](std::uint64_t first, std::span<float> out) {
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                // 6000 Hz repeats every 8 frames at 48 kHz.
+                const auto phase = double((first + i) % 8) / 8.0;
+                out[i] = float(0.5 * std::sin(2.0 * std::numbers::pi * phase));
+            }
+        },
+        256);
+    ASSERT_EQ(strips.size(), 256u * 65 * 4);
+    // 6000 Hz is bin 128 of 1024 at 48 kHz: row 48.
+    for (std::size_t c : {0u, 128u, 255u}) {
+        std::size_t brightest = 0;
+        for (std::size_t r = 0; r < 65; ++r) {
+            if (index_at(strips, 65, c, r) > index_at(strips, 65, c, brightest))
+                brightest = r;
+        }
+        EXPECT_EQ(brightest, 48u) << c;
+        EXPECT_GE(index_at(strips, 65, c, 48), 240) << c;
+        EXPECT_EQ(index_at(strips, 65, c, 20), 0) << c;
+    }
 }

@@ -26,6 +26,7 @@ void RepaintHandle::request_repaint() const {
 
 Gui::Gui(Vec2 screen_size, bool headless) : impl_(std::make_unique<Impl>()) {
     impl_->headless = headless;
+    impl_->textures = headless ? make_counting_texture_service() : make_gl_texture_service();
     impl_->screen = screen_size;
     // The atlas belongs to the baked font set, not to the context. Until fonts
     // are set, the toolkit's built-in font draws.
@@ -79,6 +80,9 @@ Gui::Gui(Vec2 screen_size, bool headless) : impl_(std::make_unique<Impl>()) {
 Gui::~Gui() {
     for (auto& t : impl_->bakers)
         t.join();
+    // The window's context goes with the facade: an image dropped later has
+    // nothing left to free.
+    impl_->textures->close();
     {
         // After this no thread pushes a wake-up: the window may quit SDL.
         std::lock_guard guard(impl_->repaint->push_lock);
@@ -242,6 +246,10 @@ void Gui::request_repaint_after(double seconds) {
     if (std::isnan(seconds) || seconds < 0.0)
         seconds = 0.0;
     repaint_delay_ = std::min(repaint_delay_, seconds);
+}
+
+Textures Gui::textures() const {
+    return Textures(impl_->textures);
 }
 
 RepaintHandle Gui::repaint_handle() const {

@@ -13,6 +13,7 @@
 
 #include "font_atlas.hpp"
 #include "quillet/gui/gui.hpp"
+#include "texture_service.hpp"
 
 namespace quillet::gui {
 
@@ -61,6 +62,8 @@ struct Gui::Impl {
     Rect remaining;
     ImDrawList* root_list = nullptr;
 
+    // Made with the context: the window's OpenGL service, or a counting one.
+    std::shared_ptr<TextureService> textures;
     std::shared_ptr<RepaintHandle::State> repaint = std::make_shared<RepaintHandle::State>();
     std::vector<WindowRequest> requests;
     std::optional<WindowIcon> window_icon;

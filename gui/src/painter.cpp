@@ -81,6 +81,16 @@ void Painter::shadow(Rect rect, float rounding, const Shadow& s) const {
     }
 }
 
+void Painter::image(const Texture& texture, Rect rect) const {
+    if (!texture)
+        return;
+    clipped(list_, clip_, [&](ImDrawList* l) {
+        l->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture.id())),
+                    to_im(rect.min), to_im(rect.max), ImVec2(0, 0), ImVec2(1, 1),
+                    faded(Color::white()).packed());
+    });
+}
+
 void Painter::rect_stroke(Rect rect, float rounding, float width, Color color) const {
     if (color.a == 0 || width <= 0.0f)
         return;

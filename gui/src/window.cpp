@@ -382,8 +382,11 @@ class FrameLoop {
         int dh = 0;
         SDL_GL_GetDrawableSize(window_.window(), &dw, &dh);
         const std::uint64_t digest = draw_digest(data);
+        // An image made or freed may have taken the name of one drawn before:
+        // the same commands would then show other pixels.
+        const std::uint64_t textures = gui_.impl().textures->changes();
         if (!must_present_ && frame_index_ > 0 && digest == shown_digest_ && dw == shown_width_ &&
-            dh == shown_height_) {
+            dh == shown_height_ && textures == shown_textures_) {
             ++unchanged_frames_;
             return;
         }
@@ -395,6 +398,7 @@ class FrameLoop {
         shown_digest_ = digest;
         shown_width_ = dw;
         shown_height_ = dh;
+        shown_textures_ = textures;
         must_present_ = false;
     }
 
@@ -430,6 +434,7 @@ class FrameLoop {
     std::uint64_t shown_digest_ = 0;
     int shown_width_ = 0;
     int shown_height_ = 0;
+    std::uint64_t shown_textures_ = 0;
     bool must_present_ = true;
     std::uint64_t unchanged_frames_ = 0;
 };

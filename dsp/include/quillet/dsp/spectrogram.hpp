@@ -6,11 +6,16 @@
 // spectrogram_transpose (the strips as a row-major image). Both fan out over
 // the shared worker pool; the plan, the samples and the colour table are only
 // read, so one plan may serve several tiles at once.
+//
+// A tile may cover hours of audio while its pixels need only N frames per
+// column. The reader form of spectrogram_columns asks for exactly those frames,
+// so the memory of a tile never grows with the range it shows.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -46,11 +51,24 @@ struct SpectrogramPlan {
     ColorTable lut;
 };
 
-// Every column of a tile from its mono samples (`span` = samples.size()
-// frames; the caller pads past the asset's end with zeros). Returns `width`
-// strips of rows.size() x 4 bytes, strip c holding column c from the top row
-// down. Column c is centred on frame (c + 0.5) / width x span and reads zeros
-// outside the samples. An empty result for width 0.
+// Fills `out` with the mono frames [first, first + out.size()) of a tile's
+// range, counted from the range's first frame. Only frames inside the range are
+// asked for. Called from several worker threads at once, at most fft_size
+// frames per call.
+using SpectrogramFrameReader = std::function<void(std::uint64_t first, std::span<float> out)>;
+
+// Every column of a tile over a range of `frames` mono frames, read through
+// `read`. Returns `width` strips of rows.size() x 4 bytes, strip c holding
+// column c from the top row down. Column c is centred on frame
+// trunc((c + 0.5) / width x frames) and reads zeros outside the range. An
+// empty result for width 0. Allocates the strips and one transform's buffers
+// per worker, whatever the range.
+std::vector<std::uint8_t> spectrogram_columns(const SpectrogramPlan& plan, std::uint64_t frames,
+                                              const SpectrogramFrameReader& read,
+                                              std::size_t width);
+
+// The same over mono samples held whole (the range is samples.size() frames);
+// byte for byte what the reader form gives for a reader of these samples.
 std::vector<std::uint8_t> spectrogram_columns(const SpectrogramPlan& plan,
                                               std::span<const float> samples, std::size_t width);
 

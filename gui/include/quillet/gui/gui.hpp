@@ -20,6 +20,7 @@
 #include "quillet/gui/geometry.hpp"
 #include "quillet/gui/input.hpp"
 #include "quillet/gui/style.hpp"
+#include "quillet/gui/texture.hpp"
 #include "quillet/gui/ui.hpp"
 
 namespace quillet::gui {
@@ -181,6 +182,11 @@ class Gui {
     // The delay the frame asked for; the loop also wakes for input.
     double repaint_delay() const { return repaint_delay_; }
     RepaintHandle repaint_handle() const;
+
+    // ---- textures ----
+    // The service that uploads this window's images (a counting one without
+    // a window). Interface thread only.
+    Textures textures() const;
 
     // ---- window shell ----
     void request(WindowRequest request);

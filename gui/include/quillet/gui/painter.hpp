@@ -10,6 +10,7 @@
 #include "quillet/gui/color.hpp"
 #include "quillet/gui/font.hpp"
 #include "quillet/gui/geometry.hpp"
+#include "quillet/gui/texture.hpp"
 
 namespace quillet::gui {
 
@@ -75,6 +76,9 @@ class Painter {
     void polyline(std::span<const Vec2> points, float width, Color color, bool closed) const;
     // Triangles with a colour per vertex; every three indices make a triangle.
     void mesh(std::span<const MeshVertex> vertices, std::span<const std::uint32_t> indices) const;
+    // The whole image stretched over `rect` (texture coordinates 0..1 both
+    // ways), without tint. Nothing for an empty handle.
+    void image(const Texture& texture, Rect rect) const;
 
     // Draws one line of text placed by `align` against `anchor`; returns its rectangle.
     Rect text(Vec2 anchor, Align2 align, std::string_view text, FontId font, Color color) const;
