@@ -24,6 +24,7 @@ std::unique_ptr<App> App::create(gui::Gui& gui, Clock::time_point started_at,
     auto [sender, receiver] = base::make_channel<BackgroundMessage>();
     auto app = std::make_unique<App>(std::move(sender), std::move(receiver));
     app->repaint = gui.repaint_handle();
+    app->spectrogram_cache.textures = gui.textures();
     app->language = choices.language;
     app->theme = choices.dark ? Theme::Dark : Theme::Light;
     app->keymap = choices.keymap;

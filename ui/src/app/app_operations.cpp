@@ -42,6 +42,7 @@ void new_project(App& app) {
     // must never find the state of another project's plug-in.
     if (app.audio.au_registry)
         app.audio.au_registry->clear();
+    clear_spectrogram_cache(app);
     app.timeline_view = TimelineView{};
     publish_snapshot(app);
     set_status_message(app, texts::kNewProjectCreated(app.language), false);

@@ -168,6 +168,9 @@ bool counts_as_job(const Message::Kind& kind) {
 }  // namespace
 
 void poll_background_messages(App& app) {
+    // Finished spectrogram tiles first, so that a result below that clears
+    // the cache (an opened project) also drops the tiles that came with it.
+    drain_spectrogram_tiles(app.spectrogram_cache);
     // Texts of this frame's results are in the language of its start.
     const Language language = app.language;
     while (auto message = app.result_receiver.try_receive()) {

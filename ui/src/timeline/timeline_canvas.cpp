@@ -36,7 +36,7 @@ using gui::Vec2;
 
 void draw_clip(const gui::Painter& lane_painter, const ThemePalette& palette, TimelineView& view,
                const core::Track& track, const core::Clip& clip, Rect lane, const TimeAxis& axis,
-               Color colour) {
+               Color colour, const TimelineSpectrograms& spectrograms) {
     const std::optional<ClipLayout> c = clip_layout(clip, lane, axis);
     if (!c)
         return;
@@ -71,8 +71,15 @@ void draw_clip(const gui::Painter& lane_painter, const ThemePalette& palette, Ti
                              c->source_end, lane_painter, dark, opaque, r);
         }
     };
-    // Spectrogram tiles are not computed yet: their flat placeholder.
-    auto spectrogram = [&](Rect r) { lane_painter.rect_filled(r, 0.0f, palette.groove); };
+    auto spectrogram = [&](Rect r) {
+        if (!spectrograms.cache) {
+            lane_painter.rect_filled(r, 0.0f, palette.groove);
+            return;
+        }
+        request_spectrogram_tile(*spectrograms.cache, lane_painter.gui(), clip.asset,
+                                 c->source_start, c->source_end, c->visible_width(), r,
+                                 spectrograms.settings, lane_painter, palette);
+    };
     switch (track.view_mode) {
         case core::ViewMode::Waveform:
             waveform({{c->vl, c->title_bottom}, {c->vr, c->bottom}});
@@ -157,6 +164,7 @@ struct RowInputs {
     const TimelineTransport& transport;
     TimelineSlots& slots;
     Rect visible;
+    const TimelineSpectrograms& spectrograms;
 };
 
 void draw_header(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, Color colour) {
@@ -220,7 +228,7 @@ void draw_lane(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, Co
     p.line({lane.min.x, cy}, {lane.max.x, cy}, 0.6f, palette.line);
 
     for (const core::Clip& clip : track.clips)
-        draw_clip(p, palette, in.view, track, clip, lane, axis, colour);
+        draw_clip(p, palette, in.view, track, clip, lane, axis, colour, in.spectrograms);
     draw_overlaps(p, palette, track, lane, axis);
     const Color marker_colour = palette.accent.tint(dark ? 70 : 58);
     for (const core::Marker& m : project.markers) {
@@ -342,10 +350,11 @@ void draw_final_row(gui::Ui& ui, const ThemePalette& palette, Language language,
 
 void draw_timeline_canvas(gui::Ui& ui, const ThemePalette& palette, Language language,
                           core::Project& project, TimelineView& view, std::uint32_t sample_rate,
-                          const TimelineTransport& transport, TimelineSlots& slots) {
+                          const TimelineTransport& transport, TimelineSlots& slots,
+                          const TimelineSpectrograms& spectrograms) {
     ui.set_item_spacing({ui.item_spacing().x, 0.0f});
-    const RowInputs in{palette,     language,  project, view,
-                       sample_rate, transport, slots,   ui.painter().clip_rect()};
+    const RowInputs in{palette,   language, project, view, sample_rate,
+                       transport, slots,    ui.painter().clip_rect(), spectrograms};
     for (std::size_t i = 0; i < project.tracks.size(); ++i)
         draw_track_row(ui, in, i);
     draw_final_row(ui, palette, language, slots);

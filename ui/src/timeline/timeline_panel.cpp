@@ -128,7 +128,8 @@ void empty_timeline_placeholder(gui::Ui& ui, const ThemePalette& palette, Langua
 std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalette& palette,
                                                    Language language, core::Project& project,
                                                    const TimelineTransport& transport,
-                                                   TimelineView& view) {
+                                                   TimelineView& view,
+                                                   const TimelineSpectrograms& spectrograms) {
     gui::Gui& gui = ui.gui();
     TimelineSlots slots;
     const std::uint32_t rate = project.sample_rate;
@@ -190,7 +191,7 @@ std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalet
                 "timeline_lanes", g.lanes.size(),
                 [&](gui::Ui& body) {
                     draw_timeline_canvas(body, palette, language, project, view, rate, transport,
-                                         slots);
+                                         slots, spectrograms);
                 },
                 wheel_scrolls);
         },

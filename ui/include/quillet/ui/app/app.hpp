@@ -34,6 +34,7 @@
 #include "quillet/ui/fx_panel/fx_panel_layout.hpp"
 #include "quillet/ui/menus/native_menu.hpp"
 #include "quillet/ui/theme/theme.hpp"
+#include "quillet/ui/timeline/spectrogram_cache.hpp"
 #include "quillet/ui/timeline/timeline_view.hpp"
 #include "quillet/update/update_check_result.hpp"
 
@@ -107,6 +108,8 @@ struct App {
     std::optional<TourState> tour;
     FrameTimers frame_timers;
     dsp::SpectrogramSettings spectrogram_settings;
+    // Spectrogram tiles, their channel and their textures.
+    SpectrogramTileCache spectrogram_cache;
     // Background jobs started and not yet answered.
     std::uint64_t pending_jobs = 0;
     // Set once when the record ends (the program ends: Quit, the window

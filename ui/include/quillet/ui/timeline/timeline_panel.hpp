@@ -17,6 +17,7 @@
 #include "quillet/ui/app/live_recording.hpp"
 #include "quillet/ui/app/preferences.hpp"
 #include "quillet/ui/theme/theme.hpp"
+#include "quillet/ui/timeline/spectrogram_cache.hpp"
 #include "quillet/ui/timeline/timeline_request.hpp"
 #include "quillet/ui/timeline/timeline_view.hpp"
 #include "quillet/ui/timeline/track_header.hpp"
@@ -34,18 +35,27 @@ struct TimelineTransport {
     std::chrono::steady_clock::time_point now;
 };
 
+// What the rows need to paint spectrograms: the application's tile cache and
+// display settings. Without a cache, spectrogram lanes show a flat placeholder.
+struct TimelineSpectrograms {
+    SpectrogramTileCache* cache = nullptr;
+    dsp::SpectrogramSettings settings;
+};
+
 // Draws the panel into `ui`'s whole region and returns the frame's request.
 std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalette& palette,
                                                    Language language, core::Project& project,
                                                    const TimelineTransport& transport,
-                                                   TimelineView& view);
+                                                   TimelineView& view,
+                                                   const TimelineSpectrograms& spectrograms = {});
 
 // The scrolling body: one row per track (header and lane), then the add-track
 // row. Rows outside the visible rectangle are skipped unless they own the drag
 // in progress.
 void draw_timeline_canvas(gui::Ui& ui, const ThemePalette& palette, Language language,
                           core::Project& project, TimelineView& view, std::uint32_t sample_rate,
-                          const TimelineTransport& transport, TimelineSlots& slots);
+                          const TimelineTransport& transport, TimelineSlots& slots,
+                          const TimelineSpectrograms& spectrograms = {});
 
 // The three buttons of the empty state; a click writes its request.
 void empty_timeline_placeholder(gui::Ui& ui, const ThemePalette& palette, Language language,
