@@ -90,12 +90,14 @@ SpectrogramPaint request_spectrogram_tile(SpectrogramTileCache& cache, gui::Gui&
                                           const ThemePalette& palette) {
     if (!asset || end_frame <= start_frame) {
         painter.rect_filled(rect, 0.0f, palette.groove);
+        ++cache.stand_in_paints;
         return SpectrogramPaint::Placeholder;
     }
     const SpectrogramTileKey key = spectrogram_tile_key(asset->id(), start_frame, end_frame,
                                                         visible_width, rect.height(), settings);
     if (auto it = cache.ready.find(key); it != cache.ready.end()) {
         painter.image(it->second, rect);
+        ++cache.own_paints;
         return SpectrogramPaint::Own;
     }
     if (!cache.pending.contains(key) && cache.pending.size() < SpectrogramTileCache::kMaxPending) {
@@ -106,9 +108,11 @@ SpectrogramPaint request_spectrogram_tile(SpectrogramTileCache& cache, gui::Gui&
     }
     if (auto it = cache.last_by_asset.find(key.asset_id); it != cache.last_by_asset.end()) {
         painter.image(it->second.texture, rect);
+        ++cache.stand_in_paints;
         return SpectrogramPaint::Fallback;
     }
     painter.rect_filled(rect, 0.0f, palette.groove);
+    ++cache.stand_in_paints;
     return SpectrogramPaint::Placeholder;
 }
 

@@ -28,6 +28,9 @@
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/chrome/transport_bar.hpp"
 #include "quillet/ui/dialogs/quick_setup.hpp"
+#include "quillet/ui/timeline/spectrogram_cache.hpp"
+#include "quillet/ui/timeline/timeline_layout.hpp"
+#include "quillet/ui/timeline/zoom.hpp"
 #include "quillet/ui/plugins/plugin_editor.hpp"
 
 using namespace quillet::ui;
@@ -37,6 +40,109 @@ namespace {
 
 void print(const char* name, gui::Vec2 at) {
     std::printf("%s %ld %ld\n", name, std::lround(at.x), std::lround(at.y));
+}
+
+void print_rect(const char* name, gui::Rect r) {
+    std::printf("%s %ld %ld %ld %ld\n", name, std::lround(r.min.x), std::lround(r.min.y),
+                std::lround(r.width()), std::lround(r.height()));
+}
+
+// Where a tile of `rect` shows `hz` of an asset at `rate` on the log axis: the
+// tile's row, stretched over the rectangle.
+float log_axis_y(gui::Rect rect, double hz, double rate) {
+    const double fmax = std::max(rate * 0.5, 1000.0);
+    const double fmin = std::min(fmax * 0.1, 30.0);
+    const double t = std::log(hz / fmin) / std::log(fmax / fmin);
+    const auto height = static_cast<double>(spectrogram_tile_height(rect.height()));
+    const double row = (1.0 - t) * (height - 1.0);
+    return rect.min.y + static_cast<float>((row + 0.5) * rect.height() / height);
+}
+
+// In a project of its own with one imported clip of `seconds` (as the
+// spectrogram window test imports it): the header's view-mode buttons, found the way a user finds them (a
+// click there switches the track's view), and where the clip's spectrogram
+// lies in Spectrogram and in Split view, with the y of 1 kHz in each.
+int spectrogram_layout(gui::Vec2 size, double seconds) {
+    auto gui_ptr = gui::Gui::create_headless(size);
+    auto app_ptr = App::create(*gui_ptr, Clock::now(), {"quillet"});
+    gui::Gui& g = *gui_ptr;
+    App& app = *app_ptr;
+    auto frame = [&](std::optional<gui::Vec2> pointer, bool down) {
+        gui::FrameInput input;
+        input.pointer = pointer;
+        input.button_down[0] = down;
+        input.frame_seconds = 1.0f / 60.0f;
+        g.begin_frame(input, size, false);
+        update(app, g);
+        g.end_frame();
+    };
+    frame(std::nullopt, false);
+    frame(std::nullopt, false);
+    const auto canvas = app.tour_highlight_rects.rects[3];
+    if (!canvas)
+        return 1;
+    const gui::Vec2 panel{canvas->min.x - kTrackHeaderWidth, canvas->min.y};
+    const float lanes_right = canvas->max.x;
+    const std::uint32_t rate = app.project.sample_rate;
+    std::vector<float> tone(static_cast<std::size_t>(seconds * rate), 0.0f);
+    auto asset = quillet::core::Asset::from_stereo_samples("probe", rate, tone, tone);
+    if (!asset)
+        return 1;
+    app.timeline_view.selected_track = app.project.add_track_with_asset(*asset, 0);
+    zoom_to_fit(app.timeline_view, app.project);
+    frame(std::nullopt, false);
+    frame(std::nullopt, false);
+
+    using quillet::core::ViewMode;
+    auto switches_to = [&](gui::Vec2 p, ViewMode mode) {
+        app.project.tracks.edit(0).view_mode = ViewMode::Waveform;
+        frame(p, false);
+        frame(p, true);
+        frame(p, false);
+        return app.project.tracks[0].view_mode == mode;
+    };
+    const float rows_top = panel.y + kTimelineHeaderHeight;
+    const float guess_x = panel.x + 200.0f;
+    std::optional<float> hit_y;
+    for (float y = rows_top + 20.0f; y < rows_top + 80.0f && !hit_y; y += 2.0f) {
+        if (switches_to({guess_x, y}, ViewMode::Spectrogram))
+            hit_y = y;
+    }
+    if (!hit_y)
+        return 1;
+    float l = guess_x;
+    while (switches_to({l - 1.0f, *hit_y}, ViewMode::Spectrogram))
+        l -= 1.0f;
+    float r = guess_x;
+    while (switches_to({r + 1.0f, *hit_y}, ViewMode::Spectrogram))
+        r += 1.0f;
+    const float button = r - l + 1.0f;
+    const gui::Vec2 spectrogram{(l + r) / 2, *hit_y};
+    const gui::Vec2 split{spectrogram.x + button + 1.0f, *hit_y};
+    const gui::Vec2 waveform{spectrogram.x - button - 1.0f, *hit_y};
+    if (!switches_to(split, ViewMode::Split) || !switches_to(waveform, ViewMode::Waveform))
+        return 1;
+    print("view_spectrogram", spectrogram);
+    print("view_split", split);
+    print("view_waveform", waveform);
+
+    const quillet::core::Track& track = app.project.tracks[0];
+    const gui::Rect lane{{panel.x + kTrackHeaderWidth, rows_top},
+                         {lanes_right, rows_top + track_row_height(track.height)}};
+    const auto c =
+        clip_layout(track.clips.front(), lane, TimeAxis::of(app.timeline_view, lane.min.x, rate));
+    if (!c)
+        return 1;
+    const gui::Rect whole{{c->vl, c->title_bottom}, {c->vr, c->bottom}};
+    const float boundary = c->title_bottom + (c->bottom - c->title_bottom) * 0.52f;
+    const gui::Rect upper{{c->vl, c->title_bottom}, {c->vr, boundary}};
+    const gui::Rect lower{{c->vl, boundary}, {c->vr, c->bottom}};
+    print_rect("spectrogram_rect", whole);
+    print("spectrogram_1khz", {whole.center().x, log_axis_y(whole, 1000.0, rate)});
+    print_rect("split_wave_rect", upper);
+    print_rect("split_spectrogram_rect", lower);
+    print("split_1khz", {lower.center().x, log_axis_y(lower, 1000.0, rate)});
+    return 0;
 }
 
 // The amplifier's editor as the window test opens it: the editor window is
@@ -269,5 +375,9 @@ int main(int argc, char** argv) {
     // edge − 6, 3 points inside the footer's top and bottom.
     print("footer", {panel.x + 242.0f, footer_top});
     print("footer_bottom", {panel.x, *footer_bottom + 1.0f});
+
+    // The spectrogram window test imports a 3-second tone into an empty project.
+    if (spectrogram_layout(size, 3.0) != 0)
+        return 1;
     return 0;
 }

@@ -88,9 +88,12 @@ struct SpectrogramTileCache {
     std::size_t max_ready = 32;
     // Where stored tiles are uploaded: the window's texture service.
     gui::Textures textures;
-    // Figures for measurements: jobs started, tiles stored as textures.
+    // Figures for measurements: jobs started, tiles stored as textures, and
+    // requests that painted their own tile or something standing in for it.
     std::uint64_t jobs_started = 0;
     std::uint64_t tiles_stored = 0;
+    std::uint64_t own_paints = 0;
+    std::uint64_t stand_in_paints = 0;
 
   private:
     explicit SpectrogramTileCache(

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real program under its own Xvfb display shows spectrograms: a 1 kHz tone
+# imported through the File menu (a stand-in answers the file dialog), its
+# track switched to Spectrogram with the header's view-mode button: once the
+# tile has landed, the clip's brightest row lies where the log axis puts
+# 1 kHz. In Split view the waveform lies above the boundary and the
+# spectrogram below it. The "Mono" colour map chosen in the side panel's
+# "Spectrogram" section paints the clip in greys.
+#   spectrogram_window_test.sh <quillet executable> <layout probe>
+set -euo pipefail
+quillet=$1
+probe=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../testing/scripts/window_test_lib.sh"
+wt_init spectrogram sox
+measure() { python3 "$here/spectrogram_shot.py" "$@"; }
+
+wt_seed_config "$work/config"
+wt_seed_config "$work/probe"
+XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
+  QUILLET_UPDATE_URL=http://127.0.0.1:9/quillet/latest.json \
+  "$probe" 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
+pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+
+wt_start_xvfb
+sox -n -r 48000 -c 1 -b 16 "$work/Tone.wav" synth 3 sine 1000 gain -6
+wt_zenity_stand_in
+wt_zenity_answer "$work/Tone.wav"
+wt_start_app "$quillet"
+wt_wait_window
+x=$win_x y=$win_y
+[ "$win_w" = 1400 ] && [ "$win_h" = 860 ] || fail "window is ${win_w}x${win_h}, not the probe's 1400x860"
+grep -q "48000 Hz" "$work/app.log" || echo "note: the project rate is not 48 kHz; the probe assumed it"
+
+# 1. Import through the File menu; the track to Spectrogram with its header button.
+wt_menu_titles
+wt_pick_item_for_dialog 1 3
+wt_wait_log "Imported 'Tone' (" || fail "the tone was not imported"
+sleep 1
+
+# click NAME: a click where the probe puts NAME, then the pointer out of the
+# way, so no tooltip covers the clip.
+click() {
+  wt_point_and_click $((x + $(pos "$1" 2))) $((y + $(pos "$1" 3)))
+  xdotool mousemove $((x + 700)) $((y + 700))
+}
+
+# rect NAME: "x y w h" in screen coordinates.
+rect() { echo $((x + $(pos "$1" 2))) $((y + $(pos "$1" 3))) "$(pos "$1" 4)" "$(pos "$1" 5)"; }
+
+# wait_spectrogram RECT_NAME WANT_Y: waits until the rectangle shows a
+# spectrogram (mostly dark, one bright row) and echoes "brightest_y dark".
+wait_spectrogram() {
+  local got=""
+  for _ in $(seq "${POLLS:-120}"); do
+    wt_shot shot
+    read -r by dark lum <<<"$(measure rows "$work/shot.png" $(rect "$1"))"
+    got="$by $dark $lum"
+    if [ "$dark" -gt 500 ] && [ "$lum" -gt 120 ] && [ $((by - $2)) -le 3 ] && [ $((by - $2)) -ge -3 ]; then
+      echo "$by $dark"
+      return 0
+    fi
+    sleep 0.5
+  done
+  echo "$got"
+  return 1
+}
+
+click view_spectrogram
+
+# 2. The brightest row at 1 kHz on the log axis, within 3 px.
+want=$((y + $(pos spectrogram_1khz 3)))
+got=$(wait_spectrogram spectrogram_rect "$want") ||
+  fail "no 1 kHz line where the log axis puts it (y $want): brightest y, dark, luminance = $got"
+echo "Spectrogram view: brightest row at $got (1 kHz at $want)"
+
+# 3. Split: the waveform above the boundary, the spectrogram below.
+click view_split
+want=$((y + $(pos split_1khz 3)))
+got=$(wait_spectrogram split_spectrogram_rect "$want") ||
+  fail "Split view: no spectrogram below the boundary (1 kHz at $want): $got"
+read -r _ upper_dark _ <<<"$(measure rows "$work/shot.png" $(rect split_wave_rect))"
+[ "$upper_dark" -lt 100 ] || fail "Split view: the upper half is dark ($upper_dark/1000), no waveform"
+echo "Split view: spectrogram below ($got), waveform above ($upper_dark/1000 dark)"
+
+# 4. "Spectrogram" in the side panel, then "Mono": the clip turns grey.
+if [ -n "$(pos spectrogram_section 2)" ]; then
+  click view_spectrogram
+  wait_spectrogram spectrogram_rect $((y + $(pos spectrogram_1khz 3))) >/dev/null ||
+    fail "back in Spectrogram view: no spectrogram"
+  click spectrogram_section
+  click lut_mono
+  grey=0
+  for _ in $(seq "${POLLS:-120}"); do
+    wt_shot shot
+    grey=$(measure grey "$work/shot.png" $(rect spectrogram_rect))
+    [ "$grey" -gt 980 ] && break
+    sleep 0.5
+  done
+  [ "$grey" -gt 980 ] || fail "after Mono the clip is not grey: $grey/1000 grey pixels"
+  echo "Mono: $grey/1000 of the clip's pixels grey"
+else
+  fail "the layout probe gives no Spectrogram section"
+fi
+
+wt_stop_app
+echo "spectrogram window test passed"
