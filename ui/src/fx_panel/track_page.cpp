@@ -222,7 +222,8 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
     }
 
     // 10. Spectrogram: its change replaces whatever request stands.
-    if (spectrogram_section(ui, page, open_flag(in, FxSection::Spectrogram), in.spectrogram))
+    if (spectrogram_section(ui, page, open_flag(in, FxSection::Spectrogram), in.spectrogram,
+                            in.layout))
         in.slot = FxPanelRequest::of(FxPanelRequest::Kind::ClearSpectrogramCache);
 
     return changed;

@@ -4,6 +4,7 @@
 #include "quillet/ui/dialogs/update_texts.hpp"
 #include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/fx_panel/fx_panel_texts.hpp"
+#include "quillet/ui/fx_panel/spectrogram_section.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/text/localized_text.hpp"
@@ -451,6 +452,13 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kTourNext,
         &kTourStartEditing,
         &kTourHint,
+        // spectrogram_section.hpp
+        &kSpectrogramSectionTitle,
+        &kSpectrogramLogHz,
+        &kSpectrogramFft,
+        &kSpectrogramLut,
+        &kSpectrogramFloor,
+        &kSpectrogramCeiling,
         // fx_panel_texts.hpp
         &kTrackFxTab,
         &kFxOff,

@@ -84,24 +84,20 @@ read -r _ upper_dark _ <<<"$(measure rows "$work/shot.png" $(rect split_wave_rec
 echo "Split view: spectrogram below ($got), waveform above ($upper_dark/1000 dark)"
 
 # 4. "Spectrogram" in the side panel, then "Mono": the clip turns grey.
-if [ -n "$(pos spectrogram_section 2)" ]; then
-  click view_spectrogram
-  wait_spectrogram spectrogram_rect $((y + $(pos spectrogram_1khz 3))) >/dev/null ||
-    fail "back in Spectrogram view: no spectrogram"
-  click spectrogram_section
-  click lut_mono
-  grey=0
-  for _ in $(seq "${POLLS:-120}"); do
-    wt_shot shot
-    grey=$(measure grey "$work/shot.png" $(rect spectrogram_rect))
-    [ "$grey" -gt 980 ] && break
-    sleep 0.5
-  done
-  [ "$grey" -gt 980 ] || fail "after Mono the clip is not grey: $grey/1000 grey pixels"
-  echo "Mono: $grey/1000 of the clip's pixels grey"
-else
-  fail "the layout probe gives no Spectrogram section"
-fi
+click view_spectrogram
+wait_spectrogram spectrogram_rect $((y + $(pos spectrogram_1khz 3))) >/dev/null ||
+  fail "back in Spectrogram view: no spectrogram"
+click spectrogram_section
+click lut_mono
+grey=0
+for _ in $(seq "${POLLS:-120}"); do
+  wt_shot shot
+  grey=$(measure grey "$work/shot.png" $(rect spectrogram_rect))
+  [ "$grey" -gt 980 ] && break
+  sleep 0.5
+done
+[ "$grey" -gt 980 ] || fail "after Mono the clip is not grey: $grey/1000 grey pixels"
+echo "Mono: $grey/1000 of the clip's pixels grey"
 
 wt_stop_app
 echo "spectrogram window test passed"

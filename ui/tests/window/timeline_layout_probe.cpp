@@ -28,6 +28,7 @@
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/chrome/transport_bar.hpp"
 #include "quillet/ui/dialogs/quick_setup.hpp"
+#include "quillet/ui/fx_panel/fx_panel_layout.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 #include "quillet/ui/timeline/timeline_layout.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
@@ -59,9 +60,10 @@ float log_axis_y(gui::Rect rect, double hz, double rate) {
 }
 
 // In a project of its own with one imported clip of `seconds` (as the
-// spectrogram window test imports it): the header's view-mode buttons, found the way a user finds them (a
-// click there switches the track's view), and where the clip's spectrogram
-// lies in Spectrogram and in Split view, with the y of 1 kHz in each.
+// spectrogram window test imports it): the header's view-mode buttons, found
+// the way a user finds them (a click there switches the track's view), where
+// the clip's spectrogram lies in Spectrogram and in Split view with the y of
+// 1 kHz in each, and the side panel's "Spectrogram" title and "Mono" chip.
 int spectrogram_layout(gui::Vec2 size, double seconds) {
     auto gui_ptr = gui::Gui::create_headless(size);
     auto app_ptr = App::create(*gui_ptr, Clock::now(), {"quillet"});
@@ -142,6 +144,23 @@ int spectrogram_layout(gui::Vec2 size, double seconds) {
     print_rect("split_wave_rect", upper);
     print_rect("split_spectrogram_rect", lower);
     print("split_1khz", {lower.center().x, log_axis_y(lower, 1000.0, rate)});
+
+    // The side panel's "Spectrogram" section: its title, then, opened by a
+    // click there, the colour map chips.
+    const auto header =
+        app.fx_panel_layout.section_headers[static_cast<std::size_t>(FxSection::Spectrogram)];
+    if (!header || header->max.y > size.y)
+        return 1;
+    const gui::Vec2 title{header->min.x + 20.0f, header->center().y};
+    frame(title, false);
+    frame(title, true);
+    frame(title, false);
+    const SpectrogramSectionLayout& section = app.fx_panel_layout.spectrogram;
+    if (!app.fx_open(FxSection::Spectrogram) || !section.colormap_chips[3] ||
+        section.colormap_chips[3]->max.y > size.y)
+        return 1;
+    print("spectrogram_section", title);
+    print("lut_mono", section.colormap_chips[3]->center());
     return 0;
 }
 

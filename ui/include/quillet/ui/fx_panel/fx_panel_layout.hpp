@@ -11,6 +11,19 @@
 
 namespace quillet::ui {
 
+// The spectrogram settings section's controls (the header row is among
+// `section_headers`); the body's only while it is open.
+struct SpectrogramSectionLayout {
+    // The "Log Hz" switch while open, the summary while closed.
+    std::optional<gui::Rect> log_switch;
+    std::optional<gui::Rect> summary;
+    // "512" to "4096", and "Magma" to "Mono".
+    std::array<std::optional<gui::Rect>, 4> fft_chips;
+    std::array<std::optional<gui::Rect>, 4> colormap_chips;
+    std::optional<gui::Rect> floor_slider;
+    std::optional<gui::Rect> ceiling_slider;
+};
+
 struct FxPanelLayout {
     // The header rows of the sections, by `FxSection`.
     std::array<std::optional<gui::Rect>, 10> section_headers;
@@ -26,6 +39,7 @@ struct FxPanelLayout {
     std::optional<gui::Rect> true_peak_box;
     // The bypass switches of the page's plug-in chain, in chain order.
     std::vector<gui::Rect> plugin_switches;
+    SpectrogramSectionLayout spectrogram;
 };
 
 }  // namespace quillet::ui
