@@ -3,7 +3,7 @@
 # imported through the File menu (a stand-in answers the file dialog), its
 # track switched to Spectrogram with the header's view-mode button: once the
 # tile has landed, the clip's brightest row lies where the log axis puts
-# 1 kHz. In Split view the waveform lies above the boundary and the
+# 1 kHz. In Split view (Alt+V) the waveform lies above the boundary and the
 # spectrogram below it. The "Mono" colour map chosen in the side panel's
 # "Spectrogram" section paints the clip in greys.
 #   spectrogram_window_test.sh <quillet executable> <layout probe>
@@ -74,8 +74,10 @@ got=$(wait_spectrogram spectrogram_rect "$want") ||
   fail "no 1 kHz line where the log axis puts it (y $want): brightest y, dark, luminance = $got"
 echo "Spectrogram view: brightest row at $got (1 kHz at $want)"
 
-# 3. Split: the waveform above the boundary, the spectrogram below.
-click view_split
+# 3. Split, from the keyboard (Alt+V steps the current track's view on):
+# the waveform above the boundary, the spectrogram below.
+xdotool key alt+v
+wt_wait_log "Track view mode: Split" || fail "Alt+V did not switch the track to Split"
 want=$((y + $(pos split_1khz 3)))
 got=$(wait_spectrogram split_spectrogram_rect "$want") ||
   fail "Split view: no spectrogram below the boundary (1 kHz at $want): $got"
