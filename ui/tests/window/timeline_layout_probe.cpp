@@ -29,10 +29,10 @@
 #include "quillet/ui/chrome/transport_bar.hpp"
 #include "quillet/ui/dialogs/quick_setup.hpp"
 #include "quillet/ui/fx_panel/fx_panel_layout.hpp"
+#include "quillet/ui/plugins/plugin_editor.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 #include "quillet/ui/timeline/timeline_layout.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
-#include "quillet/ui/plugins/plugin_editor.hpp"
 
 using namespace quillet::ui;
 namespace gui = quillet::gui;
@@ -64,7 +64,9 @@ float log_axis_y(gui::Rect rect, double hz, double rate) {
 // the way a user finds them (a click there switches the track's view), where
 // the clip's spectrogram lies in Spectrogram and in Split view with the y of
 // 1 kHz in each, and the side panel's "Spectrogram" title and "Mono" chip.
-int spectrogram_layout(gui::Vec2 size, double seconds) {
+// Prints nothing of what it cannot reach (the first run's quick setup covers
+// the window); the spectrogram window test then fails on the missing lines.
+void spectrogram_layout(gui::Vec2 size, double seconds) {
     auto gui_ptr = gui::Gui::create_headless(size);
     auto app_ptr = App::create(*gui_ptr, Clock::now(), {"quillet"});
     gui::Gui& g = *gui_ptr;
@@ -82,14 +84,14 @@ int spectrogram_layout(gui::Vec2 size, double seconds) {
     frame(std::nullopt, false);
     const auto canvas = app.tour_highlight_rects.rects[3];
     if (!canvas)
-        return 1;
+        return;
     const gui::Vec2 panel{canvas->min.x - kTrackHeaderWidth, canvas->min.y};
     const float lanes_right = canvas->max.x;
     const std::uint32_t rate = app.project.sample_rate;
     std::vector<float> tone(static_cast<std::size_t>(seconds * rate), 0.0f);
     auto asset = quillet::core::Asset::from_stereo_samples("probe", rate, tone, tone);
     if (!asset)
-        return 1;
+        return;
     app.timeline_view.selected_track = app.project.add_track_with_asset(*asset, 0);
     zoom_to_fit(app.timeline_view, app.project);
     frame(std::nullopt, false);
@@ -111,7 +113,7 @@ int spectrogram_layout(gui::Vec2 size, double seconds) {
             hit_y = y;
     }
     if (!hit_y)
-        return 1;
+        return;
     float l = guess_x;
     while (switches_to({l - 1.0f, *hit_y}, ViewMode::Spectrogram))
         l -= 1.0f;
@@ -123,7 +125,7 @@ int spectrogram_layout(gui::Vec2 size, double seconds) {
     const gui::Vec2 split{spectrogram.x + button + 1.0f, *hit_y};
     const gui::Vec2 waveform{spectrogram.x - button - 1.0f, *hit_y};
     if (!switches_to(split, ViewMode::Split) || !switches_to(waveform, ViewMode::Waveform))
-        return 1;
+        return;
     print("view_spectrogram", spectrogram);
     print("view_split", split);
     print("view_waveform", waveform);
@@ -134,7 +136,7 @@ int spectrogram_layout(gui::Vec2 size, double seconds) {
     const auto c =
         clip_layout(track.clips.front(), lane, TimeAxis::of(app.timeline_view, lane.min.x, rate));
     if (!c)
-        return 1;
+        return;
     const gui::Rect whole{{c->vl, c->title_bottom}, {c->vr, c->bottom}};
     const float boundary = c->title_bottom + (c->bottom - c->title_bottom) * 0.52f;
     const gui::Rect upper{{c->vl, c->title_bottom}, {c->vr, boundary}};
@@ -150,7 +152,7 @@ int spectrogram_layout(gui::Vec2 size, double seconds) {
     const auto header =
         app.fx_panel_layout.section_headers[static_cast<std::size_t>(FxSection::Spectrogram)];
     if (!header || header->max.y > size.y)
-        return 1;
+        return;
     const gui::Vec2 title{header->min.x + 20.0f, header->center().y};
     frame(title, false);
     frame(title, true);
@@ -158,10 +160,9 @@ int spectrogram_layout(gui::Vec2 size, double seconds) {
     const SpectrogramSectionLayout& section = app.fx_panel_layout.spectrogram;
     if (!app.fx_open(FxSection::Spectrogram) || !section.colormap_chips[3] ||
         section.colormap_chips[3]->max.y > size.y)
-        return 1;
+        return;
     print("spectrogram_section", title);
     print("lut_mono", section.colormap_chips[3]->center());
-    return 0;
 }
 
 // The amplifier's editor as the window test opens it: the editor window is
@@ -396,7 +397,6 @@ int main(int argc, char** argv) {
     print("footer_bottom", {panel.x, *footer_bottom + 1.0f});
 
     // The spectrogram window test imports a 3-second tone into an empty project.
-    if (spectrogram_layout(size, 3.0) != 0)
-        return 1;
+    spectrogram_layout(size, 3.0);
     return 0;
 }
