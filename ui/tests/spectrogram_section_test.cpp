@@ -50,6 +50,12 @@ struct SpectrogramSection : ::testing::Test {
         at(p, false);
     }
     Vec2 title() { return {header()->min.x + 20.0f, header()->center().y}; }
+    // The section is the page's last; with the EQ section closed the
+    // whole of it fits the window.
+    void close_the_eq_section() {
+        f.app->fx_section_open[static_cast<std::size_t>(FxSection::ParametricEq)] = false;
+        f.frame();
+    }
 
     // A stored tile, so a clear shows in the cache and in the live textures.
     void store_a_tile() {
@@ -81,6 +87,7 @@ TEST_F(SpectrogramSection, ClosedAtStartOnlyWithATrackAndItsTitleOpensIt) {
 
 TEST_F(SpectrogramSection, EveryControlChangesTheSettingsAndDropsTheTilesAlone) {
     click(title());
+    close_the_eq_section();
     ASSERT_TRUE(section().fft_chips[0]);
     using Pick = std::function<Vec2(const SpectrogramSectionLayout&)>;
     using Check = std::function<bool(const dsp::SpectrogramSettings&)>;
