@@ -4,7 +4,7 @@
 // 48 kHz into its output ring, which this thread empties as fast as it fills.
 // Prints the time per track per block, the number of such tracks the mixer can
 // carry in 70 % of a block's real time, and the mixer against the offline mix of
-// the same project rendered on one thread (the mixer has one).
+// the same project rendered on one thread (the mixer without audio workers).
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -41,6 +41,8 @@ int run(const std::vector<std::string>& args) {
     // the fill target is all of it, so the mixer never waits for this consumer,
     // however late a loaded machine wakes it.
     engine::Engine engine(project, nullptr);
+    // Against the offline mix on one thread: the mixer alone, no audio workers.
+    engine.audio_workers = 0;
     const std::uint64_t capacity = std::bit_ceil(static_cast<std::uint64_t>(frames) + kRate);
     auto [producer, consumer] = engine::SpscRing<engine::RingFrame>::create(capacity);
     if (auto started = engine.start_mixer(std::move(producer), capacity, kRate); !started) {

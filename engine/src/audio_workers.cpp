@@ -73,16 +73,18 @@ void AudioWorkers::run(std::size_t n, TaskFn task, void* context) noexcept {
             task(context, i);
         return;
     }
-    const std::uint32_t epoch = ++epoch_;
+    epoch_ = epoch_ + 1 == 0 ? 1 : epoch_ + 1;
+    const std::uint32_t epoch = epoch_;
     Job& job = jobs_[epoch & 1];
-    // A worker still reading this slot for epoch - 2 must see a newer epoch if it
-    // sees any of the stores below (it validates the epoch after reading).
-    std::atomic_thread_fence(kRelease);
-    job.task.store(task, kRelaxed);
-    job.context.store(context, kRelaxed);
-    job.count.store(static_cast<std::uint32_t>(n), kRelaxed);
+    // A worker still reading this slot for an older epoch sees the mark (or the
+    // new epoch) on its second look and lets go.
+    job.epoch.store(0, kSeqCst);
+    job.task.store(task, kSeqCst);
+    job.context.store(context, kSeqCst);
+    job.count.store(static_cast<std::uint32_t>(n), kSeqCst);
+    job.epoch.store(epoch, kSeqCst);
     done_.store(0, kRelaxed);
-    claim_.store(std::uint64_t{epoch} << 32, kRelease);
+    claim_.store(std::uint64_t{epoch} << 32, kSeqCst);
     wake_word_.fetch_add(1, kSeqCst);
     if (sleepers_.load(kSeqCst) != 0)
         futex_wake(wake_word_);
@@ -115,21 +117,27 @@ void AudioWorkers::finish_task(std::uint32_t count) noexcept {
 }
 
 void AudioWorkers::take_tasks() noexcept {
-    std::uint64_t claim = claim_.load(kAcquire);
+    std::uint64_t claim = claim_.load(kSeqCst);
     for (;;) {
         const std::uint32_t epoch = epoch_of(claim);
+        if (epoch == 0)
+            return;
         const Job& job = jobs_[epoch & 1];
-        const TaskFn task = job.task.load(kRelaxed);
-        void* const context = job.context.load(kRelaxed);
-        const std::uint32_t count = job.count.load(kRelaxed);
-        std::atomic_thread_fence(kAcquire);
-        const std::uint64_t check = claim_.load(kRelaxed);
-        if (epoch_of(check) != epoch) {
-            // The caller moved on while we read: look at the newer job.
-            claim = check;
+        if (job.epoch.load(kSeqCst) != epoch) {
+            // The caller moved on: look at the newer job, if any.
+            const std::uint64_t now = claim_.load(kSeqCst);
+            if (epoch_of(now) == epoch)
+                return;
+            claim = now;
             continue;
         }
-        claim = check;
+        const TaskFn task = job.task.load(kSeqCst);
+        void* const context = job.context.load(kSeqCst);
+        const std::uint32_t count = job.count.load(kSeqCst);
+        if (job.epoch.load(kSeqCst) != epoch) {
+            claim = claim_.load(kSeqCst);
+            continue;
+        }
         while (epoch_of(claim) == epoch && index_of(claim) < count) {
             if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel,
                                               kAcquire))

@@ -13,9 +13,11 @@
 // How a claim stays valid: the claim word packs the job's epoch with the next
 // task index, and a task is taken by a compare-exchange that names the epoch, so
 // a worker late from an earlier job can never take a task of a newer one. The
-// task's function and context live in one of two slots (by epoch parity), which
-// a worker reads before it claims and validates against the epoch afterwards;
-// the slot of epoch e is rewritten only for epoch e + 2, after e + 1 has begun.
+// task's function and context live in one of two slots (by epoch parity); a slot
+// carries the epoch it holds, cleared while it is rewritten (for epoch e + 2,
+// after e + 1 has begun), and a worker uses what it read only when the slot
+// showed the same epoch before and after (all sequentially consistent, so a
+// read of a newer field implies a newer epoch on the second look).
 #pragma once
 
 #include <atomic>
@@ -54,6 +56,8 @@ class AudioWorkers {
 
   private:
     struct Job {
+        // The epoch whose task this is; 0 while being rewritten.
+        std::atomic<std::uint32_t> epoch{0};
         std::atomic<TaskFn> task{nullptr};
         std::atomic<void*> context{nullptr};
         std::atomic<std::uint32_t> count{0};
