@@ -511,10 +511,11 @@ int run(const std::vector<std::string>& args) {
             const auto r = play_run(e, monitor, probe_length, 0, (dir / "probe.raw").string());
             if (!r)
                 return std::nullopt;
-            fmt::print("note: capacity probe: {} tracks: {} underrun frames, {} server underruns, "
-                       "{} gaps, smallest fill {:.1f} ms, longest pass {:.1f} ms\n",
-                       n, r->underrun_frames, r->server_underruns, r->gaps.count,
-                       r->lowest_fill_ms, r->longest_pass_ms);
+            fmt::print(
+                "note: capacity probe: {} tracks: {} underrun frames, {} server underruns, "
+                "{} gaps, smallest fill {:.1f} ms, longest pass {:.1f} ms\n",
+                n, r->underrun_frames, r->server_underruns, r->gaps.count, r->lowest_fill_ms,
+                r->longest_pass_ms);
             return r->clean();
         };
         std::size_t good = 0;

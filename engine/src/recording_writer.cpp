@@ -64,9 +64,9 @@ void recording_writer_main(RecordingWriterState state) {
         block.insert(block.end(), pieces.first.begin(), pieces.first.end());
         block.insert(block.end(), pieces.second.begin(), pieces.second.end());
         state.write_queue.consume(pieces.size());
+        const auto started = std::chrono::steady_clock::now();
         if (const std::uint32_t stall = shared.simulated_disk_stall_ms.exchange(0, kRelaxed))
             std::this_thread::sleep_for(std::chrono::milliseconds(stall));
-        const auto started = std::chrono::steady_clock::now();
         if (shared.sink.sink)
             append(shared, block);
         raise_to(shared.longest_write_ns,
