@@ -166,7 +166,7 @@ TEST(MixerPlugins, PublishingKeepsTheRegistryInStep) {
 // workers really do share the sixteen tracks.
 TEST(MixerPlugins, AnInstanceRunsOnOneThreadAtATime) {
     ASSERT_EQ(setenv("QUILLET_PROBE_RUN_US", "100", 1), 0);
-    const settings::AuPluginSlot probe = slot_for("Quillet Tests: Probe");
+    const settings::AuPluginSlot probe = slot_for(quillet::testing::kProbe);
     ASSERT_NE(probe.component_type, 0u) << "the test plug-in bundle is not on LV2_PATH";
     auto registry = au::AuRegistry::create();
     core::Project p;
