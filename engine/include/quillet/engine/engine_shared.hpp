@@ -44,7 +44,8 @@ struct EngineShared {
 
     // [Transport] written by the interface, the mixer and the output callback.
 
-    // Playhead: the timeline frame of the last frame handed to the device.
+    // Playhead: the timeline frame being heard (the last frame handed to the
+    // device, less the device's delay when it reports one).
     std::atomic<std::uint64_t> position{0};
     // Where the mixer starts after a new seek generation.
     std::atomic<std::uint64_t> render_from{0};
