@@ -19,6 +19,7 @@
 #include "quillet/core/project.hpp"
 #include "quillet/engine/engine.hpp"
 #include "quillet/engine/mixer_thread.hpp"
+#include "quillet/engine/realtime_priority.hpp"
 #include "strip_project.hpp"
 
 namespace {
@@ -51,15 +52,23 @@ int run(const std::vector<std::string>& args) {
     }
     // The offline mix of the same project and frames, on one thread. Its
     // chains are built outside the timing, as the mixer's are by the warm-up.
+    // It runs on a thread with the mixer's scheduling, so that on a busy machine
+    // the two are preempted alike.
     std::vector<float> l(kBlock), r(kBlock);
     const auto time_offline = [&] {
-        core::MixRenderContext context(project, frames + kRate);
-        context.parallel_tracks = false;
-        core::MixRenderCursor cursor(context, 0);
-        const auto t0 = std::chrono::steady_clock::now();
-        for (std::size_t done = 0; done < frames; done += kBlock)
-            cursor.next_block(l, r);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double seconds = 0.0;
+        std::thread offline([&] {
+            (void)engine::raise_current_audio_thread(engine::AudioThreadRole::Mixing);
+            core::MixRenderContext context(project, frames + kRate);
+            context.parallel_tracks = false;
+            core::MixRenderCursor cursor(context, 0);
+            const auto t0 = std::chrono::steady_clock::now();
+            for (std::size_t done = 0; done < frames; done += kBlock)
+                cursor.next_block(l, r);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        });
+        offline.join();
+        return seconds;
     };
 
     // Warm up: the first pass makes every track's strip. Then the two paths

@@ -270,6 +270,9 @@ struct RunFigures {
     double longest_pass_ms = 0.0;
     // What the longest pass did.
     std::uint32_t pass_blocks = 0;
+    std::uint32_t pass_tracks = 0;
+    std::uint32_t pass_tracks_on_mixer = 0;
+    double longest_oversleep_ms = 0.0;
     bool pass_new_generation = false;
     bool pass_new_snapshot = false;
     double pass_worker_wait_ms = 0.0;
@@ -308,6 +311,7 @@ std::optional<RunFigures> play_run(engine::Engine& e, const std::string& monitor
     std::this_thread::sleep_until(started + kSettle);
     s.lowest_ring_fill.store(~std::uint64_t{0}, kRelaxed);
     s.longest_mixer_pass_ns.store(0, kRelaxed);
+    s.longest_mixer_oversleep_ns.store(0, kRelaxed);
     std::this_thread::sleep_until(started + length);
 
     RunFigures r;
@@ -318,6 +322,9 @@ std::optional<RunFigures> play_run(engine::Engine& e, const std::string& monitor
         lowest == ~std::uint64_t{0} ? 0.0 : 1000.0 * static_cast<double>(lowest) / e.device_rate;
     r.longest_pass_ms = static_cast<double>(s.longest_mixer_pass_ns.load(kRelaxed)) / 1e6;
     r.pass_blocks = s.longest_pass_blocks.load(kRelaxed);
+    r.pass_tracks = s.longest_pass_tracks.load(kRelaxed);
+    r.pass_tracks_on_mixer = s.longest_pass_tracks_on_mixer.load(kRelaxed);
+    r.longest_oversleep_ms = static_cast<double>(s.longest_mixer_oversleep_ns.load(kRelaxed)) / 1e6;
     r.pass_new_generation = s.longest_pass_new_generation.load(kRelaxed);
     r.pass_new_snapshot = s.longest_pass_new_snapshot.load(kRelaxed);
     r.pass_worker_wait_ms = static_cast<double>(s.longest_pass_worker_wait_ns.load(kRelaxed)) / 1e6;
@@ -357,10 +364,14 @@ void print_run(std::string_view label, const RunFigures& r, std::uint32_t rate) 
                    label, static_cast<double>(r.gaps.first_at) / rate, r.gaps.first_frames);
     bench::print_figure(fmt::format("{}_smallest_fill", label), r.lowest_fill_ms, "ms");
     bench::print_figure(fmt::format("{}_longest_mixer_pass", label), r.longest_pass_ms, "ms");
+    bench::print_figure(fmt::format("{}_longest_mixer_oversleep", label), r.longest_oversleep_ms,
+                        "ms");
     fmt::print(
-        "note: {} run: the longest pass rendered {} block(s){}{}, waited {:.2f} ms for its "
-        "workers, took {} page faults ({} from disk) and {} preemptions on the mixer thread\n",
-        label, r.pass_blocks, r.pass_new_generation ? ", began a new generation" : "",
+        "note: {} run: the longest pass rendered {} block(s) ({} track renders, {} of them on the "
+        "mixer thread){}{}, waited {:.2f} ms for its workers, took {} page faults ({} from disk) "
+        "and {} preemptions on the mixer thread\n",
+        label, r.pass_blocks, r.pass_tracks, r.pass_tracks_on_mixer,
+        r.pass_new_generation ? ", began a new generation" : "",
         r.pass_new_snapshot ? ", met a new snapshot" : "", r.pass_worker_wait_ms,
         r.pass_page_faults, r.pass_disk_faults, r.pass_preemptions);
 }

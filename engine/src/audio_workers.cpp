@@ -66,6 +66,7 @@ AudioWorkers::~AudioWorkers() {
 
 void AudioWorkers::run(std::size_t n, TaskFn task, void* context) noexcept {
     last_wait_ns_ = 0;
+    last_tasks_here_ = n;
     if (n == 0)
         return;
     if (threads_.empty() || n == 1) {
@@ -89,7 +90,7 @@ void AudioWorkers::run(std::size_t n, TaskFn task, void* context) noexcept {
     if (sleepers_.load(kSeqCst) != 0)
         futex_wake(wake_word_);
 
-    take_tasks();
+    last_tasks_here_ = take_tasks();
 
     const auto all_done = [&] { return done_.load(kAcquire) == n; };
     if (all_done())
@@ -116,18 +117,19 @@ void AudioWorkers::finish_task(std::uint32_t count) noexcept {
         futex_wake(done_, 1);
 }
 
-void AudioWorkers::take_tasks() noexcept {
+std::size_t AudioWorkers::take_tasks() noexcept {
+    std::size_t ran = 0;
     std::uint64_t claim = claim_.load(kSeqCst);
     for (;;) {
         const std::uint32_t epoch = epoch_of(claim);
         if (epoch == 0)
-            return;
+            return ran;
         const Job& job = jobs_[epoch & 1];
         if (job.epoch.load(kSeqCst) != epoch) {
             // The caller moved on: look at the newer job, if any.
             const std::uint64_t now = claim_.load(kSeqCst);
             if (epoch_of(now) == epoch)
-                return;
+                return ran;
             claim = now;
             continue;
         }
@@ -143,10 +145,11 @@ void AudioWorkers::take_tasks() noexcept {
                                               kAcquire))
                 continue;
             task(context, index_of(claim));
+            ++ran;
             finish_task(count);
             claim = claim_.load(kAcquire);
         }
-        return;
+        return ran;
     }
 }
 
@@ -172,7 +175,7 @@ void AudioWorkers::worker_main(std::size_t index) noexcept {
             continue;
         }
         seen = word;
-        take_tasks();
+        (void)take_tasks();
     }
 }
 

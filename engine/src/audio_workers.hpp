@@ -41,8 +41,10 @@ class AudioWorkers {
     AudioWorkers& operator=(const AudioWorkers&) = delete;
 
     std::size_t size() const noexcept { return threads_.size(); }
-    // How long the last `run` waited for workers after its own share was done.
+    // How long the last `run` waited for workers after its own share was done,
+    // and how many of its tasks the calling thread ran itself.
     std::uint64_t last_wait_ns() const noexcept { return last_wait_ns_; }
+    std::size_t last_tasks_run_here() const noexcept { return last_tasks_here_; }
 
     // Runs task(context, i) for every i in [0, n) on the workers and the calling
     // thread; returns once all have run. The tasks must not throw.
@@ -64,8 +66,9 @@ class AudioWorkers {
     };
 
     void worker_main(std::size_t index) noexcept;
-    // Claims and runs tasks of the current job until it has none left.
-    void take_tasks() noexcept;
+    // Claims and runs tasks of the current job until it has none left; returns
+    // how many it ran.
+    std::size_t take_tasks() noexcept;
     void finish_task(std::uint32_t count) noexcept;
 
     Job jobs_[2];
@@ -81,6 +84,7 @@ class AudioWorkers {
     // The caller's own count of jobs (the epoch of the latest).
     std::uint32_t epoch_ = 0;
     std::uint64_t last_wait_ns_ = 0;
+    std::size_t last_tasks_here_ = 0;
     std::vector<std::thread> threads_;
 };
 

@@ -127,6 +127,8 @@ void MixerState::render_block(const PassValues& pass) {
     auto render = [this, &block](std::size_t k) noexcept { render_track(tasks_[k], block); };
     workers_.run(tasks_.size(), render);
     notes_.worker_wait_ns += workers_.last_wait_ns();
+    notes_.tracks += static_cast<std::uint32_t>(tasks_.size());
+    notes_.tracks_here += static_cast<std::uint32_t>(workers_.last_tasks_run_here());
 
     // The sum in track order, whatever thread rendered which track.
     std::fill(mix_l_.begin(), mix_l_.end(), 0.0f);

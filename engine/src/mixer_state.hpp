@@ -193,6 +193,8 @@ class MixerState {
         bool new_generation = false;
         bool new_snapshot = false;
         std::uint64_t worker_wait_ns = 0;
+        std::uint32_t tracks = 0;
+        std::uint32_t tracks_here = 0;
     };
     PassNotes notes_;
     // The snapshot of the previous pass, as an identity only (never followed).

@@ -122,7 +122,17 @@ void MixerState::run() {
             const ThreadCounters before = measure ? thread_counters() : ThreadCounters{};
             const auto started = std::chrono::steady_clock::now();
             if (playing_pass() == PassOutcome::Waiting) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                constexpr auto kNap = std::chrono::milliseconds(1);
+                const auto asleep = std::chrono::steady_clock::now();
+                std::this_thread::sleep_for(kNap);
+                const auto over = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now() - asleep - kNap)
+                                      .count();
+                std::uint64_t worst = shared_->longest_mixer_oversleep_ns.load(kRelaxed);
+                const auto late = static_cast<std::uint64_t>(std::max<std::int64_t>(over, 0));
+                while (late > worst && !shared_->longest_mixer_oversleep_ns.compare_exchange_weak(
+                                           worst, late, kRelaxed)) {
+                }
                 continue;
             }
             const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -138,6 +148,8 @@ void MixerState::run() {
                 const ThreadCounters after = measure ? thread_counters() : ThreadCounters{};
                 EngineShared& s = *shared_;
                 s.longest_pass_blocks.store(notes_.blocks, kRelaxed);
+                s.longest_pass_tracks.store(notes_.tracks, kRelaxed);
+                s.longest_pass_tracks_on_mixer.store(notes_.tracks_here, kRelaxed);
                 s.longest_pass_new_generation.store(notes_.new_generation, kRelaxed);
                 s.longest_pass_new_snapshot.store(notes_.new_snapshot, kRelaxed);
                 s.longest_pass_worker_wait_ns.store(notes_.worker_wait_ns, kRelaxed);

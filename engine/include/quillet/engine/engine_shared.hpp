@@ -94,6 +94,9 @@ struct EngineShared {
     // diagnosis only), the page faults (all, and those that read the disk) and
     // the preemptions of the mixer thread during it.
     std::atomic<std::uint32_t> longest_pass_blocks{0};
+    // Track renders in it, and how many of them the mixer thread did itself.
+    std::atomic<std::uint32_t> longest_pass_tracks{0};
+    std::atomic<std::uint32_t> longest_pass_tracks_on_mixer{0};
     std::atomic<bool> longest_pass_new_generation{false};
     std::atomic<bool> longest_pass_new_snapshot{false};
     std::atomic<std::uint64_t> longest_pass_worker_wait_ns{0};
@@ -101,6 +104,9 @@ struct EngineShared {
     std::atomic<std::uint64_t> longest_pass_disk_faults{0};
     std::atomic<std::uint64_t> longest_pass_preemptions{0};
     std::atomic<bool> measure_mixer_passes{false};
+    // The most a sleep of the mixer between passes (1 ms asked) overran: how
+    // late the system woke it (relaxed maximum; restarted by storing 0).
+    std::atomic<std::uint64_t> longest_mixer_oversleep_ns{0};
     // Times the sound server's own buffer of our output stream ran dry (it then
     // plays silence): reported by the stream, never reset.
     std::atomic<std::uint64_t> server_underruns{0};
