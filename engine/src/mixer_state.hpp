@@ -10,9 +10,10 @@
 // result is the same sample for sample whatever the number of workers. Then the
 // master chain, the meters and the conversion to the device rate.
 //
-// What the pass may wait on: nothing but its workers (a futex). The snapshot
-// cell is lock-free for readers, plug-in instances are looked up with a try-lock
-// of the registry (a busy registry means the previous block's instances), and an
+// What the pass may wait on: nothing but its workers (a futex). The pages of
+// the samples it reads were faulted in ahead of it by the read-ahead thread
+// (asset_read_ahead.hpp). The snapshot cell is lock-free for readers, plug-in instances are looked
+// up with a try-lock of the registry (a busy registry means the previous block's instances), and an
 // instance busy on another thread passes its block through. `wake_lock` is taken
 // only while stopped. The pass allocates only when a snapshot brings something
 // new to a chain (a delay line for a new latency, a delay or reverb buffer for an
@@ -30,6 +31,7 @@
 #include <span>
 #include <vector>
 
+#include "asset_read_ahead.hpp"
 #include "audio_workers.hpp"
 #include "live_meters.hpp"
 #include "live_track_chain.hpp"
@@ -151,6 +153,8 @@ class MixerState {
     std::uint32_t project_rate_seen_ = 0;
     std::uint32_t device_rate_seen_ = 0;
     AudioWorkers workers_;
+    // Faults the coming seconds of audio in off this thread.
+    AssetReadAhead read_ahead_;
 
     // Rendered device-rate frames (interleaved) not yet handed to the ring:
     // [queue_head_, queue_.size()).

@@ -82,7 +82,8 @@ MixerState::MixerState(MixerStartup startup)
       device_rate_(std::max<std::uint32_t>(startup.device_rate, 8000)),
       block_len_(device_rate_ >= 96000 ? 1024 : 512),
       master_(48000.0f),
-      workers_(startup.audio_workers) {
+      workers_(startup.audio_workers),
+      read_ahead_(shared_, snapshot_cell_) {
     queue_.reserve(2 * kQueueReserveFrames);
     staged_.reserve(block_len_);
     for (auto* buffer : {&mix_l_, &mix_r_, &master_l_, &master_r_})
@@ -341,6 +342,7 @@ MixerState::PassOutcome MixerState::playing_pass() {
 
     // 10, 11. Meters, then the frames (one release store of the ring's tail).
     meters_.publish(analyzer_, readings_, *shared_);
+    read_ahead_.follow(current_generation_, render_pos_);
     const std::size_t pushed = producer_.push_slice(staged_);
     pushed_in_generation_ += pushed;
     return PassOutcome::Pushed;

@@ -49,7 +49,7 @@ OutputCallbackState::OutputCallbackState(std::shared_ptr<EngineShared> shared_st
       last_chime_counter(shared->chime_counter.load(kAcquire)),
       channels(std::max<std::uint16_t>(stream_channels, 1)),
       sample_rate(static_cast<float>(std::max<std::uint32_t>(stream_rate, 1))),
-      handed(std::bit_ceil(std::max<std::uint64_t>(stream_rate / 2, 4096)), kNothingPlayed) {}
+      handed(std::bit_ceil(std::max<std::uint64_t>(stream_rate, 4096)), kNothingPlayed) {}
 
 namespace {
 

@@ -43,7 +43,7 @@ struct OutputCallbackState {
     // some frames later (its delay, reported with each buffer), so the playhead
     // is the position of the frame handed that many frames before the newest
     // one. `handed` keeps the positions of the latest frames handed (a power of
-    // two of them, half a second or more; made with the state): a frame that
+    // two of them, a second or more; made with the state): a frame that
     // was silence carries the position of the last frame of its generation
     // played before it, or kNothingPlayed.
     static constexpr std::uint64_t kNothingPlayed = ~std::uint64_t{0};
