@@ -24,7 +24,6 @@
 #include "quillet/core/project.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/engine.hpp"
-#include "quillet/engine/pulse_audio_host.hpp"
 #include "quillet/engine/recorder.hpp"
 #include "quillet/engine/transport.hpp"
 #include "quillet/testing/counted_signal.hpp"
@@ -127,22 +126,22 @@ inline void interface_thread(const engine::AudioSystem& audio, const TakeConditi
 
 }  // namespace counted_take_detail
 
-// `host` is the program's device layer (the server it names is used for the
-// signal too, on a connection of its own).
+// `host` is the program's device layer; the signal is played through it too
+// (one connection: libpulse recycles memory between its connections in ways
+// ThreadSanitizer cannot follow).
 inline TakeFigures record_counted_take(const std::shared_ptr<engine::AudioHost>& host,
                                        const TakeConditions& c) {
     using namespace std::chrono_literals;
     using Clock = std::chrono::steady_clock;
     TakeFigures figures;
 
-    // The signal first, on a connection of its own.
-    const std::shared_ptr<engine::AudioHost> feed_host = engine::make_pulse_audio_host();
+    // The signal first.
     auto feed = std::make_shared<counted_take_detail::Feed>();
     engine::StreamRequest request;
     request.device_id = c.feed_sink;
     request.sample_rate = c.rate;
     request.channels = 2;
-    auto feed_stream = feed_host->open_output_stream(
+    auto feed_stream = host->open_output_stream(
         request, engine::make_output_callbacks(
                      [feed](std::span<float> out, std::uint16_t channels) noexcept {
                          const std::size_t frames = out.size() / channels;
