@@ -11,6 +11,9 @@
 //   source testing/scripts/pulse_server.sh; start_pulse_server
 //   build/bench/bench/quillet-bench record 10
 //   stop_pulse_server
+// Frames lost are frames of the signal missing, repeated or changed in the take;
+// silence between frames of the signal with no number missing is the signal's
+// own pause (its stream ran dry: `feed_underruns`) and is reported apart.
 // result: the frames lost over all runs.
 #include <chrono>
 #include <cstdlib>
@@ -51,8 +54,13 @@ void print_run(const Run& run, const testing::TakeFigures& f, double minutes) {
     bench::print_figure(n + "_frames_missing", static_cast<double>(f.check.missing), "frames");
     bench::print_figure(n + "_frames_repeated", static_cast<double>(f.check.repeated), "frames");
     bench::print_figure(n + "_frames_foreign", static_cast<double>(f.check.foreign), "frames");
+    bench::print_figure(n + "_frames_lost", static_cast<double>(f.check.lost()), "frames");
+    bench::print_figure(n + "_silent_frames", static_cast<double>(f.check.silent), "frames");
     bench::print_figure(n + "_discontinuities", static_cast<double>(f.check.discontinuities),
                         "breaks");
+    if (f.check.discontinuities != 0)
+        fmt::print("note: {} run: the first break comes {:.3f} s into the take\n", n,
+                   static_cast<double>(f.check.first_break) / 48000.0);
     bench::print_figure(n + "_dropped_frames", static_cast<double>(f.dropped_frames), "frames");
     bench::print_figure(n + "_server_overflows", static_cast<double>(f.server_overflows),
                         "overflows");

@@ -51,15 +51,21 @@ struct TakeCheck {
     // last - first + 1: what an unbroken take between them holds.
     std::uint64_t frames_expected = 0;
     // Numbers between first and last that never came; frames that came again
-    // or out of order; frames that are no frame of the signal (silence in a
-    // gap, a changed value).
+    // or out of order; frames that are no frame of the signal and not silence
+    // (a changed value).
     std::uint64_t missing = 0;
     std::uint64_t repeated = 0;
     std::uint64_t foreign = 0;
-    // Places where the run of consecutive frames breaks.
+    // Frames of silence between frames of the signal. Where no number is
+    // missing around them, the signal itself paused (its source ran dry)
+    // and the take kept the pause: nothing was lost.
+    std::uint64_t silent = 0;
+    // Places where the run of consecutive frames breaks, and where the first
+    // one is (frames after the first frame of the signal).
     std::uint64_t discontinuities = 0;
+    std::uint64_t first_break = 0;
 
-    // Frames not where an unbroken take has them.
+    // Frames of the signal lost or damaged on the way into the take.
     std::uint64_t lost() const { return missing + repeated + foreign; }
 };
 
@@ -83,14 +89,18 @@ inline TakeCheck check_counted_take(std::span<const float> interleaved) {
     std::uint64_t expected = *n + 1;
     // Within an unbroken run; a break counts once where it begins.
     bool in_order = true;
+    const std::size_t start = i;
     const auto breaks = [&] {
-        if (in_order)
-            ++c.discontinuities;
+        if (in_order && c.discontinuities++ == 0)
+            c.first_break = i - start;
     };
     for (++i; i < frames; ++i) {
         const auto m = counted_frame_number(interleaved[2 * i], interleaved[2 * i + 1]);
         if (!m) {
-            ++c.foreign;
+            if (interleaved[2 * i] == 0.0f && interleaved[2 * i + 1] == 0.0f)
+                ++c.silent;
+            else
+                ++c.foreign;
             breaks();
             in_order = false;
             continue;
