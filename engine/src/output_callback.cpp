@@ -80,6 +80,14 @@ void output_callback(OutputCallbackState& state, std::span<float> out,
         std::fill(out.begin(), out.end(), 0.0f);
         for (std::size_t i = 0; i < n; ++i)
             note_handed(state, OutputCallbackState::kNothingPlayed);
+        // Paused: the device still plays out what it was handed, and play
+        // resumes after the last frame handed, so the playhead goes there now
+        // (once: later stores are the interface's).
+        if (state.live_generation == g &&
+            state.last_played_position != OutputCallbackState::kNothingPlayed) {
+            shared.position.store(state.last_played_position, kRelease);
+            state.last_played_position = OutputCallbackState::kNothingPlayed;
+        }
         decay_meter(shared.out_peak_l);
         decay_meter(shared.out_peak_r);
         decay_meter(shared.out_rms_l);
@@ -200,12 +208,14 @@ void output_callback(OutputCallbackState& state, std::span<float> out,
 
     // The playhead: the frame being heard, `device_delay` frames before the
     // newest one handed.
-    if (playing && state.handed_count != 0) {
-        const std::uint64_t back = std::min<std::uint64_t>(
-            {device_delay, state.handed_count - 1, state.handed.size() - 1});
+    // Nothing is heard yet of what was handed while the device still plays
+    // earlier frames; a delay longer than the history is taken as its length.
+    const std::uint64_t back = std::min<std::uint64_t>(device_delay, state.handed.size() - 1);
+    if (playing && state.handed_count > back) {
         const std::uint64_t heard = state.handed_count - 1 - back;
         if (state.end_pending && heard >= state.end_index) {
             state.end_pending = false;
+            state.last_played_position = OutputCallbackState::kNothingPlayed;
             // A play or seek the interface made meanwhile owns the transport now.
             if (shared.seek_generation.load(kAcquire) == g) {
                 shared.playing.store(false, kRelease);
