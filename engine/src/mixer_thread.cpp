@@ -26,7 +26,7 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 // Room reserved at start for device-rate frames not yet handed over.
 constexpr std::size_t kQueueReserveFrames = 4096;
 // Room for this many audible tracks before a block's task list must grow.
-constexpr std::size_t kTaskReserve = 256;
+constexpr std::size_t kTaskReserve = 1024;
 
 // The mixer thread's page faults and preemptions, when the diagnosis asks.
 struct ThreadCounters {
