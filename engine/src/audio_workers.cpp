@@ -112,8 +112,10 @@ void AudioWorkers::run(std::size_t n, TaskFn task, void* context) noexcept {
 }
 
 void AudioWorkers::finish_task(std::uint32_t count) noexcept {
-    if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count &&
-        caller_sleeping_.load(kSeqCst) != 0)
+    // Sequentially consistent with the caller's store of caller_sleeping_ and
+    // its load of done_: either the caller sees this count or this thread sees
+    // the caller asleep and wakes it (its futex sleep has no time-out).
+    if (done_.fetch_add(1, kSeqCst) + 1 == count && caller_sleeping_.load(kSeqCst) != 0)
         futex_wake(done_, 1);
 }
 
