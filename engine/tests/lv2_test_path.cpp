@@ -1,15 +1,8 @@
-// Puts the test plug-in bundle built by the project in front of the system's LV2
-// folders before anything scans them. Runs before main: the plug-in world is
-// built once per process, on first use.
-#include <cstdlib>
-#include <string>
+// The test plug-in bundle goes on LV2_PATH before main, before anything scans.
+#include "quillet/testing/lv2_plugins.hpp"
 
 namespace {
 
-const bool kLv2PathSet = [] {
-    std::string path = std::string(QUILLET_BINARY_DIR) + "/test-lv2";
-    path += ":/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2:/usr/local/lib/lv2";
-    return setenv("LV2_PATH", path.c_str(), 1) == 0;
-}();
+const bool kLv2PathSet = quillet::testing::put_test_bundle_on_lv2_path();
 
 }  // namespace
