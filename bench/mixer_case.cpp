@@ -4,7 +4,7 @@
 // 48 kHz into its output ring, which this thread empties as fast as it fills.
 // Prints the time per track per block, the number of such tracks the mixer can
 // carry in 70 % of a block's real time, and the mixer against the offline mix of
-// the same project rendered on one thread (the mixer has one).
+// the same project rendered on one thread (the mixer without audio workers).
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -19,6 +19,7 @@
 #include "quillet/core/project.hpp"
 #include "quillet/engine/engine.hpp"
 #include "quillet/engine/mixer_thread.hpp"
+#include "quillet/engine/realtime_priority.hpp"
 #include "strip_project.hpp"
 
 namespace {
@@ -41,6 +42,8 @@ int run(const std::vector<std::string>& args) {
     // the fill target is all of it, so the mixer never waits for this consumer,
     // however late a loaded machine wakes it.
     engine::Engine engine(project, nullptr);
+    // Against the offline mix on one thread: the mixer alone, no audio workers.
+    engine.audio_workers = 0;
     const std::uint64_t capacity = std::bit_ceil(static_cast<std::uint64_t>(frames) + kRate);
     auto [producer, consumer] = engine::SpscRing<engine::RingFrame>::create(capacity);
     if (auto started = engine.start_mixer(std::move(producer), capacity, kRate); !started) {
@@ -49,15 +52,23 @@ int run(const std::vector<std::string>& args) {
     }
     // The offline mix of the same project and frames, on one thread. Its
     // chains are built outside the timing, as the mixer's are by the warm-up.
+    // It runs on a thread with the mixer's scheduling, so that on a busy machine
+    // the two are preempted alike.
     std::vector<float> l(kBlock), r(kBlock);
     const auto time_offline = [&] {
-        core::MixRenderContext context(project, frames + kRate);
-        context.parallel_tracks = false;
-        core::MixRenderCursor cursor(context, 0);
-        const auto t0 = std::chrono::steady_clock::now();
-        for (std::size_t done = 0; done < frames; done += kBlock)
-            cursor.next_block(l, r);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double seconds = 0.0;
+        std::thread offline([&] {
+            (void)engine::raise_current_audio_thread(engine::AudioThreadRole::Mixing);
+            core::MixRenderContext context(project, frames + kRate);
+            context.parallel_tracks = false;
+            core::MixRenderCursor cursor(context, 0);
+            const auto t0 = std::chrono::steady_clock::now();
+            for (std::size_t done = 0; done < frames; done += kBlock)
+                cursor.next_block(l, r);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        });
+        offline.join();
+        return seconds;
     };
 
     // Warm up: the first pass makes every track's strip. Then the two paths

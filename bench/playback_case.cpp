@@ -1,27 +1,35 @@
-// quillet-bench playback [seconds] [tracks]: the engine playing a project of the
-// mixer case's tracks (every strip block on, the whole master bus) through the
-// sound server's default output, once on an otherwise idle process and once
-// with one busy thread per core spinning beside it. parec records the output's
-// monitor; the capture is searched for gaps.
+// quillet-bench playback [seconds] [tracks] [--sink NAME] [--capacity-seconds S]:
+// the engine playing a project of the mixer case's tracks (every strip block
+// on, the whole master bus) through a sink of the sound server, once on an
+// otherwise idle process and once with one busy thread per core spinning beside
+// it; then the capacity search. parec records the sink's monitor; the capture is
+// searched for gaps.
 //
 // Needs a PulseAudio server with a sink reachable through PULSE_SERVER (or the
 // user's own server). In a checkout:
 //   source testing/scripts/pulse_server.sh; start_pulse_server
 //   build/bench/bench/quillet-bench playback
 //   stop_pulse_server
-// The default output of that server is a null sink, so nothing is heard.
+// The default output of that server is a null sink, so nothing is heard;
+// `--sink q_out44` plays through its 44.1 kHz sink instead.
 //
-// Tracks: as many as the mixer carries in 70 % of a 512-frame block, measured
-// first the way the mixer case measures it (or given). One more plain track
-// plays a quiet continuous tone, so the mix is never exactly zero and every
-// run of exact-zero frames between the first and the last sound is a gap (an
-// underrun of ours or of the server's stream).
+// Tracks: as many as the mixer alone carries in 70 % of a 512-frame block (the
+// one-core figure), measured first the way the mixer case measures it (or
+// given). One more plain track plays a quiet continuous tone, so the mix is
+// never exactly zero and every run of exact-zero frames between the first and
+// the last sound is a gap (an underrun of ours or of the server's stream).
 //
-// Prints for each run: underrun frames (the engine's counter), gaps found and
-// the frames they cover, the smallest fill of the ring seen by the output
-// callback after it filled a device buffer (ms), and the longest mixer pass
-// (ms). The first half second of each run (the first passes build every
-// track's strip, the ring fills from empty) is left out of the last two.
+// Prints for each run: underrun frames (the engine's counter), the server's own
+// underruns of our stream, gaps found and the frames they cover, the smallest
+// fill of the ring seen by the output callback after it filled a device buffer
+// (ms), the longest mixer pass (ms) and what that pass did (blocks, a new
+// generation or snapshot, the wait for the audio workers, page faults and
+// preemptions of the mixer thread). The first half second of each run (the ring
+// fills from empty) is left out of the fill and pass figures. Then `capacity`:
+// the most tracks that play `capacity-seconds` (30) on the idle machine with no
+// underrun and no gap, ours or the server's, found by doubling from the one-core
+// figure and then bisecting (0 seconds skips it). Also the audio workers and the
+// scheduling the audio threads obtained.
 // result: the smallest fill under load.
 #include <signal.h>
 #include <spawn.h>
@@ -49,6 +57,7 @@
 #include "quillet/core/object_id.hpp"
 #include "quillet/engine/engine.hpp"
 #include "quillet/engine/pulse_audio_host.hpp"
+#include "quillet/engine/realtime_priority.hpp"
 #include "strip_project.hpp"
 
 extern char** environ;
@@ -66,13 +75,18 @@ constexpr auto kSettle = 500ms;
 constexpr std::uint64_t kTileFrames = 10 * kRate;
 
 constexpr const char* kHelp =
-    "quillet-bench playback [seconds=60] [tracks=measured]\n"
-    "Plays the mixer case's project (tracks with every strip block on) through the\n"
-    "PulseAudio server's default output for `seconds`, first alone, then with one\n"
-    "busy thread per core, recording the output's monitor with parec.\n"
-    "Needs a server with a sink: in a checkout run first\n"
+    "quillet-bench playback [seconds=60] [tracks=measured] [--sink NAME]\n"
+    "                       [--capacity-seconds S=30]\n"
+    "Plays the mixer case's project (tracks with every strip block on) through a\n"
+    "PulseAudio sink (the server's default, or NAME, e.g. q_out44) for `seconds`,\n"
+    "first alone, then with one busy thread per core, recording the sink's monitor\n"
+    "with parec; then finds the most tracks that play S seconds without a gap\n"
+    "(S = 0 skips that). Needs a server with a sink: in a checkout run first\n"
     "  source testing/scripts/pulse_server.sh; start_pulse_server\n"
     "(it exports PULSE_SERVER; stop_pulse_server afterwards).\n";
+
+// Tracks of a capacity probe share this many assets.
+constexpr std::size_t kCapacityAssets = 8;
 
 // The number of tracks the mixer carries in 70 % of a block's real time,
 // measured as the mixer case does (8 tracks, best of three runs of 3 s).
@@ -81,6 +95,8 @@ std::size_t measure_tracks() {
     constexpr std::size_t kFrames = 3 * kRate / bench::kStripBlock * bench::kStripBlock;
     const core::Project project = bench::make_strip_project(kProbeTracks, kFrames + 2 * kRate);
     engine::Engine engine(project, nullptr);
+    // One core: the mixer alone.
+    engine.audio_workers = 0;
     const std::uint64_t capacity = std::bit_ceil(static_cast<std::uint64_t>(kFrames) + kRate);
     auto [producer, consumer] = engine::SpscRing<engine::RingFrame>::create(capacity);
     if (auto started = engine.start_mixer(std::move(producer), capacity, kRate); !started) {
@@ -248,14 +264,29 @@ class Spinners {
 
 struct RunFigures {
     std::uint64_t underrun_frames = 0;
+    std::uint64_t server_underruns = 0;
     Gaps gaps;
     double lowest_fill_ms = 0.0;
     double longest_pass_ms = 0.0;
+    // What the longest pass did.
+    std::uint32_t pass_blocks = 0;
+    std::uint32_t pass_tracks = 0;
+    std::uint32_t pass_tracks_on_mixer = 0;
+    double longest_oversleep_ms = 0.0;
+    bool pass_new_generation = false;
+    bool pass_new_snapshot = false;
+    double pass_worker_wait_ms = 0.0;
+    std::uint64_t pass_page_faults = 0;
+    std::uint64_t pass_disk_faults = 0;
+    std::uint64_t pass_preemptions = 0;
+
+    bool clean() const { return underrun_frames == 0 && server_underruns == 0 && gaps.count == 0; }
 };
 
 std::optional<RunFigures> play_run(engine::Engine& e, const std::string& monitor,
                                    std::chrono::milliseconds length, unsigned busy_threads,
                                    const std::string& capture_path) {
+    constexpr auto kRelaxed = std::memory_order_relaxed;
     engine::EngineShared& s = *e.shared;
     Capture capture(monitor, e.device_rate, capture_path);
     if (!capture.started() || !capture.wait_running()) {
@@ -266,7 +297,9 @@ std::optional<RunFigures> play_run(engine::Engine& e, const std::string& monitor
     if (busy_threads != 0)
         spinners.emplace(busy_threads);
 
-    s.underrun_frames.store(0, std::memory_order_relaxed);
+    s.measure_mixer_passes.store(true, kRelaxed);
+    s.underrun_frames.store(0, kRelaxed);
+    const std::uint64_t server_before = s.server_underruns.load(kRelaxed);
     // Play from the start: the positions, then the generation, then `playing`.
     s.position.store(0, std::memory_order_release);
     s.render_from.store(0, std::memory_order_release);
@@ -276,17 +309,28 @@ std::optional<RunFigures> play_run(engine::Engine& e, const std::string& monitor
     const auto started = Clock::now();
 
     std::this_thread::sleep_until(started + kSettle);
-    s.lowest_ring_fill.store(~std::uint64_t{0}, std::memory_order_relaxed);
-    s.longest_mixer_pass_ns.store(0, std::memory_order_relaxed);
+    s.lowest_ring_fill.store(~std::uint64_t{0}, kRelaxed);
+    s.longest_mixer_pass_ns.store(0, kRelaxed);
+    s.longest_mixer_oversleep_ns.store(0, kRelaxed);
     std::this_thread::sleep_until(started + length);
 
     RunFigures r;
-    r.underrun_frames = s.underrun_frames.load(std::memory_order_relaxed);
-    const std::uint64_t lowest = s.lowest_ring_fill.load(std::memory_order_relaxed);
+    r.underrun_frames = s.underrun_frames.load(kRelaxed);
+    r.server_underruns = s.server_underruns.load(kRelaxed) - server_before;
+    const std::uint64_t lowest = s.lowest_ring_fill.load(kRelaxed);
     r.lowest_fill_ms =
         lowest == ~std::uint64_t{0} ? 0.0 : 1000.0 * static_cast<double>(lowest) / e.device_rate;
-    r.longest_pass_ms =
-        static_cast<double>(s.longest_mixer_pass_ns.load(std::memory_order_relaxed)) / 1e6;
+    r.longest_pass_ms = static_cast<double>(s.longest_mixer_pass_ns.load(kRelaxed)) / 1e6;
+    r.pass_blocks = s.longest_pass_blocks.load(kRelaxed);
+    r.pass_tracks = s.longest_pass_tracks.load(kRelaxed);
+    r.pass_tracks_on_mixer = s.longest_pass_tracks_on_mixer.load(kRelaxed);
+    r.longest_oversleep_ms = static_cast<double>(s.longest_mixer_oversleep_ns.load(kRelaxed)) / 1e6;
+    r.pass_new_generation = s.longest_pass_new_generation.load(kRelaxed);
+    r.pass_new_snapshot = s.longest_pass_new_snapshot.load(kRelaxed);
+    r.pass_worker_wait_ms = static_cast<double>(s.longest_pass_worker_wait_ns.load(kRelaxed)) / 1e6;
+    r.pass_page_faults = s.longest_pass_page_faults.load(kRelaxed);
+    r.pass_disk_faults = s.longest_pass_disk_faults.load(kRelaxed);
+    r.pass_preemptions = s.longest_pass_preemptions.load(kRelaxed);
     const bool still_playing = s.playing.load(std::memory_order_acquire);
 
     s.playing.store(false, std::memory_order_release);
@@ -308,6 +352,8 @@ std::optional<RunFigures> play_run(engine::Engine& e, const std::string& monitor
 void print_run(std::string_view label, const RunFigures& r, std::uint32_t rate) {
     bench::print_figure(fmt::format("{}_underrun_frames", label),
                         static_cast<double>(r.underrun_frames), "frames");
+    bench::print_figure(fmt::format("{}_server_underruns", label),
+                        static_cast<double>(r.server_underruns), "underruns");
     bench::print_figure(fmt::format("{}_gaps", label), static_cast<double>(r.gaps.count), "gaps");
     bench::print_figure(fmt::format("{}_gap_frames", label), static_cast<double>(r.gaps.frames),
                         "frames");
@@ -318,6 +364,74 @@ void print_run(std::string_view label, const RunFigures& r, std::uint32_t rate) 
                    label, static_cast<double>(r.gaps.first_at) / rate, r.gaps.first_frames);
     bench::print_figure(fmt::format("{}_smallest_fill", label), r.lowest_fill_ms, "ms");
     bench::print_figure(fmt::format("{}_longest_mixer_pass", label), r.longest_pass_ms, "ms");
+    bench::print_figure(fmt::format("{}_longest_mixer_oversleep", label), r.longest_oversleep_ms,
+                        "ms");
+    fmt::print(
+        "note: {} run: the longest pass rendered {} block(s) ({} track renders, {} of them on the "
+        "mixer thread){}{}, waited {:.2f} ms for its workers, took {} page faults ({} from disk) "
+        "and {} preemptions on the mixer thread\n",
+        label, r.pass_blocks, r.pass_tracks, r.pass_tracks_on_mixer,
+        r.pass_new_generation ? ", began a new generation" : "",
+        r.pass_new_snapshot ? ", met a new snapshot" : "", r.pass_worker_wait_ms,
+        r.pass_page_faults, r.pass_disk_faults, r.pass_preemptions);
+}
+
+struct Options {
+    double seconds = 60.0;
+    std::optional<std::size_t> tracks;
+    std::optional<std::string> sink;
+    double capacity_seconds = 30.0;
+};
+
+std::optional<Options> parse(const std::vector<std::string>& args) {
+    Options o;
+    std::size_t positional = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "--sink" || a == "--capacity-seconds") && i + 1 < args.size()) {
+            if (a == "--sink")
+                o.sink = args[++i];
+            else
+                o.capacity_seconds = std::stod(args[++i]);
+        } else if (!a.empty() && a[0] == '-') {
+            return std::nullopt;
+        } else if (positional == 0) {
+            o.seconds = std::stod(a);
+            ++positional;
+        } else if (positional == 1) {
+            o.tracks = std::stoul(a);
+            ++positional;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!(o.seconds >= 1.0) || !(o.capacity_seconds >= 0.0))
+        return std::nullopt;
+    return o;
+}
+
+// A running engine on the sink with the strip project of `tracks` (and the
+// tone), long enough for `seconds` of play.
+struct Rig {
+    core::Project project;
+    std::unique_ptr<engine::Engine> engine;
+};
+
+std::optional<Rig> make_rig(const std::shared_ptr<engine::AudioHost>& host,
+                            const std::string& device_name, std::size_t tracks, double seconds,
+                            std::size_t distinct_assets) {
+    Rig rig;
+    // Room after the run, so play never reaches the project's end.
+    const std::uint64_t frames = static_cast<std::uint64_t>((seconds + 3.0) * kRate);
+    rig.project = bench::make_strip_project(tracks, frames, kTileFrames, distinct_assets);
+    add_tone_track(rig.project, frames);
+    auto created = engine::Engine::create(rig.project, device_name, nullptr, host);
+    if (!created) {
+        fmt::print("{}\n", created.error().display());
+        return std::nullopt;
+    }
+    rig.engine = std::move(*created);
+    return rig;
 }
 
 int run(const std::vector<std::string>& args) {
@@ -325,9 +439,9 @@ int run(const std::vector<std::string>& args) {
         fmt::print("{}", kHelp);
         return 0;
     }
-    const double seconds = args.size() > 0 ? std::stod(args[0]) : 60.0;
-    if (!(seconds >= 1.0)) {
-        fmt::print("seconds must be at least 1\n{}", kHelp);
+    const std::optional<Options> options = parse(args);
+    if (!options) {
+        fmt::print("{}", kHelp);
         return 2;
     }
 
@@ -340,29 +454,22 @@ int run(const std::vector<std::string>& args) {
                    sinks ? std::string("the server lists none") : sinks.error().text, kHelp);
         return 1;
     }
+    std::string device_name;
+    for (const auto& d : *sinks) {
+        if (options->sink ? d.id == *options->sink : d.is_default)
+            device_name = d.name;
+    }
+    if (device_name.empty()) {
+        fmt::print("no sink {} on the server\n", options->sink.value_or("(default)"));
+        return 1;
+    }
 
-    const std::size_t tracks = args.size() > 1 ? std::stoul(args[1]) : measure_tracks();
+    const std::size_t one_core = measure_tracks();
+    const std::size_t tracks = options->tracks.value_or(one_core);
     if (tracks == 0) {
         fmt::print("the mixer carries no track in 70 % of a block on this machine\n");
         return 1;
     }
-
-    const auto length = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
-    // Room after the run, so play never reaches the project's end.
-    const std::uint64_t frames = static_cast<std::uint64_t>((seconds + 3.0) * kRate);
-    core::Project project = bench::make_strip_project(tracks, frames, kTileFrames);
-    add_tone_track(project, frames);
-
-    auto created = engine::Engine::create(project, std::nullopt, nullptr, host);
-    if (!created) {
-        fmt::print("{}\n{}", created.error().display(), kHelp);
-        return 1;
-    }
-    engine::Engine& e = **created;
-    const std::string monitor = e.output_stream->device().id + ".monitor";
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    fmt::print("device: {} ({}, {} Hz, {} channels)\n", e.device_name, e.output_stream->device().id,
-               e.device_rate, e.channels);
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / fmt::format("quillet-bench-playback-{}", getpid());
@@ -375,19 +482,94 @@ int run(const std::vector<std::string>& args) {
         }
     } remove_dir{dir};
 
-    const auto unloaded = play_run(e, monitor, length, 0, (dir / "unloaded.raw").string());
-    if (!unloaded)
-        return 1;
-    const auto loaded = play_run(e, monitor, length, cores, (dir / "loaded.raw").string());
-    if (!loaded)
-        return 1;
-    e.stop();
+    const auto length =
+        std::chrono::milliseconds(static_cast<std::int64_t>(options->seconds * 1000.0));
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::optional<RunFigures> unloaded, loaded;
+    std::uint32_t device_rate = 0;
+    std::size_t workers = 0;
+    {
+        std::optional<Rig> rig = make_rig(host, device_name, tracks, options->seconds, 0);
+        if (!rig)
+            return 1;
+        engine::Engine& e = *rig->engine;
+        const std::string monitor = e.output_stream->device().id + ".monitor";
+        device_rate = e.device_rate;
+        workers = e.audio_workers;
+        fmt::print("device: {} ({}, {} Hz, {} channels)\n", e.device_name,
+                   e.output_stream->device().id, e.device_rate, e.channels);
+        unloaded = play_run(e, monitor, length, 0, (dir / "unloaded.raw").string());
+        if (!unloaded)
+            return 1;
+        loaded = play_run(e, monitor, length, cores, (dir / "loaded.raw").string());
+        if (!loaded)
+            return 1;
+    }
+
+    // Capacity: double from the one-core figure while a probe plays clean, then
+    // bisect between the last clean count and the first that was not.
+    std::optional<std::size_t> capacity;
+    if (options->capacity_seconds > 0.0) {
+        const auto probe_length = std::chrono::milliseconds(
+            static_cast<std::int64_t>(options->capacity_seconds * 1000.0));
+        const auto probe = [&](std::size_t n) -> std::optional<bool> {
+            std::optional<Rig> rig =
+                make_rig(host, device_name, n, options->capacity_seconds, kCapacityAssets);
+            if (!rig)
+                return std::nullopt;
+            engine::Engine& e = *rig->engine;
+            const std::string monitor = e.output_stream->device().id + ".monitor";
+            const auto r = play_run(e, monitor, probe_length, 0, (dir / "probe.raw").string());
+            if (!r)
+                return std::nullopt;
+            fmt::print(
+                "note: capacity probe: {} tracks: {} underrun frames, {} server underruns, "
+                "{} gaps, smallest fill {:.1f} ms, longest pass {:.1f} ms\n",
+                n, r->underrun_frames, r->server_underruns, r->gaps.count, r->lowest_fill_ms,
+                r->longest_pass_ms);
+            return r->clean();
+        };
+        std::size_t good = 0;
+        std::size_t bad = 0;
+        for (std::size_t n = std::max<std::size_t>(one_core, 1);; n *= 2) {
+            const auto clean = probe(n);
+            if (!clean)
+                return 1;
+            if (!*clean) {
+                bad = n;
+                break;
+            }
+            good = n;
+            if (n > 64 * std::max<std::size_t>(one_core, 1))
+                break;
+        }
+        while (bad != 0 && bad - good > std::max<std::size_t>(1, good / 32)) {
+            const std::size_t mid = good + (bad - good) / 2;
+            const auto clean = probe(mid);
+            if (!clean)
+                return 1;
+            (*clean ? good : bad) = mid;
+        }
+        capacity = good;
+    }
 
     bench::print_figure("tracks", static_cast<double>(tracks), "tracks");
-    bench::print_figure("seconds", seconds, "s");
+    bench::print_figure("one_core_tracks", static_cast<double>(one_core), "tracks");
+    bench::print_figure("seconds", options->seconds, "s");
     bench::print_figure("busy_threads", static_cast<double>(cores), "threads");
-    print_run("unloaded", *unloaded, e.device_rate);
-    print_run("loaded", *loaded, e.device_rate);
+    bench::print_figure("audio_workers", static_cast<double>(workers), "threads");
+    const auto scheduling = engine::audio_scheduling_obtained();
+    fmt::print("scheduling: {}\n",
+               scheduling ? engine::describe(*scheduling) : std::string("not raised"));
+    print_run("unloaded", *unloaded, device_rate);
+    print_run("loaded", *loaded, device_rate);
+    if (capacity) {
+        bench::print_figure("capacity", static_cast<double>(*capacity), "tracks");
+        bench::print_figure("capacity_vs_one_core",
+                            static_cast<double>(*capacity) /
+                                static_cast<double>(std::max<std::size_t>(one_core, 1)),
+                            "x");
+    }
     bench::print_result(loaded->lowest_fill_ms, "ms");
     return 0;
 }
@@ -395,7 +577,8 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 QUILLET_BENCH_CASE("playback",
-                   "N strip tracks through the PulseAudio default sink, idle and with nproc busy "
-                   "threads: underruns, gaps, smallest ring fill, longest mixer pass (needs "
-                   "`source testing/scripts/pulse_server.sh; start_pulse_server` first; --help)",
+                   "strip tracks through a PulseAudio sink, idle and with nproc busy threads: "
+                   "underruns ours and the server's, gaps, smallest ring fill, longest mixer "
+                   "pass, capacity (needs `source testing/scripts/pulse_server.sh; "
+                   "start_pulse_server` first; --help)",
                    run);

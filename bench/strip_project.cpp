@@ -56,12 +56,16 @@ settings::TrackFxConfig every_block() {
 }  // namespace
 
 core::Project make_strip_project(std::size_t tracks, std::uint64_t frames,
-                                 std::uint64_t tile_frames) {
+                                 std::uint64_t tile_frames, std::size_t distinct_assets) {
     const std::uint64_t tile = tile_frames == 0 ? frames : std::min(tile_frames, frames);
     core::Project p;
+    std::vector<core::AssetRef> assets;
     for (std::size_t i = 0; i < tracks; ++i) {
         core::Track t = core::Track::create("Track", p.tracks.size());
-        const core::AssetRef asset = material(tile, static_cast<unsigned>(i + 1));
+        const std::size_t k = distinct_assets == 0 ? i : i % distinct_assets;
+        if (k >= assets.size())
+            assets.push_back(material(tile, static_cast<unsigned>(k + 1)));
+        const core::AssetRef asset = assets[k];
         for (std::uint64_t start = 0; start < frames; start += tile) {
             core::Clip c;
             c.id = core::next_object_id();

@@ -20,9 +20,11 @@ inline constexpr double kStripBlockMs = 1000.0 * kStripBlock / kStripRate;
 // `tracks` tracks of speech-like material (a tone over a noise floor, each
 // track's own pitch), `frames` long, every strip block on, at 48 kHz. With
 // `tile_frames` non-zero each track repeats one asset of that length, so a long
-// project does not hold a long asset per track.
+// project does not hold a long asset per track; with `distinct_assets` non-zero
+// the tracks share that many assets (track i plays asset i mod the count), so a
+// project of a thousand tracks does not hold a thousand.
 core::Project make_strip_project(std::size_t tracks, std::uint64_t frames,
-                                 std::uint64_t tile_frames = 0);
+                                 std::uint64_t tile_frames = 0, std::size_t distinct_assets = 0);
 
 // Seconds the mixer thread of `engine` takes to put `frames` frames of a new
 // generation, played from `from`, into the ring whose consumer is `consumer`.

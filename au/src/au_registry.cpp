@@ -58,6 +58,19 @@ std::shared_ptr<AuInstance> AuRegistry::get_live(
     return it->second;
 }
 
+bool AuRegistry::try_get_live(const settings::AuPluginSlot& slot,
+                              std::shared_ptr<AuInstance>& instance) const noexcept {
+    std::shared_lock lock(instances_lock_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    auto it = instances_.find(slot.id);
+    if (it == instances_.end() || !it->second->matches(slot))
+        instance.reset();
+    else
+        instance = it->second;
+    return true;
+}
+
 std::optional<std::string> AuRegistry::failure_text(std::uint64_t slot_id) const {
     std::shared_lock lock(failures_lock_);
     auto it = failures_.find(slot_id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "quillet/base/log.hpp"
 #include "quillet/engine/output_callback.hpp"
 
 namespace quillet::engine {
@@ -84,10 +85,13 @@ tl::expected<void, EngineError> Engine::restart_output(const std::optional<std::
     auto stream = host->open_output_stream(
         request,
         make_output_callbacks(
-            [state](std::span<float> out, std::uint16_t) noexcept { output_callback(*state, out); },
+            [state](std::span<float> out, std::uint16_t, std::uint64_t device_delay) noexcept {
+                output_callback(*state, out, device_delay);
+            },
             [error_shared](std::string_view text) noexcept {
                 output_stream_error(*error_shared, text);
-            }));
+            },
+            [error_shared]() noexcept { output_server_underrun(*error_shared); }));
     if (!stream)
         return tl::unexpected(EngineError::stream(std::move(stream.error().text)));
 
@@ -110,6 +114,11 @@ tl::expected<void, EngineError> Engine::restart_output(const std::optional<std::
 }
 
 void Engine::stop() {
+    // An error the output callback left is logged here, off the audio thread.
+    if (auto error = shared->stream_error_note.take()) {
+        base::log_error("quillet_engine::playback", "{} output stream error: {}", kAudioSystemName,
+                        *error);
+    }
     shared->playing.store(false, std::memory_order_release);
     shared->shutdown.store(true, std::memory_order_release);
     wake_mixer(*shared);
@@ -128,6 +137,7 @@ tl::expected<void, std::string> Engine::start_mixer(SpscRing<RingFrame>::Produce
     startup.producer = std::move(producer);
     startup.target_fill = target_fill;
     startup.device_rate = device_rate;
+    startup.audio_workers = audio_workers;
     auto thread = spawn_mixer_thread(std::move(startup));
     if (!thread)
         return tl::unexpected(std::move(thread.error()));

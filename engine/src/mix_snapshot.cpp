@@ -1,12 +1,22 @@
 #include "quillet/engine/mix_snapshot.hpp"
 
 #include <algorithm>
-#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <utility>
+
+#include "live_track_chain.hpp"
 
 namespace quillet::engine {
 
-MixSnapshot build_mix_snapshot(const core::Project& project) {
+LiveTrackChain::LiveTrackChain(const core::Track& track, settings::SharedNoiseProfile profile,
+                               float rate)
+    : strip(rate) {
+    strip.noise_reduction.set_profile(std::move(profile));
+    strip.set_params(track.fx, rate);
+}
+
+MixSnapshot build_mix_snapshot(const core::Project& project, const MixSnapshot* previous) {
     MixSnapshot s;
     s.tracks = project.tracks;
     s.master_fx = project.master_fx;
@@ -19,20 +29,59 @@ MixSnapshot build_mix_snapshot(const core::Project& project) {
     s.sample_rate = project.sample_rate;
     s.master_gain_db = project.master_gain_db;
     s.loop_enabled = project.loop_enabled;
+
+    // A chain goes on with its track (same id, same rate): its tails, delay
+    // lines and envelopes carry on across publications.
+    std::unordered_map<std::uint64_t, std::shared_ptr<LiveTrackChain>> carried;
+    if (previous != nullptr && previous->sample_rate == project.sample_rate) {
+        const std::size_t n = std::min(previous->tracks.size(), previous->chains.size());
+        for (std::size_t i = 0; i < n; ++i)
+            carried.emplace(previous->tracks[i].id, previous->chains[i]);
+    }
+    const float rate = static_cast<float>(std::max<std::uint32_t>(project.sample_rate, 8000));
+    s.chains.reserve(s.tracks.size());
+    for (const core::Track& track : s.tracks) {
+        auto it = carried.find(track.id);
+        if (it != carried.end() && it->second)
+            s.chains.push_back(std::move(it->second));
+        else
+            s.chains.push_back(
+                std::make_shared<LiveTrackChain>(track, project.noise_profile, rate));
+    }
     return s;
 }
 
-SnapshotCell::SnapshotCell(MixSnapshotRef first) : current_(std::move(first)) {}
+SnapshotCell::SnapshotCell(MixSnapshotRef first) {
+    slots_[0] = std::move(first);
+}
 
-MixSnapshotRef SnapshotCell::load() const {
-    std::shared_lock lock(lock_);
-    return current_;
+MixSnapshotRef SnapshotCell::load() const noexcept {
+    for (;;) {
+        const unsigned i = current_.load(std::memory_order_acquire);
+        readers_[i].fetch_add(1, std::memory_order_seq_cst);
+        // Still current after announcing ourselves: the writer will not empty
+        // this slot until we leave it.
+        if (current_.load(std::memory_order_seq_cst) == i) {
+            MixSnapshotRef ref = slots_[i];
+            readers_[i].fetch_sub(1, std::memory_order_release);
+            return ref;
+        }
+        readers_[i].fetch_sub(1, std::memory_order_release);
+    }
 }
 
 MixSnapshotRef SnapshotCell::exchange(MixSnapshotRef next) {
-    std::unique_lock lock(lock_);
-    current_.swap(next);
-    return next;
+    const unsigned old = current_.load(std::memory_order_relaxed);
+    const unsigned fresh = old ^ 1u;
+    // Nobody reads the spare slot: a reader only copies a slot it found current
+    // after announcing itself, and the spare one stopped being current before
+    // its readers left (the previous exchange waited for them).
+    slots_[fresh] = std::move(next);
+    current_.store(fresh, std::memory_order_seq_cst);
+    // Readers that found the old slot current may still be copying it.
+    while (readers_[old].load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    return std::exchange(slots_[old], nullptr);
 }
 
 void RetiredSnapshots::retire(MixSnapshotRef snapshot) {

@@ -1,34 +1,50 @@
-// Plug-in inserts on the mixer thread. Only instances that already exist are
-// used (a brief read lock of the registry to look one up); creating them,
-// applying saved states, switching rates, resetting and destroying them happen
-// on the registry's own threads, so a slow plug-in never holds up a pass. A
-// slot without a live instance passes its audio through and adds no latency.
+// Plug-in inserts in the live mix. Only instances that already exist are used:
+// creating them, applying saved states, switching rates, resetting and
+// destroying them happen on the registry's own threads, so a slow plug-in never
+// holds up a pass. The lookup never waits either: while another thread holds
+// the registry's map, a chain keeps the instances it ran in the previous block.
+// A slot without a live instance passes its audio through and adds no latency.
 #include "mixer_state.hpp"
 #include "quillet/au/au_registry.hpp"
 
 namespace quillet::engine {
 
-std::uint64_t MixerState::collect_inserts(const std::vector<settings::AuPluginSlot>& slots,
-                                          std::uint32_t rate) {
-    if (!au_registry_)
-        return 0;
-    std::uint64_t latency = 0;
+void MixerState::refresh_inserts(const std::vector<settings::AuPluginSlot>& slots,
+                                 LiveInserts& inserts, std::uint32_t rate) {
+    if (!au_registry_) {
+        inserts.instances.clear();
+        inserts.latency = 0;
+        return;
+    }
+    insert_scratch_.clear();
+    bool complete = true;
     for (const settings::AuPluginSlot& slot : slots) {
         if (!slot.enabled)
             continue;
-        std::shared_ptr<au::AuInstance> instance = au_registry_->get_live(slot);
-        if (!instance)
-            continue;
-        latency += instance->latency_frames(rate);
-        inserts_.push_back(std::move(instance));
+        std::shared_ptr<au::AuInstance> instance;
+        if (!au_registry_->try_get_live(slot, instance)) {
+            complete = false;
+            break;
+        }
+        if (instance)
+            insert_scratch_.push_back(std::move(instance));
     }
-    return latency;
+    if (complete) {
+        inserts.instances.swap(insert_scratch_);
+        // The previous block's references go; the registry holds the last one
+        // of any instance, so no plug-in is destroyed here.
+        insert_scratch_.clear();
+    }
+    std::uint64_t latency = 0;
+    for (const auto& instance : inserts.instances)
+        latency += instance->latency_frames(rate);
+    inserts.latency = latency;
 }
 
-void MixerState::run_inserts(std::size_t first, std::size_t count, std::span<float> left,
+void MixerState::run_inserts(const LiveInserts& inserts, std::span<float> left,
                              std::span<float> right, std::uint32_t rate) noexcept {
-    for (std::size_t i = first; i < first + count; ++i)
-        (void)inserts_[i]->process(left, right, rate);
+    for (const auto& instance : inserts.instances)
+        (void)instance->process(left, right, rate);
 }
 
 void MixerState::reset_live_inserts() noexcept {

@@ -1,6 +1,6 @@
 // The mixer thread: its main loop and the playing pass. Runs on "quillet-mixer";
-// see mixer_state.hpp for what it may lock and allocate.
-#include <pthread.h>
+// see mixer_state.hpp for what it may wait on and allocate.
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +15,7 @@
 #include "quillet/base/thread_name.hpp"
 #include "quillet/core/mix_rules.hpp"
 #include "quillet/dsp/level.hpp"
+#include "quillet/engine/realtime_priority.hpp"
 
 namespace quillet::engine {
 
@@ -24,6 +25,25 @@ constexpr auto kRelease = std::memory_order_release;
 constexpr auto kRelaxed = std::memory_order_relaxed;
 // Room reserved at start for device-rate frames not yet handed over.
 constexpr std::size_t kQueueReserveFrames = 4096;
+// Room for this many audible tracks before a block's task list must grow.
+constexpr std::size_t kTaskReserve = 1024;
+
+// The mixer thread's page faults and preemptions, when the diagnosis asks.
+struct ThreadCounters {
+    std::uint64_t faults = 0;
+    std::uint64_t disk_faults = 0;
+    std::uint64_t preemptions = 0;
+};
+
+ThreadCounters thread_counters() noexcept {
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(usage.ru_minflt + usage.ru_majflt),
+            static_cast<std::uint64_t>(usage.ru_majflt),
+            static_cast<std::uint64_t>(usage.ru_nivcsw)};
+}
+
 }  // namespace
 
 OutputRingSize output_ring_size(std::uint32_t device_rate) {
@@ -61,29 +81,20 @@ MixerState::MixerState(MixerStartup startup)
       target_fill_(startup.target_fill),
       device_rate_(std::max<std::uint32_t>(startup.device_rate, 8000)),
       block_len_(device_rate_ >= 96000 ? 1024 : 512),
-      master_(48000.0f) {
+      master_(48000.0f),
+      workers_(startup.audio_workers),
+      read_ahead_(shared_, snapshot_cell_) {
     queue_.reserve(2 * kQueueReserveFrames);
     staged_.reserve(block_len_);
-    for (auto* buffer : {&mix_l_, &mix_r_, &track_l_, &track_r_, &master_l_, &master_r_})
+    for (auto* buffer : {&mix_l_, &mix_r_, &master_l_, &master_r_})
         buffer->assign(kMixBlockFrames, 0.0f);
     interleaved_.assign(2 * kMixBlockFrames, 0.0f);
     converted_.reserve(2 * kQueueReserveFrames);
-    track_latency_.reserve(64);
-    track_chains_.reserve(64);
-    inserts_.reserve(64);
-    insert_first_.reserve(65);
-    insert_count_.reserve(65);
-    chains_.reserve(64);
+    tasks_.reserve(kTaskReserve);
+    insert_scratch_.reserve(16);
 }
 
 MixerState::~MixerState() = default;
-
-std::size_t MixerState::pdc_line_count() const noexcept {
-    std::size_t n = 0;
-    for (const auto& [id, chain] : chains_)
-        n += chain.pdc.has_value() ? 1 : 0;
-    return n;
-}
 
 bool MixerState::wait_for_wake(std::chrono::milliseconds timeout) {
     std::unique_lock lock(shared_->wake_lock);
@@ -108,18 +119,44 @@ void MixerState::run() {
             reset_now = true;
         }
         if (shared_->playing.load(kAcquire)) {
+            const bool measure = shared_->measure_mixer_passes.load(kRelaxed);
+            const ThreadCounters before = measure ? thread_counters() : ThreadCounters{};
             const auto started = std::chrono::steady_clock::now();
             if (playing_pass() == PassOutcome::Waiting) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            } else {
-                const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now() - started)
+                constexpr auto kNap = std::chrono::milliseconds(1);
+                const auto asleep = std::chrono::steady_clock::now();
+                std::this_thread::sleep_for(kNap);
+                const auto over = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now() - asleep - kNap)
                                       .count();
-                const auto ns = static_cast<std::uint64_t>(std::max<std::int64_t>(took, 0));
-                std::uint64_t longest = shared_->longest_mixer_pass_ns.load(kRelaxed);
-                while (ns > longest && !shared_->longest_mixer_pass_ns.compare_exchange_weak(
-                                           longest, ns, kRelaxed)) {
+                std::uint64_t worst = shared_->longest_mixer_oversleep_ns.load(kRelaxed);
+                const auto late = static_cast<std::uint64_t>(std::max<std::int64_t>(over, 0));
+                while (late > worst && !shared_->longest_mixer_oversleep_ns.compare_exchange_weak(
+                                           worst, late, kRelaxed)) {
                 }
+                continue;
+            }
+            const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - started)
+                                  .count();
+            const auto ns = static_cast<std::uint64_t>(std::max<std::int64_t>(took, 0));
+            std::uint64_t longest = shared_->longest_mixer_pass_ns.load(kRelaxed);
+            while (ns > longest &&
+                   !shared_->longest_mixer_pass_ns.compare_exchange_weak(longest, ns, kRelaxed)) {
+            }
+            if (ns > longest) {
+                // The record of what the longest pass did.
+                const ThreadCounters after = measure ? thread_counters() : ThreadCounters{};
+                EngineShared& s = *shared_;
+                s.longest_pass_blocks.store(notes_.blocks, kRelaxed);
+                s.longest_pass_tracks.store(notes_.tracks, kRelaxed);
+                s.longest_pass_tracks_on_mixer.store(notes_.tracks_here, kRelaxed);
+                s.longest_pass_new_generation.store(notes_.new_generation, kRelaxed);
+                s.longest_pass_new_snapshot.store(notes_.new_snapshot, kRelaxed);
+                s.longest_pass_worker_wait_ns.store(notes_.worker_wait_ns, kRelaxed);
+                s.longest_pass_page_faults.store(after.faults - before.faults, kRelaxed);
+                s.longest_pass_disk_faults.store(after.disk_faults - before.disk_faults, kRelaxed);
+                s.longest_pass_preemptions.store(after.preemptions - before.preemptions, kRelaxed);
             }
             continue;
         }
@@ -138,7 +175,7 @@ void MixerState::run() {
     }
 }
 
-void MixerState::start_generation(std::uint64_t generation) noexcept {
+void MixerState::start_generation(std::uint64_t generation, const MixSnapshot& snapshot) noexcept {
     const std::uint64_t from = shared_->render_from.load(kAcquire);
     render_pos_ = from;
     ring_pos_ = static_cast<double>(from);
@@ -149,12 +186,20 @@ void MixerState::start_generation(std::uint64_t generation) noexcept {
     if (out_resampler_)
         out_resampler_->reset();
     // Nothing from before the jump may be heard: every tail, delay line and
-    // detector starts from silence; settings and coefficients stay.
-    for (auto& [id, chain] : chains_) {
-        chain.strip->reset_signal_state();
-        if (chain.pdc)
-            chain.pdc->reset();
-    }
+    // detector starts from silence; settings and coefficients stay. A chain
+    // that has not run yet (or a later snapshot brings) is as new. The chains
+    // are independent: the workers clear them side by side.
+    const auto& chains = snapshot.chains;
+    auto reset_chain = [&chains](std::size_t i) noexcept {
+        LiveTrackChain* chain = chains[i].get();
+        if (chain == nullptr || !chain->ran)
+            return;
+        chain->strip.reset_signal_state();
+        if (chain->pdc)
+            chain->pdc->reset();
+        chain->ran = false;
+    };
+    workers_.run(chains.size(), reset_chain);
     master_.reset();
     reset_live_inserts();
     current_generation_ = generation;
@@ -187,11 +232,18 @@ void MixerState::follow_rates(std::uint32_t project_rate) {
 
 MixerState::PassOutcome MixerState::playing_pass() {
     resting_ = false;
+    notes_ = PassNotes{};
 
     // 1. A new seek generation resets everything and starts at `render_from`.
+    // The snapshot's reference keeps it whole even if the interface replaces it
+    // meanwhile (it is freed on the interface thread, never here).
+    MixSnapshotRef snapshot;
     const std::uint64_t generation = shared_->seek_generation.load(kAcquire);
-    if (generation != current_generation_)
-        start_generation(generation);
+    if (generation != current_generation_) {
+        snapshot = snapshot_cell_->load();
+        start_generation(generation, *snapshot);
+        notes_.new_generation = true;
+    }
     if (generation_ended_)
         return PassOutcome::Waiting;
 
@@ -204,9 +256,12 @@ MixerState::PassOutcome MixerState::playing_pass() {
         return PassOutcome::Waiting;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block_len_, free));
 
-    // 3. This pass's snapshot; the reference keeps it whole even if the interface
-    // replaces it meanwhile (it is freed on the interface thread, never here).
-    const MixSnapshotRef snapshot = snapshot_cell_->load();
+    // 3. This pass's snapshot.
+    if (!snapshot)
+        snapshot = snapshot_cell_->load();
+    const auto snapshot_id = reinterpret_cast<std::uintptr_t>(snapshot.get());
+    notes_.new_snapshot = snapshot_id != last_snapshot_id_;
+    last_snapshot_id_ = snapshot_id;
     PassValues pass;
     pass.snapshot = snapshot.get();
     pass.meter_track_id = shared_->meter_track_id.load(kRelaxed);
@@ -287,6 +342,7 @@ MixerState::PassOutcome MixerState::playing_pass() {
 
     // 10, 11. Meters, then the frames (one release store of the ring's tail).
     meters_.publish(analyzer_, readings_, *shared_);
+    read_ahead_.follow(current_generation_, render_pos_);
     const std::size_t pushed = producer_.push_slice(staged_);
     pushed_in_generation_ += pushed;
     return PassOutcome::Pushed;
@@ -301,6 +357,7 @@ tl::expected<std::thread, std::string> spawn_mixer_thread(MixerStartup startup) 
     try {
         return std::thread([s = std::move(startup)]() mutable {
             base::set_current_thread_name(kMixerThreadName);
+            (void)raise_current_audio_thread(AudioThreadRole::Mixing);
             mixer_thread_main(std::move(s));
         });
     } catch (const std::system_error& e) {

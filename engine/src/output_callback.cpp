@@ -1,13 +1,12 @@
-// Real-time: runs on the device layer's audio thread.
+// Real-time: runs on the device layer's audio thread. No lock, allocation, log
+// or wait; the error callback leaves its text in a fixed buffer.
 #include "quillet/engine/output_callback.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <utility>
-
-#include "quillet/base/log.hpp"
-#include "quillet/engine/audio_device.hpp"
 
 namespace quillet::engine {
 
@@ -49,9 +48,22 @@ OutputCallbackState::OutputCallbackState(std::shared_ptr<EngineShared> shared_st
       ring(std::move(consumer)),
       last_chime_counter(shared->chime_counter.load(kAcquire)),
       channels(std::max<std::uint16_t>(stream_channels, 1)),
-      sample_rate(static_cast<float>(std::max<std::uint32_t>(stream_rate, 1))) {}
+      sample_rate(static_cast<float>(std::max<std::uint32_t>(stream_rate, 1))),
+      handed(std::bit_ceil(std::max<std::uint64_t>(stream_rate, 4096)), kNothingPlayed) {}
 
-void output_callback(OutputCallbackState& state, std::span<float> out) noexcept {
+namespace {
+
+// Notes the position of the frame just handed (or, for silence, the last one
+// played before it).
+inline void note_handed(OutputCallbackState& state, std::uint64_t position) noexcept {
+    state.handed[state.handed_count & (state.handed.size() - 1)] = position;
+    ++state.handed_count;
+}
+
+}  // namespace
+
+void output_callback(OutputCallbackState& state, std::span<float> out,
+                     std::uint64_t device_delay) noexcept {
     EngineShared& shared = *state.shared;
     const std::size_t c = state.channels;
     const std::size_t n = out.size() / c;
@@ -66,6 +78,16 @@ void output_callback(OutputCallbackState& state, std::span<float> out) noexcept 
         state.chime_pos = 0;
     } else if (!playing && !state.chime_active) {
         std::fill(out.begin(), out.end(), 0.0f);
+        for (std::size_t i = 0; i < n; ++i)
+            note_handed(state, OutputCallbackState::kNothingPlayed);
+        // Paused: the device still plays out what it was handed, and play
+        // resumes after the last frame handed, so the playhead goes there now
+        // (once: later stores are the interface's).
+        if (state.live_generation == g &&
+            state.last_played_position != OutputCallbackState::kNothingPlayed) {
+            shared.position.store(state.last_played_position, kRelease);
+            state.last_played_position = OutputCallbackState::kNothingPlayed;
+        }
         decay_meter(shared.out_peak_l);
         decay_meter(shared.out_peak_r);
         decay_meter(shared.out_rms_l);
@@ -73,11 +95,18 @@ void output_callback(OutputCallbackState& state, std::span<float> out) noexcept 
         return;
     }
 
+    // A play or seek since the range's last frame was handed owns the transport.
+    if (state.end_pending && state.end_generation != g)
+        state.end_pending = false;
+    // Once the last frame is handed the rest of the generation is silence, and
+    // no longer an underrun.
+    bool taking = playing && !state.end_pending;
+
     // Frames of an older generation at the front are stale: drop them one by one.
     SpscRing<RingFrame>::Pieces window;
     bool end_in_generation = false;
     std::uint64_t end_frame = 0;
-    if (playing) {
+    if (taking) {
         while (const RingFrame* front = state.ring.peek()) {
             if (front->generation == g)
                 break;
@@ -94,15 +123,15 @@ void output_callback(OutputCallbackState& state, std::span<float> out) noexcept 
     std::size_t taken = 0;
     std::uint64_t underruns = 0;
     bool played_any = false;
-    bool ended = false;
-    std::uint64_t last_position = 0;
+    bool ended_here = false;
     float peak_l = 0.0f, peak_r = 0.0f;
     double sum_l = 0.0, sum_r = 0.0;
 
     for (std::size_t i = 0; i < n; ++i) {
         float left = 0.0f;
         float right = 0.0f;
-        if (playing) {
+        bool played = false;
+        if (taking) {
             while (taken < window.size() && window[taken].generation != g)
                 ++taken;
             if (taken == window.size() && taken != 0) {
@@ -117,18 +146,29 @@ void output_callback(OutputCallbackState& state, std::span<float> out) noexcept 
                 const RingFrame& f = window[taken++];
                 left = f.left;
                 right = f.right;
-                last_position = f.position;
+                played = true;
                 played_any = true;
-                state.live_generation = g;
+                if (state.live_generation != g) {
+                    state.live_generation = g;
+                    state.generation_start = state.handed_count;
+                }
+                state.last_played_position = f.position;
+                note_handed(state, f.position);
                 if (end_in_generation && f.position >= end_frame) {
-                    // The last frame of the range: the rest is silence, and
-                    // no longer an underrun.
-                    ended = true;
-                    playing = false;
+                    // The last frame of the range.
+                    state.end_pending = true;
+                    state.end_index = state.handed_count - 1;
+                    state.end_generation = g;
+                    ended_here = true;
+                    taking = false;
                 }
             } else if (state.live_generation == g) {
                 ++underruns;
             }
+        }
+        if (!played) {
+            note_handed(state, state.live_generation == g ? state.last_played_position
+                                                          : OutputCallbackState::kNothingPlayed);
         }
         if (state.chime_active) {
             if (state.chime_pos < 2 * tone) {
@@ -156,7 +196,7 @@ void output_callback(OutputCallbackState& state, std::span<float> out) noexcept 
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(n * c), out.end(), 0.0f);
 
     state.ring.consume(taken);
-    if (playing && state.live_generation == g) {
+    if (playing && !ended_here && !state.end_pending && state.live_generation == g) {
         const std::uint64_t left_queued = state.ring.read_available(state.ring.capacity()).size();
         std::uint64_t lowest = shared.lowest_ring_fill.load(kRelaxed);
         while (left_queued < lowest &&
@@ -165,14 +205,28 @@ void output_callback(OutputCallbackState& state, std::span<float> out) noexcept 
     }
     if (underruns != 0)
         shared.underrun_frames.fetch_add(underruns, kRelaxed);
-    if (ended) {
-        // A play or seek the interface made meanwhile owns the transport now.
-        if (shared.seek_generation.load(kAcquire) == g) {
-            shared.playing.store(false, kRelease);
-            shared.position.store(shared.end_position.load(kRelaxed), kRelease);
+
+    // The playhead: the frame being heard, `device_delay` frames before the
+    // newest one handed.
+    // Nothing is heard yet of what was handed while the device still plays
+    // earlier frames; a delay longer than the history is taken as its length.
+    const std::uint64_t back = std::min<std::uint64_t>(device_delay, state.handed.size() - 1);
+    if (playing && state.handed_count > back) {
+        const std::uint64_t heard = state.handed_count - 1 - back;
+        if (state.end_pending && heard >= state.end_index) {
+            state.end_pending = false;
+            state.last_played_position = OutputCallbackState::kNothingPlayed;
+            // A play or seek the interface made meanwhile owns the transport now.
+            if (shared.seek_generation.load(kAcquire) == g) {
+                shared.playing.store(false, kRelease);
+                shared.position.store(shared.end_position.load(kRelaxed), kRelease);
+            }
+        } else if (state.live_generation == g && heard >= state.generation_start &&
+                   (played_any || device_delay != 0)) {
+            const std::uint64_t position = state.handed[heard & (state.handed.size() - 1)];
+            if (position != OutputCallbackState::kNothingPlayed)
+                shared.position.store(position, kRelease);
         }
-    } else if (played_any) {
-        shared.position.store(last_position, kRelease);
     }
 
     if (n == 0) {
@@ -190,9 +244,12 @@ void output_callback(OutputCallbackState& state, std::span<float> out) noexcept 
 }
 
 void output_stream_error(EngineShared& shared, std::string_view text) noexcept {
-    base::log_error("quillet_engine::playback", "{} output stream error: {}", kAudioSystemName,
-                    text);
+    (void)shared.stream_error_note.post(text);
     shared.stream_error.store(true, kRelease);
+}
+
+void output_server_underrun(EngineShared& shared) noexcept {
+    shared.server_underruns.fetch_add(1, kRelaxed);
 }
 
 }  // namespace quillet::engine

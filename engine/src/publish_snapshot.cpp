@@ -54,7 +54,10 @@ void publish_snapshot(AudioSystem& audio, const core::Project& project) {
     if (same_project && engine->published_revision == project.revision)
         return;
 
-    auto next = std::make_shared<const MixSnapshot>(build_mix_snapshot(project));
+    // The tracks it had keep their chains; new ones get theirs built here,
+    // off the mixer thread.
+    const MixSnapshotRef current = engine->snapshot_cell->load();
+    auto next = std::make_shared<const MixSnapshot>(build_mix_snapshot(project, current.get()));
     // The previous snapshot leaves the cell under its write lock and is retired
     // after the lock is gone; the mixer may still be reading it.
     engine->retired_snapshots.retire(engine->snapshot_cell->exchange(std::move(next)));

@@ -10,8 +10,8 @@
 
 #include "quillet/base/log.hpp"
 #include "quillet/base/thread_name.hpp"
-#include "quillet/dsp/resampler.hpp"
 #include "quillet/engine/audio_system.hpp"
+#include "quillet/engine/realtime_priority.hpp"
 
 namespace quillet::engine {
 
@@ -42,9 +42,15 @@ PickedChannels picked_channels(InputChannelMode mode, std::uint16_t index,
 }
 
 RecorderSession::~RecorderSession() {
+    // Producer before consumer, all the way down: the stream, then the
+    // recorder thread, then the writer.
     input_stream.reset();
     if (shared)
         shared->stop_flag.store(true, std::memory_order_release);
+    if (recorder_thread.joinable())
+        recorder_thread.join();
+    if (shared)
+        shared->capture_done.store(true, std::memory_order_release);
     if (writer_thread.joinable())
         writer_thread.join();
 }
@@ -57,107 +63,7 @@ namespace {
 constexpr auto kAcquire = std::memory_order_acquire;
 constexpr auto kRelease = std::memory_order_release;
 constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr std::size_t kWriterBlock = 4096;
-constexpr std::size_t kResamplerChunk = 512;
-
-void append_block(RecorderShared& shared, std::span<const float> samples) {
-    std::unique_lock lock(shared.sink.lock);
-    if (!shared.sink.sink)
-        return;
-    if (!samples.empty() && !shared.write_failed.load(kRelaxed)) {
-        if (!shared.sink.sink->append(samples))
-            shared.write_failed.store(true, kRelease);
-    }
-    shared.frames_written.store(shared.sink.sink->frames(), kRelease);
-}
-
-void input_stream_error(RecorderShared& shared, std::string_view text) {
-    base::log_error("quillet_engine::recorder", "{} input stream error: {}", kAudioSystemName,
-                    text);
-    if (!shared.device_failed.load(kAcquire)) {
-        shared.device_error.assign(text);
-        shared.device_failed.store(true, kRelease);
-    }
-}
-
 }  // namespace
-
-void input_callback(InputCallbackState& state, std::span<const float> in) noexcept {
-    const std::size_t d = state.device_channels;
-    const std::size_t frames = in.size() / d;
-    const PickedChannels pick = picked_channels(state.mode, state.index, state.device_channels);
-    const std::uint64_t capacity = state.ring.capacity();
-    std::uint64_t room = capacity - state.ring.len();
-    std::uint64_t dropped = 0;
-    float peak = 0.0f;
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float* frame = in.data() + f * d;
-        const float a = frame[pick.first];
-        const float b = frame[pick.second];
-        peak = std::max(peak, std::abs(a));
-        if (state.channels == 2)
-            peak = std::max(peak, std::abs(b));
-        // Whole frames only: a frame cut in two would swap left and right for
-        // the rest of the take.
-        if (room < state.channels) {
-            room = capacity - state.ring.len();
-            if (room < state.channels) {
-                ++dropped;
-                continue;
-            }
-        }
-        state.ring.push(a);
-        if (state.channels == 2)
-            state.ring.push(b);
-        room -= state.channels;
-    }
-    if (dropped != 0)
-        state.shared->dropped_frames.fetch_add(dropped, kRelaxed);
-    state.shared->input_peak.store(peak, kRelaxed);
-}
-
-void recorder_writer(RecorderThreadState state) {
-    RecorderShared& shared = *state.shared;
-    const std::size_t c = state.channels;
-    const std::uint32_t target = std::max<std::uint32_t>(state.project_rate, 8000);
-    std::optional<dsp::Resampler> resampler;
-    if (state.device_rate != target)
-        resampler.emplace(c, state.device_rate, target, kResamplerChunk,
-                          dsp::ResamplerMode::Realtime);
-    std::vector<float> input;
-    input.reserve(kWriterBlock);
-    std::vector<float> output;
-    output.reserve(kWriterBlock * 4);
-    for (;;) {
-        while (input.size() < kWriterBlock) {
-            auto pieces = state.ring.read_available(kWriterBlock - input.size());
-            if (pieces.size() == 0)
-                break;
-            input.insert(input.end(), pieces.first.begin(), pieces.first.end());
-            input.insert(input.end(), pieces.second.begin(), pieces.second.end());
-            state.ring.consume(pieces.size());
-        }
-        const std::size_t f = input.size() / c * c;
-        if (f > 0) {
-            const std::span<const float> block(input.data(), f);
-            if (resampler) {
-                resampler->process(block, output);
-                append_block(shared, output);
-            } else {
-                append_block(shared, block);
-            }
-            input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(f));
-            continue;
-        }
-        if (shared.stop_flag.load(kAcquire))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (resampler) {
-        resampler->flush(output);
-        append_block(shared, output);
-    }
-}
 
 tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_t track_id,
                                                 std::uint64_t start_frame,
@@ -195,6 +101,8 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
 
     auto [producer, consumer] =
         SpscRing<float>::create(static_cast<std::uint64_t>(device_rate) * channels);
+    auto [queue_in, queue_out] =
+        SpscRing<float>::create(std::uint64_t{rate} * channels * kWriteQueueSeconds);
 
     auto input = std::make_shared<InputCallbackState>();
     input->shared = shared;
@@ -213,30 +121,42 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
             [input](std::span<const float> in, std::uint16_t) noexcept {
                 input_callback(*input, in);
             },
-            [shared](std::string_view text) noexcept { input_stream_error(*shared, text); }));
+            [shared](std::string_view text) noexcept { input_stream_error(*shared, text); },
+            [shared]() noexcept { input_server_overflow(*shared); }));
     if (!stream)
         return tl::unexpected(EngineError::stream(std::move(stream.error().text)));
 
+    RecordingWriterState writer_state;
+    writer_state.shared = shared;
+    writer_state.write_queue = std::move(queue_out);
     RecorderThreadState thread_state;
     thread_state.shared = shared;
     thread_state.ring = std::move(consumer);
+    thread_state.write_queue = std::move(queue_in);
     thread_state.channels = channels;
     thread_state.device_rate = device_rate;
     thread_state.project_rate = rate;
+    // The session stops whatever it holds if a thread cannot start.
     auto session = std::make_unique<RecorderSession>();
+    session->shared = shared;
+    session->input_stream = std::move(*stream);
     try {
-        session->writer_thread = std::thread([s = std::move(thread_state)]() mutable {
+        // The consumer first: the recorder thread waits for room in its queue.
+        session->writer_thread = std::thread([s = std::move(writer_state)]() mutable {
+            base::set_current_thread_name(kRecordingWriterThreadName);
+            recording_writer_main(std::move(s));
+        });
+        session->recorder_thread = std::thread([s = std::move(thread_state)]() mutable {
             base::set_current_thread_name(kRecorderThreadName);
-            recorder_writer(std::move(s));
+            (void)raise_current_audio_thread(AudioThreadRole::Mixing);
+            recorder_thread_main(std::move(s));
         });
     } catch (const std::system_error& e) {
         return tl::unexpected(EngineError::stream(e.what()));
     }
-    session->shared = std::move(shared);
     session->track_id = track_id;
     session->start_frame = start_frame;
     session->project_rate = rate;
-    session->input_stream = std::move(*stream);
     audio.recording = std::move(session);
     return {};
 }
@@ -254,12 +174,22 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
     if (!audio.recording)
         return std::optional<FinishedRecording>{};
     std::unique_ptr<RecorderSession> session = std::move(audio.recording);
-    // The producer stops before the consumer: everything pushed reaches the file.
+    // Producers stop before their consumers: everything captured reaches the
+    // file.
     session->input_stream.reset();
     session->shared->stop_flag.store(true, kRelease);
+    if (session->recorder_thread.joinable())
+        session->recorder_thread.join();
+    session->shared->capture_done.store(true, kRelease);
     if (session->writer_thread.joinable())
         session->writer_thread.join();
     RecorderShared& shared = *session->shared;
+    // The input stream's error, left by its callback, is logged here.
+    std::optional<std::string> device_error = shared.device_error_note.take();
+    if (device_error) {
+        base::log_error("quillet_engine::recorder", "{} input stream error: {}", kAudioSystemName,
+                        *device_error);
+    }
 
     std::optional<core::RecordingSink> sink;
     {
@@ -280,7 +210,7 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
     out.start_frame = session->start_frame;
     out.asset = std::move(*finished.asset);
     if (shared.device_failed.load(kAcquire))
-        out.error = EngineError::stream(shared.device_error);
+        out.error = EngineError::stream(device_error.value_or("The input device failed"));
     else if (finished.write_error)
         out.error = EngineError::core(*finished.write_error);
     else if (const auto lost = shared.dropped_frames.load(kRelaxed); lost != 0)

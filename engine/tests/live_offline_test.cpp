@@ -1,6 +1,7 @@
 // What the mixer thread plays equals what the offline mix renders for export,
-// sample for sample: the live mix runs on its own thread and the test drains the
-// ring at device pace, the way the output callback does. The live stream starts
+// sample for sample, whatever the number of audio workers sharing its tracks:
+// the live mix runs on its own thread and the test drains the ring at device
+// pace, the way the output callback does. The live stream starts
 // with the chain's pre-roll (the offline mix drops it) and fades in over its
 // first 64 frames; at a device rate other than the project's it passes the
 // real-time converter and the soft clip once more.
@@ -123,9 +124,10 @@ struct Stereo {
 
 // The live mix on its thread, drained by the test like a device: a buffer of
 // 480 frames every 10 ms, only frames of the current generation.
-Stereo play_live(const core::Project& project, std::uint32_t device_rate, std::uint64_t from,
-                 std::size_t frames, float* latency_ms) {
+Stereo play_live(const core::Project& project, std::uint32_t device_rate, std::size_t workers,
+                 std::uint64_t from, std::size_t frames, float* latency_ms) {
     Engine engine(project, nullptr);
+    engine.audio_workers = workers;
     const OutputRingSize size = output_ring_size(device_rate);
     auto [producer, consumer] = SpscRing<RingFrame>::create(size.capacity);
     EXPECT_TRUE(engine.start_mixer(std::move(producer), size.target_fill, device_rate));
@@ -219,36 +221,39 @@ TEST(LiveMix, EqualsTheOfflineMix) {
         {"every block, played on a 44.1 kHz device", full_chain, 44100, 4800},
     };
     constexpr std::size_t kFrames = 28000;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const core::Project project = c.project();
-        float latency_ms = 0.0f;
-        const Stereo live = play_live(project, c.device_rate, c.from, kFrames, &latency_ms);
-        ASSERT_EQ(live.l.size(), kFrames);
+    for (const std::size_t workers : {1, 2, 8})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(::testing::Message() << workers << " audio workers");
+            const core::Project project = c.project();
+            float latency_ms = 0.0f;
+            const Stereo live =
+                play_live(project, c.device_rate, workers, c.from, kFrames, &latency_ms);
+            ASSERT_EQ(live.l.size(), kFrames);
 
-        // Offline output frame j is live frame j + pre-roll at equal rates.
-        std::size_t shift = 0;
-        Stereo offline;
-        if (c.device_rate == kRate) {
-            std::uint64_t preroll = 0;
-            offline = render_offline(project, c.from, kFrames, &preroll);
-            EXPECT_NEAR(latency_ms, preroll * 1000.0 / kRate, 1e-3);
-            ASSERT_LT(preroll + kFadeInFrames, kFrames / 2);
-            shift = static_cast<std::size_t>(preroll);
-        } else {
-            offline = render_offline_converted(project, c.device_rate, c.from, kFrames);
-        }
+            // Offline output frame j is live frame j + pre-roll at equal rates.
+            std::size_t shift = 0;
+            Stereo offline;
+            if (c.device_rate == kRate) {
+                std::uint64_t preroll = 0;
+                offline = render_offline(project, c.from, kFrames, &preroll);
+                EXPECT_NEAR(latency_ms, preroll * 1000.0 / kRate, 1e-3);
+                ASSERT_LT(preroll + kFadeInFrames, kFrames / 2);
+                shift = static_cast<std::size_t>(preroll);
+            } else {
+                offline = render_offline_converted(project, c.device_rate, c.from, kFrames);
+            }
 
-        double energy = 0.0;
-        std::size_t compared = 0;
-        for (std::size_t k = std::max<std::size_t>(shift, kFadeInFrames); k < kFrames; ++k) {
-            const std::size_t j = k - shift;
-            ASSERT_EQ(live.l[k], offline.l[j]) << "live frame " << k;
-            ASSERT_EQ(live.r[k], offline.r[j]) << "live frame " << k;
-            energy += static_cast<double>(live.l[k]) * live.l[k] + live.r[k] * live.r[k];
-            ++compared;
+            double energy = 0.0;
+            std::size_t compared = 0;
+            for (std::size_t k = std::max<std::size_t>(shift, kFadeInFrames); k < kFrames; ++k) {
+                const std::size_t j = k - shift;
+                ASSERT_EQ(live.l[k], offline.l[j]) << "live frame " << k;
+                ASSERT_EQ(live.r[k], offline.r[j]) << "live frame " << k;
+                energy += static_cast<double>(live.l[k]) * live.l[k] + live.r[k] * live.r[k];
+                ++compared;
+            }
+            // The comparison is over sound, not silence.
+            EXPECT_GT(energy / static_cast<double>(compared), 1e-4);
         }
-        // The comparison is over sound, not silence.
-        EXPECT_GT(energy / static_cast<double>(compared), 1e-4);
-    }
 }

@@ -1,6 +1,7 @@
 // Drives the mixer's playing pass directly, the test standing in for the output
 // callback: it drains the ring after every pass, drops frames of old
-// generations and stops at the end of play the mixer publishes.
+// generations and stops at the end of play the mixer publishes. The mixer
+// renders with two audio workers unless told otherwise.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ namespace quillet::engine::test {
 struct MixerHarness {
     explicit MixerHarness(const core::Project& project, std::uint32_t device_rate = 48000,
                           std::uint64_t target_fill = 0,
-                          std::shared_ptr<au::AuRegistry> registry = nullptr) {
+                          std::shared_ptr<au::AuRegistry> registry = nullptr,
+                          std::size_t workers = 2) {
         shared = std::make_shared<EngineShared>();
         cell = std::make_shared<SnapshotCell>(
             std::make_shared<const MixSnapshot>(build_mix_snapshot(project)));
@@ -31,12 +33,15 @@ struct MixerHarness {
         startup.producer = std::move(producer);
         startup.target_fill = target_fill != 0 ? target_fill : size.target_fill;
         startup.device_rate = device_rate;
+        startup.audio_workers = workers;
         mixer = std::make_unique<MixerState>(std::move(startup));
     }
 
+    // As publish_snapshot does: the tracks kept keep their chains.
     void publish(const core::Project& project) {
-        retired.retire(
-            cell->exchange(std::make_shared<const MixSnapshot>(build_mix_snapshot(project))));
+        const MixSnapshotRef current = cell->load();
+        retired.retire(cell->exchange(
+            std::make_shared<const MixSnapshot>(build_mix_snapshot(project, current.get()))));
     }
 
     // Moves every queued frame of the current generation into `out`.

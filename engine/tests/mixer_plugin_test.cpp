@@ -1,7 +1,9 @@
 // Plug-in inserts in the live mix, with real LV2 plug-ins from Debian's
-// packages: delay compensation from a plug-in's reported latency, the mixer
-// using only instances that already exist, and publication releasing the
-// instances of removed slots.
+// packages and the project's test bundle: delay compensation from a plug-in's
+// reported latency, the mixer using only instances that already exist,
+// publication releasing the instances of removed slots, and each instance run
+// by one thread at a time while the audio workers share the tracks.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,4 +158,51 @@ TEST(MixerPlugins, PublishingKeepsTheRegistryInStep) {
     publish_snapshot(audio, empty);
     registry.wait_until_idle();
     EXPECT_EQ(registry.live_count(), 0u);
+}
+
+// Every track's block runs whole on one thread, so an instance may move between
+// the mixer and its workers from block to block but never runs on two threads
+// at once. The test plug-in counts both; each of its runs takes 100 us, so the
+// workers really do share the sixteen tracks.
+TEST(MixerPlugins, AnInstanceRunsOnOneThreadAtATime) {
+    ASSERT_EQ(setenv("QUILLET_PROBE_RUN_US", "100", 1), 0);
+    const settings::AuPluginSlot probe = slot_for(quillet::testing::kProbe);
+    ASSERT_NE(probe.component_type, 0u) << "the test plug-in bundle is not on LV2_PATH";
+    auto registry = au::AuRegistry::create();
+    core::Project p;
+    const core::AssetRef asset =
+        make_asset(kRate, kRate, [](std::uint64_t i, int c) { return fixture_noise(i, c, 0.2f); });
+    std::vector<settings::AuPluginSlot> slots;
+    for (int i = 0; i < 16; ++i) {
+        add_track(p, {make_clip(asset, 0, kRate)});
+        settings::AuPluginSlot slot = probe;
+        slot.id = core::next_object_id();
+        p.tracks.edit(static_cast<std::size_t>(i)).fx.au_plugins.push_back(slot);
+        slots.push_back(slot);
+    }
+    p.mark_changed();
+    registry->preload(slots, kRate);
+    registry->wait_until_idle();
+    ASSERT_EQ(registry->live_count(), 16u);
+    // The host has loaded the bundle's library by now: read its record there.
+    using ThreadRecord = void (*)(unsigned long*, unsigned long*);
+    void* bundle = dlopen(QUILLET_BINARY_DIR "/test-lv2/quillet-probe.lv2/quillet_probe.so",
+                          RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(bundle, nullptr);
+    const auto record =
+        reinterpret_cast<ThreadRecord>(dlsym(bundle, "quillet_probe_thread_record"));
+    ASSERT_NE(record, nullptr);
+
+    MixerHarness h(p, kRate, 0, registry, 8);
+    unsigned long overlapping_before = 0, moves_before = 0;
+    record(&overlapping_before, &moves_before);
+    h.play(0);
+    EXPECT_EQ(h.take(24000).size(), 24000u);
+    unsigned long overlapping = 0, moves = 0;
+    record(&overlapping, &moves);
+    EXPECT_EQ(overlapping - overlapping_before, 0u);
+    EXPECT_GT(moves - moves_before, 0u)
+        << "no instance ever changed threads: nothing ran in parallel";
+    unsetenv("QUILLET_PROBE_RUN_US");
+    dlclose(bundle);
 }

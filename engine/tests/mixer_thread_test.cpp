@@ -1,6 +1,8 @@
 // The mixer on its own thread, drained at device pace by the test standing in
 // for the output callback. These also run under ThreadSanitizer.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "audio_test_support.hpp"
 #include "mix_fixtures.hpp"
+#include "mixer_harness.hpp"
 #include "quillet/au/au_registry.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/engine.hpp"
@@ -278,4 +282,41 @@ TEST(MixerThread, PublishingWhilePlaying) {
     publish_snapshot(rig.audio, p);
     EXPECT_EQ(rig.audio.engine->retired_snapshots.size(), 0u);
     EXPECT_FALSE(rig.device->played.empty());
+}
+
+// The audio the mix will read is faulted in ahead of it, off the mixer: pages of
+// an asset the kernel has reclaimed are back in memory after the read-ahead
+// has seen the playhead, before any pass reads them.
+TEST(MixerReadAhead, FaultsInTheAudioFromThePlayheadOn) {
+    constexpr std::uint32_t kRate = 48000;
+    core::Project p;
+    const core::AssetRef asset =
+        make_asset(10 * kRate, kRate, [](std::uint64_t i, int c) { return fixture_noise(i, c); });
+    add_track(p, {make_clip(asset, 0, 10 * kRate)});
+    MixerHarness h(p, kRate, 0, nullptr, 0);
+
+    const long page = sysconf(_SC_PAGESIZE);
+    const auto samples = asset->samples();
+    const auto first = reinterpret_cast<std::uintptr_t>(samples.data() + 2 * 5 * kRate) /
+                       static_cast<std::uintptr_t>(page) * static_cast<std::uintptr_t>(page);
+    const auto last = reinterpret_cast<std::uintptr_t>(samples.data() + 2 * 7 * kRate);
+    const std::size_t length = last - first;
+    auto* range = reinterpret_cast<void*>(first);
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    const auto all_resident = [&] {
+        if (mincore(range, length, resident.data()) != 0)
+            return false;
+        return std::all_of(resident.begin(), resident.end(),
+                           [](unsigned char r) { return (r & 1) != 0; });
+    };
+    // The kernel reclaims seconds 5 to 7 of the asset (written to the disk
+    // first: only clean pages are reclaimed).
+    ASSERT_EQ(msync(range, length, MS_SYNC), 0);
+    if (madvise(range, length, MADV_PAGEOUT) != 0)
+        GTEST_SKIP() << "the kernel cannot page out on request";
+    if (all_resident())
+        GTEST_SKIP() << "the kernel kept the pages";
+
+    h.shared->position.store(5 * kRate);
+    EXPECT_TRUE(eventually([&] { return all_resident(); }, std::chrono::seconds(5)));
 }

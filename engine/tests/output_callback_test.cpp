@@ -24,9 +24,9 @@ struct CallbackHarness {
         for (std::size_t i = 0; i < frames; ++i)
             ASSERT_TRUE(producer.push({first_position + i, generation, value, -value}));
     }
-    std::vector<float> run(std::size_t frames) {
+    std::vector<float> run(std::size_t frames, std::uint64_t device_delay = 0) {
         std::vector<float> out(frames * state->channels, 9.0f);
-        output_callback(*state, out);
+        output_callback(*state, out, device_delay);
         return out;
     }
     void play() {
@@ -149,6 +149,46 @@ TEST(OutputCallback, EndOfAnOldGenerationIsIgnored) {
     h.run(20);
     EXPECT_TRUE(h.shared->playing.load());
     EXPECT_EQ(h.shared->position.load(), 29u);
+}
+
+// With a device that plays what it is handed 400 frames later, the playhead is
+// the frame being heard, 400 frames before the newest one handed; the transport
+// stops when the range's last frame is heard rather than handed; a pause puts
+// the playhead after the last frame handed, where play resumes.
+TEST(OutputCallback, PlayheadFollowsWhatIsHeard) {
+    CallbackHarness h;
+    h.shared->position.store(777);
+    h.play();
+    const std::uint64_t g = h.generation();
+    h.push(g, 1000, 3000);
+    h.run(300, 400);  // nothing of this generation heard yet
+    EXPECT_EQ(h.shared->position.load(), 777u);
+    h.run(660, 400);  // 960 handed, the 560th heard
+    EXPECT_EQ(h.shared->position.load(), 1559u);
+
+    h.shared->end_frame_position.store(2999);
+    h.shared->end_position.store(3000);
+    h.shared->end_generation.store(g);
+    h.run(1040, 400);  // the last frame handed, not heard yet
+    EXPECT_TRUE(h.shared->playing.load());
+    EXPECT_EQ(h.shared->position.load(), 2599u);
+    h.run(480, 400);
+    EXPECT_FALSE(h.shared->playing.load());
+    EXPECT_EQ(h.shared->position.load(), 3000u);
+    EXPECT_EQ(h.shared->underrun_frames.load(), 0u);
+
+    // Pause: the playhead goes to the last frame handed, once.
+    h.play();
+    const std::uint64_t g2 = h.generation();
+    h.push(g2, 5000, 2000);
+    h.run(960, 400);
+    EXPECT_EQ(h.shared->position.load(), 5559u);
+    h.shared->playing.store(false);
+    h.run(480, 400);
+    EXPECT_EQ(h.shared->position.load(), 5959u);
+    h.shared->position.store(6100);  // the interface's own store stays
+    h.run(480, 400);
+    EXPECT_EQ(h.shared->position.load(), 6100u);
 }
 
 // One channel gets the average; channels past the second get silence.

@@ -11,6 +11,7 @@
 #include "engine_server_fixture.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/recorder.hpp"
+#include "quillet/testing/counted_take.hpp"
 
 using namespace std::chrono_literals;
 using namespace quillet;
@@ -205,4 +206,34 @@ TEST_F(RecorderServerTest, WriteFailureKeepsWhatReachedTheDisk) {
     EXPECT_EQ((*done)->error->kind, EngineErrorKind::Core);
     EXPECT_GT((*done)->asset->frames(), 0u);
     EXPECT_LE((*done)->asset->frames() * 8, 200000u);
+}
+
+// A take of 20 s under load (a busy thread per core), with the interface thread
+// stalled for 2 s while it holds the take's sink and the disk stopped for 2.5 s
+// (longer than the input ring holds), arrives whole: every frame of the signal
+// fed to the microphone, in order, with its value.
+TEST_F(EngineServerTest, LongTakeUnderTroubleArrivesWhole) {
+    quillet::testing::TakeConditions c;
+    c.length = 20s;
+    c.busy_threads = std::max(2u, std::thread::hardware_concurrency());
+    c.interface_stall = 2s;
+    c.disk_stall = 2500ms;
+    c.stall_every = 10s;
+    const quillet::testing::TakeFigures f = quillet::testing::record_counted_take(host_, c);
+    ASSERT_FALSE(f.error) << *f.error;
+    ASSERT_TRUE(f.check.found);
+    EXPECT_EQ(f.check.lost(), 0u) << f.check.missing << " missing, " << f.check.repeated
+                                  << " repeated, " << f.check.foreign << " foreign frames; the "
+                                  << "stream feeding the microphone underran " << f.feed_underruns
+                                  << " times";
+    // Silence where the signal's own stream ran dry is the signal's pause,
+    // faithfully kept; without such a pause the take is one unbroken run.
+    if (f.feed_underruns == 0) {
+        EXPECT_EQ(f.check.silent, 0u);
+        EXPECT_EQ(f.check.discontinuities, 0u);
+    }
+    EXPECT_GE(f.check.frames_in_take, 19u * 48000u);
+    EXPECT_EQ(f.check.frames_expected + f.check.silent, f.check.frames_in_take);
+    EXPECT_EQ(f.dropped_frames, 0u);
+    EXPECT_EQ(f.server_overflows, 0u);
 }

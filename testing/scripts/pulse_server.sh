@@ -1,5 +1,6 @@
 # Sourced by scripts/test and by tests that need a sound server of their own.
-# start_pulse_server starts a private PulseAudio daemon in its own runtime folder
+# start_pulse_server starts a private PulseAudio daemon (with real-time
+# scheduling where the machine allows it) in its own runtime folder
 # with float null sinks at 48 kHz and 44.1 kHz, a stereo microphone fed from a
 # sink (q_mic_feed -> q_mic), one at 44.1 kHz (q_out44 -> q_mic44) and a four-channel source (q_quad_feed -> q_quad),
 # and exports PULSE_SERVER. stop_pulse_server stops it by its process id.
@@ -15,7 +16,28 @@ pulse_daemon_exec() {
   local rt=$1 exit_idle=${2:--1}
   # The daemon wants HOME and XDG_RUNTIME_DIR of its own; tests keep theirs.
   export XDG_RUNTIME_DIR=$rt HOME=$rt
-  exec pulseaudio --daemonize=no --exit-idle-time=$exit_idle -n --use-pid-file=no --disable-shm=yes \
+  # Real-time scheduling where the machine allows it (root, or a sufficient
+  # RLIMIT_RTPRIO), as a desktop's sound server has for its audio, so the tests
+  # measure our client and not a starved server: the daemon gives its device
+  # threads SCHED_RR 5 itself, and its main thread, which carries every
+  # client's data to them, gets the same from a helper once the daemon runs
+  # (the daemon resets its own main thread when it starts).
+  if command -v chrt >/dev/null && chrt -r 5 true 2>/dev/null; then
+    local daemon=$BASHPID
+    (
+      for _ in $(seq 1 100); do
+        [ -S "$rt/pulse.sock" ] && break
+        sleep 0.05
+      done
+      sleep 0.2
+      # Only the daemon itself, never whatever process might hold its id.
+      if [ -S "$rt/pulse.sock" ] && [ "$(cat "/proc/$daemon/comm" 2>/dev/null)" = pulseaudio ]; then
+        chrt -r -p 5 "$daemon" >/dev/null 2>&1
+      fi
+    ) </dev/null >/dev/null 2>&1 &
+  fi
+  exec pulseaudio --daemonize=no --realtime=yes --high-priority=yes \
+    --exit-idle-time=$exit_idle -n --use-pid-file=no --disable-shm=yes \
     --system=false --log-target=file:$rt/pa.log \
     --load="module-native-protocol-unix socket=$rt/pulse.sock auth-anonymous=1" \
     --load="module-null-sink sink_name=q_out48 format=float32le rate=48000 channels=2 sink_properties=device.description=Quillet_Test_Out_48k" \

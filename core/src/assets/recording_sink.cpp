@@ -30,6 +30,7 @@ RecordingSink::RecordingSink(std::string name, TempFile file, BufferedWriter wri
       writer_(std::move(writer)),
       name_(std::move(name)),
       live_(empty_live(channels)),
+      pending_(empty_live(channels)),
       sample_rate_(rate < 8000 ? 8000 : rate),
       channels_(channels) {}
 
@@ -39,6 +40,7 @@ RecordingSink::RecordingSink(RecordingSink&& other) noexcept
       name_(std::move(other.name_)),
       frames_(other.frames_.load()),
       live_(std::move(other.live_)),
+      pending_(std::move(other.pending_)),
       sample_rate_(other.sample_rate_),
       channels_(other.channels_),
       write_error_(std::move(other.write_error_)) {}
@@ -87,35 +89,47 @@ CoreResult<void> RecordingSink::append(std::span<const float> samples) {
 }
 
 void RecordingSink::update_live(std::span<const float> data) {
-    std::unique_lock lock(live_lock_);
+    // Summarised on the writer's side first; published under the lock only when
+    // no reader holds it, so a reader that stalls never holds up the take.
+    LivePeaks& p = pending_;
     const std::size_t ch = channels_;
     const std::size_t frames = data.size() / ch;
     for (std::size_t f = 0; f < frames; ++f) {
         for (std::size_t c = 0; c < ch; ++c) {
             const float x = data[f * ch + c];
-            if (x < live_.bucket_min[c])
-                live_.bucket_min[c] = x;
-            if (x > live_.bucket_max[c])
-                live_.bucket_max[c] = x;
+            if (x < p.bucket_min[c])
+                p.bucket_min[c] = x;
+            if (x > p.bucket_max[c])
+                p.bucket_max[c] = x;
             // A non-finite sample must not poison the bucket's rms.
             const float d = std::fabs(x) <= std::numeric_limits<float>::max() ? x : 0.0f;
-            live_.bucket_sum_sq[c] += d * d;
+            p.bucket_sum_sq[c] += d * d;
         }
-        if (++live_.bucket_fill == live_.frames_per_bucket) {
+        if (++p.bucket_fill == p.frames_per_bucket) {
             for (std::size_t c = 0; c < ch; ++c) {
-                const float lo = live_.bucket_min[c];
-                const float hi = live_.bucket_max[c];
-                live_.entries[c].push_back(
+                const float lo = p.bucket_min[c];
+                const float hi = p.bucket_max[c];
+                p.entries[c].push_back(
                     {std::isfinite(lo) ? lo : 0.0f, std::isfinite(hi) ? hi : 0.0f,
-                     std::sqrt(live_.bucket_sum_sq[c] /
-                               static_cast<float>(live_.frames_per_bucket))});
-                live_.bucket_min[c] = kInf;
-                live_.bucket_max[c] = -kInf;
-                live_.bucket_sum_sq[c] = 0.0f;
+                     std::sqrt(p.bucket_sum_sq[c] / static_cast<float>(p.frames_per_bucket))});
+                p.bucket_min[c] = kInf;
+                p.bucket_max[c] = -kInf;
+                p.bucket_sum_sq[c] = 0.0f;
             }
-            live_.bucket_fill = 0;
+            p.bucket_fill = 0;
         }
     }
+    std::unique_lock lock(live_lock_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    for (std::size_t c = 0; c < ch; ++c) {
+        live_.entries[c].insert(live_.entries[c].end(), p.entries[c].begin(), p.entries[c].end());
+        p.entries[c].clear();
+    }
+    live_.bucket_min = p.bucket_min;
+    live_.bucket_max = p.bucket_max;
+    live_.bucket_sum_sq = p.bucket_sum_sq;
+    live_.bucket_fill = p.bucket_fill;
 }
 
 RecordingSink::Finished RecordingSink::finish() && {

@@ -1,6 +1,12 @@
 #include "pulse/pulse_connection.hpp"
 
 #include <fmt/format.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+
+#include "quillet/engine/realtime_priority.hpp"
 
 namespace quillet::engine::pulse {
 namespace {
@@ -22,6 +28,23 @@ void on_timer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* use
     auto* timer = static_cast<Timer*>(userdata);
     timer->fired = true;
     wake_waiter(timer->loop);
+}
+
+// The kernel id of the main loop thread, learnt on that thread.
+struct LoopThreadId {
+    std::atomic<pid_t> tid{0};
+};
+
+// `userdata` is a heap copy of the asker's reference, so a late run after the
+// asker gave up writes to live memory.
+void on_loop_thread(pa_threaded_mainloop* loop, void* userdata) {
+    std::unique_ptr<std::shared_ptr<LoopThreadId>> id(
+        static_cast<std::shared_ptr<LoopThreadId>*>(userdata));
+    (*id)->tid.store(gettid(), std::memory_order_release);
+    // Run without the lock: the only place the loop thread may take it.
+    pa_threaded_mainloop_lock(loop);
+    wake_waiter(loop);
+    pa_threaded_mainloop_unlock(loop);
 }
 
 }  // namespace
@@ -115,6 +138,21 @@ DeviceResult<void> PulseConnection::complete(pa_operation* op) {
         return tl::unexpected(DeviceError{"The sound server did not answer in time"});
     return tl::unexpected(
         DeviceError{fmt::format("Sound server request failed: {}", error_text())});
+}
+
+void PulseConnection::raise_loop_thread() {
+    std::call_once(raised_, [this] {
+        auto id = std::make_shared<LoopThreadId>();
+        {
+            PulseLock lock(*this);
+            pa_threaded_mainloop_once_unlocked(loop_, on_loop_thread,
+                                               new std::shared_ptr<LoopThreadId>(id));
+            wait([&id] { return id->tid.load(std::memory_order_acquire) != 0; });
+        }
+        const pid_t tid = id->tid.load(std::memory_order_acquire);
+        if (tid != 0)
+            (void)raise_audio_thread(tid, AudioThreadRole::ServerClient);
+    });
 }
 
 }  // namespace quillet::engine::pulse

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "quillet/engine/audio_device.hpp"
@@ -48,11 +49,17 @@ class PulseConnection {
     // timed out (it is then cancelled) or `op` is null.
     DeviceResult<void> complete(pa_operation* op);
 
+    // Without the lock: gives the main loop thread, which runs the streams'
+    // data callbacks, the audio threads' scheduling (once per connection; the
+    // first stream asks). Blocking: ordinary code only.
+    void raise_loop_thread();
+
   private:
     PulseConnection() = default;
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    std::once_flag raised_;
 };
 
 // Holds the main loop's lock for a scope. Never used on the main loop thread.

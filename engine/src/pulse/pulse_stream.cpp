@@ -3,15 +3,28 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <utility>
 
 namespace quillet::engine::pulse {
 namespace {
 
-// About 40 ms of audio queued at the server, refilled in 10 ms requests: short
-// enough for a responsive transport, long enough to ride out a busy machine.
-constexpr std::uint32_t kTargetLatencyMs = 40;
+// Output: 80 ms queued at the server for our stream, refilled in 10 ms
+// requests, with the device itself asked for 10 ms (early requests). A late
+// wake-up of our client thread eats into the queue, so it rides out about 70 ms
+// (measured on the test server: the queue of 30 ms that latency adjustment left
+// out of a 40 ms target underran at every 40 ms stall; this one ran clean
+// through 70 ms stalls, at about 85 ms from write to ear, which the playhead
+// takes into account). After an underrun the stream starts again as soon as
+// one request's worth is back, not after a whole target.
+constexpr std::uint32_t kTargetLatencyMs = 80;
 constexpr std::uint32_t kRequestMs = 10;
+constexpr std::uint32_t kPrebufferMs = 10;
+// Input: fragments of 10 ms, and up to 2 s kept at the server for a client
+// that comes late before anything is lost.
+constexpr std::uint32_t kFragmentMs = 10;
+constexpr std::uint32_t kCaptureBacklogMs = 2000;
 constexpr std::size_t kSilenceFrames = 1024;
 constexpr pa_usec_t kCloseTimeout = PA_USEC_PER_SEC;
 
@@ -39,6 +52,8 @@ PulseStream::~PulseStream() {
         PulseLock lock(*connection_);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, on_closing_state, connection_->loop());
         if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) {
             // Wait (briefly) for the server to take the stream off the device, so
@@ -78,6 +93,10 @@ DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channe
     if (!is_output)
         silence_.assign(kSilenceFrames * channels_, 0.0f);
 
+    // The thread that will run our data callbacks gets the audio threads'
+    // scheduling before the first one runs.
+    connection_->raise_loop_thread();
+
     PulseLock lock(*connection_);
     if (!connection_->ready()) {
         return tl::unexpected(DeviceError{
@@ -92,25 +111,35 @@ DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channe
     pa_stream_set_state_callback(stream_, on_state, this);
 
     pa_buffer_attr attr{};
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.prebuf = static_cast<std::uint32_t>(-1);
+    constexpr auto kServerChooses = static_cast<std::uint32_t>(-1);
     // Never move to another device: when this one goes, the stream fails and
     // says so, and the engine decides where to go next.
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
     int rc = 0;
     if (is_output) {
+        attr.maxlength = kServerChooses;
         attr.tlength = bytes_for(kTargetLatencyMs, rate_, frame_bytes_);
         attr.minreq = bytes_for(kRequestMs, rate_, frame_bytes_);
-        attr.fragsize = static_cast<std::uint32_t>(-1);
+        attr.prebuf = bytes_for(kPrebufferMs, rate_, frame_bytes_);
+        attr.fragsize = kServerChooses;
+        // Timing updates let the write callback know how much is still queued
+        // ahead of the listener.
+        const auto flags = static_cast<pa_stream_flags_t>(
+            PA_STREAM_DONT_MOVE | PA_STREAM_EARLY_REQUESTS | PA_STREAM_INTERPOLATE_TIMING |
+            PA_STREAM_AUTO_TIMING_UPDATE);
         pa_stream_set_write_callback(stream_, on_write, this);
+        pa_stream_set_underflow_callback(stream_, on_underflow, this);
         rc = pa_stream_connect_playback(stream_, device_.info.id.c_str(), &attr, flags, nullptr,
                                         nullptr);
     } else {
-        attr.tlength = static_cast<std::uint32_t>(-1);
-        attr.minreq = static_cast<std::uint32_t>(-1);
-        attr.fragsize = bytes_for(kRequestMs, rate_, frame_bytes_);
+        attr.maxlength = bytes_for(kCaptureBacklogMs, rate_, frame_bytes_);
+        attr.tlength = kServerChooses;
+        attr.minreq = kServerChooses;
+        attr.prebuf = kServerChooses;
+        attr.fragsize = bytes_for(kFragmentMs, rate_, frame_bytes_);
+        const auto flags =
+            static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
         pa_stream_set_read_callback(stream_, on_read, this);
+        pa_stream_set_overflow_callback(stream_, on_overflow, this);
         rc = pa_stream_connect_record(stream_, device_.info.id.c_str(), &attr, flags);
     }
     if (rc < 0) {
@@ -141,20 +170,28 @@ void PulseStream::on_state(pa_stream* stream, void* userdata) {
 }
 
 void PulseStream::report_failure() {
+    // On the loop thread, which runs the data callbacks: the text is made in a
+    // fixed buffer, never in an allocated string.
     error_reported_ = true;
     const int error = pa_context_errno(connection_->context());
-    std::string text;
+    std::array<char, 256> buffer{};
+    const std::size_t room = buffer.size() - 1;
+    fmt::format_to_n_result<char*> made{};
     if (pa_stream_get_state(stream_) == PA_STREAM_TERMINATED) {
-        text = fmt::format("The stream on \"{}\" was ended by the sound server", device_.info.name);
+        made = fmt::format_to_n(buffer.data(), room,
+                                "The stream on \"{}\" was ended by the sound server",
+                                device_.info.name);
     } else if (error == PA_ERR_KILLED) {
-        text =
-            fmt::format("The device \"{}\" was removed or stopped the stream", device_.info.name);
+        made = fmt::format_to_n(buffer.data(), room,
+                                "The device \"{}\" was removed or stopped the stream",
+                                device_.info.name);
     } else if (error == PA_ERR_CONNECTIONTERMINATED) {
-        text = "Lost the connection to the sound server";
+        made = fmt::format_to_n(buffer.data(), room, "Lost the connection to the sound server");
     } else {
-        text =
-            fmt::format("The stream on \"{}\" failed: {}", device_.info.name, pa_strerror(error));
+        made = fmt::format_to_n(buffer.data(), room, "The stream on \"{}\" failed: {}",
+                                device_.info.name, pa_strerror(error));
     }
+    const std::string_view text(buffer.data(), std::min(made.size, room));
     if (output_)
         output_->stream_error(text);
     else

@@ -49,6 +49,8 @@ class PulseStream final : public AudioStream {
     // Real-time.
     static void on_write(pa_stream* stream, std::size_t bytes, void* userdata) noexcept;
     static void on_read(pa_stream* stream, std::size_t bytes, void* userdata) noexcept;
+    static void on_underflow(pa_stream* stream, void* userdata) noexcept;
+    static void on_overflow(pa_stream* stream, void* userdata) noexcept;
     void deliver_silence(std::size_t frames) noexcept;
 
     void report_failure();

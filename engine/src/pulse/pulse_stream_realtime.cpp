@@ -5,6 +5,7 @@
 // pa_stream_begin_write from libpulse's preallocated pool, and the input side
 // hands the server's fragments to the callbacks in place.
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "pulse/pulse_stream.hpp"
@@ -14,6 +15,13 @@ namespace quillet::engine::pulse {
 void PulseStream::on_write(pa_stream* stream, std::size_t bytes, void* userdata) noexcept {
     auto* self = static_cast<PulseStream*>(userdata);
     const std::size_t frame_bytes = self->frame_bytes_;
+    // What is still queued ahead of the listener: from the timing information
+    // libpulse keeps (no request to the server here).
+    std::uint64_t delay = 0;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &latency, &negative) == 0 && negative == 0)
+        delay = latency * self->rate_ / PA_USEC_PER_SEC;
     while (bytes >= frame_bytes) {
         void* data = nullptr;
         std::size_t size = bytes;
@@ -25,12 +33,21 @@ void PulseStream::on_write(pa_stream* stream, std::size_t bytes, void* userdata)
             return;
         }
         const std::size_t samples = frames * self->channels_;
-        self->output_->render(std::span<float>(static_cast<float*>(data), samples),
-                              self->channels_);
+        self->output_->render_delayed(std::span<float>(static_cast<float*>(data), samples),
+                                      self->channels_, delay);
         if (pa_stream_write(stream, data, frames * frame_bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
         bytes -= frames * frame_bytes;
+        delay += frames;
     }
+}
+
+void PulseStream::on_underflow(pa_stream*, void* userdata) noexcept {
+    static_cast<PulseStream*>(userdata)->output_->server_underrun();
+}
+
+void PulseStream::on_overflow(pa_stream*, void* userdata) noexcept {
+    static_cast<PulseStream*>(userdata)->input_->server_overflow();
 }
 
 // The server hands captured audio in whole frames (its record queue realigns

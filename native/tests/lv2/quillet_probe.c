@@ -6,13 +6,19 @@
  *   - nan:     while on, every output sample is NaN
  *   - latency: reports 64 frames (written by run(), as LV2 latency ports are)
  * It refuses sample rates above 200 kHz, and sleeps in instantiate() for
- * QUILLET_PROBE_SLEEP_MS milliseconds when that is set. */
+ * QUILLET_PROBE_SLEEP_MS milliseconds when that is set.
+ * Threads: run() counts the calls that found another thread inside run() of the
+ * same instance (a host must never do that) and the calls made on another
+ * thread than the instance's previous one; quillet_probe_thread_record() reads
+ * both. With QUILLET_PROBE_RUN_US set (read when instantiated), run() also
+ * spins that many microseconds, so a run takes a measurable time. */
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <math.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -35,7 +41,27 @@ typedef struct {
     float peak;
     LV2_URID peak_key;
     LV2_URID atom_float;
+    long run_us;
+    int in_run;
+    unsigned long last_thread;
 } Probe;
+
+static unsigned long overlapping_runs;
+static unsigned long thread_moves;
+
+LV2_SYMBOL_EXPORT void quillet_probe_thread_record(unsigned long* overlapping,
+                                                   unsigned long* moves) {
+    *overlapping = __atomic_load_n(&overlapping_runs, __ATOMIC_SEQ_CST);
+    *moves = __atomic_load_n(&thread_moves, __ATOMIC_SEQ_CST);
+}
+
+static void spin_microseconds(long us) {
+    struct timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    do {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    } while ((now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000L < us);
+}
 
 /* save() may run on another thread while run() learns the peak. */
 static float load_peak(Probe* p) {
@@ -73,6 +99,8 @@ static LV2_Handle instantiate_channels(double rate, const LV2_Feature* const* fe
     if (p == NULL)
         return NULL;
     p->channels = channels;
+    const char* run_us = getenv("QUILLET_PROBE_RUN_US");
+    p->run_us = run_us != NULL ? strtol(run_us, NULL, 10) : 0;
     p->peak_key = map->map(map->handle, PEAK_KEY);
     p->atom_float = map->map(map->handle, LV2_ATOM__Float);
     return p;
@@ -110,6 +138,14 @@ static void connect_port(LV2_Handle h, uint32_t port, void* data) {
 
 static void run(LV2_Handle h, uint32_t n) {
     Probe* p = h;
+    if (__atomic_fetch_add(&p->in_run, 1, __ATOMIC_SEQ_CST) != 0)
+        __atomic_fetch_add(&overlapping_runs, 1, __ATOMIC_SEQ_CST);
+    const unsigned long self = (unsigned long)pthread_self();
+    const unsigned long last = __atomic_exchange_n(&p->last_thread, self, __ATOMIC_SEQ_CST);
+    if (last != 0 && last != self)
+        __atomic_fetch_add(&thread_moves, 1, __ATOMIC_SEQ_CST);
+    if (p->run_us > 0)
+        spin_microseconds(p->run_us);
     const int capture = *p->control[P_CAPTURE] >= 0.5f;
     const int spew = *p->control[P_NAN] >= 0.5f;
     float peak = load_peak(p);
@@ -128,6 +164,7 @@ static void run(LV2_Handle h, uint32_t n) {
     }
     if (p->latency)
         *p->latency = LATENCY_FRAMES;
+    __atomic_fetch_sub(&p->in_run, 1, __ATOMIC_SEQ_CST);
 }
 
 static void cleanup(LV2_Handle h) {

@@ -2,9 +2,11 @@
 // failures of slots that could not be loaded.
 //
 // Who does what:
-// - The mixer thread only looks instances up (`get_live`), processes them and
-//   asks for resets (`request_reset`). It never creates, reconfigures, restores
-//   state, resets or destroys a plug-in, and never drops the last reference.
+// - The mixer thread only looks instances up (`try_get_live`, which never
+//   waits) and asks for resets (`request_reset`); it or one of its audio
+//   workers processes an instance, one thread at a time. They never create,
+//   reconfigure, restore state, reset or destroy a plug-in, and never drop the
+//   last reference.
 // - The loader thread ("quillet-au-load"), fed by `preload` after every publish,
 //   creates the instances of enabled slots, applies changed saved states and
 //   switches rates, retrying a failed switch with back-off.
@@ -66,6 +68,10 @@ class AuRegistry {
     // Mixer thread: the slot's live instance when it exists and hosts the slot's
     // plug-in, else null (the slot passes audio through). A brief read lock.
     std::shared_ptr<AuInstance> get_live(const settings::AuPluginSlot& slot) const noexcept;
+    // The same without ever waiting: false, and `instance` untouched, while
+    // another thread changes the map (the live mix then keeps what it ran).
+    bool try_get_live(const settings::AuPluginSlot& slot,
+                      std::shared_ptr<AuInstance>& instance) const noexcept;
 
     // Keeps the instances and failures of these slot ids and releases the rest
     // (their editors close, their plug-ins are destroyed by the housekeeper).

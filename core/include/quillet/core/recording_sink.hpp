@@ -56,7 +56,9 @@ class RecordingSink {
     const std::string& name() const { return name_; }
     bool has_failed() const { return write_error_.has_value(); }
 
-    // Read access to the live summaries (takes `live` for reading).
+    // Read access to the live summaries (takes `live` for reading). The writer
+    // never waits for a reader: while one holds the lock, new summaries gather
+    // on the writer's side and join at its next append.
     template <class Fn>
     void read_live(Fn&& fn) const {
         std::shared_lock lock(live_lock_);
@@ -75,6 +77,8 @@ class RecordingSink {
     std::atomic<std::uint64_t> frames_{0};
     mutable std::shared_mutex live_lock_;
     LivePeaks live_;
+    // The writer's side: the running bucket and the entries not yet published.
+    LivePeaks pending_;
     std::uint32_t sample_rate_;
     std::uint16_t channels_;
     std::optional<CoreError> write_error_;

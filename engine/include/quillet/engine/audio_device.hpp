@@ -11,9 +11,11 @@
 //   them from the interface thread (or another ordinary thread), never from the
 //   stream callbacks.
 // - `render` and `capture` run on the device layer's audio thread, once per
-//   device buffer. They must never lock, allocate, log, wait or throw.
+//   device buffer, and so do `server_underrun` and `server_overflow`. They must
+//   never lock, allocate, log, wait or throw.
 // - `stream_error` runs on that same thread, at most once per stream, when the
-//   stream fails or its device goes away. It may log and set flags, but must not
+//   stream fails or its device goes away. It hands the text to an ordinary
+//   thread and sets flags (no logging, no allocation there either); it must not
 //   drop the stream or call the host: the interface thread reopens the device.
 #pragma once
 
@@ -25,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,8 +80,18 @@ class OutputStreamCallbacks {
     virtual ~OutputStreamCallbacks() = default;
     // Real-time: fill every sample of `interleaved` (frames x `channels`).
     virtual void render(std::span<float> interleaved, std::uint16_t channels) noexcept = 0;
+    // What the stream calls: `render` with `device_delay`, the frames handed
+    // earlier that the device has yet to play before this buffer (0 while
+    // unknown). Callbacks that follow what is heard take it.
+    virtual void render_delayed(std::span<float> interleaved, std::uint16_t channels,
+                                std::uint64_t device_delay) noexcept {
+        (void)device_delay;
+        render(interleaved, channels);
+    }
     // Once, when the stream fails or its device disappears.
     virtual void stream_error(std::string_view text) noexcept = 0;
+    // Real-time: the server's buffer of this stream ran dry (it plays silence).
+    virtual void server_underrun() noexcept {}
 };
 
 // What an input stream calls; owned like `OutputStreamCallbacks`.
@@ -89,6 +102,9 @@ class InputStreamCallbacks {
     virtual void capture(std::span<const float> interleaved, std::uint16_t channels) noexcept = 0;
     // Once, when the stream fails or its device disappears.
     virtual void stream_error(std::string_view text) noexcept = 0;
+    // Real-time: the server's buffer of this stream overflowed (audio lost
+    // before it reached us).
+    virtual void server_overflow() noexcept {}
 };
 
 // A running stream. Dropping it stops and disconnects it; when the destructor
@@ -124,35 +140,57 @@ class AudioHost {
         const StreamRequest& request, std::unique_ptr<InputStreamCallbacks> callbacks) = 0;
 };
 
-// Callbacks objects made of two callables: a data function (real-time rules
-// apply) and an error function taking std::string_view. Either may hold
-// move-only state (a ring half, say); it lives as long as the stream.
-template <class Render, class Error>
-std::unique_ptr<OutputStreamCallbacks> make_output_callbacks(Render render, Error error) {
+// Callbacks objects made of callables: a data function (real-time rules
+// apply; a render function may take the device delay as a third argument), an
+// error function taking std::string_view, and optionally a function for the
+// server's underruns (output) or overflows (input). Any may hold move-only state
+// (a ring half, say); it lives as long as the stream.
+struct NoServerReport {
+    void operator()() const noexcept {}
+};
+
+template <class Render, class Error, class Underrun = NoServerReport>
+std::unique_ptr<OutputStreamCallbacks> make_output_callbacks(Render render, Error error,
+                                                             Underrun underrun = {}) {
     struct Impl final : OutputStreamCallbacks {
-        Impl(Render r, Error e) : render_fn(std::move(r)), error_fn(std::move(e)) {}
+        Impl(Render r, Error e, Underrun u)
+            : render_fn(std::move(r)), error_fn(std::move(e)), underrun_fn(std::move(u)) {}
         void render(std::span<float> out, std::uint16_t channels) noexcept override {
-            render_fn(out, channels);
+            render_delayed(out, channels, 0);
+        }
+        void render_delayed(std::span<float> out, std::uint16_t channels,
+                            std::uint64_t device_delay) noexcept override {
+            if constexpr (std::is_invocable_v<Render&, std::span<float>, std::uint16_t,
+                                              std::uint64_t>)
+                render_fn(out, channels, device_delay);
+            else
+                render_fn(out, channels);
         }
         void stream_error(std::string_view text) noexcept override { error_fn(text); }
+        void server_underrun() noexcept override { underrun_fn(); }
         Render render_fn;
         Error error_fn;
+        Underrun underrun_fn;
     };
-    return std::make_unique<Impl>(std::move(render), std::move(error));
+    return std::make_unique<Impl>(std::move(render), std::move(error), std::move(underrun));
 }
 
-template <class Capture, class Error>
-std::unique_ptr<InputStreamCallbacks> make_input_callbacks(Capture capture, Error error) {
+template <class Capture, class Error, class Overflow = NoServerReport>
+std::unique_ptr<InputStreamCallbacks> make_input_callbacks(Capture capture, Error error,
+                                                           Overflow overflow = {}) {
     struct Impl final : InputStreamCallbacks {
-        Impl(Capture c, Error e) : capture_fn(std::move(c)), error_fn(std::move(e)) {}
+        Impl(Capture c, Error e, Overflow o)
+            : capture_fn(std::move(c)), error_fn(std::move(e)), overflow_fn(std::move(o)) {}
         void capture(std::span<const float> in, std::uint16_t channels) noexcept override {
             capture_fn(in, channels);
         }
         void stream_error(std::string_view text) noexcept override { error_fn(text); }
+        void server_overflow() noexcept override { overflow_fn(); }
         Capture capture_fn;
         Error error_fn;
+        Overflow overflow_fn;
     };
-    return std::make_unique<Impl>(std::move(capture), std::move(error));
+    return std::make_unique<Impl>(std::move(capture), std::move(error), std::move(overflow));
 }
 
 }  // namespace quillet::engine

@@ -87,6 +87,8 @@ class Engine {
     std::string device_name;
     std::uint32_t device_rate = 48000;
     std::uint16_t channels = 2;
+    // Audio workers each mixer started from now on renders tracks with.
+    std::size_t audio_workers = default_audio_worker_count();
 
   private:
     std::thread mixer_handle_;

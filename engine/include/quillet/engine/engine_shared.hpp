@@ -28,6 +28,8 @@
 #include <memory>
 #include <mutex>
 
+#include "quillet/engine/stream_error_note.hpp"
+
 namespace quillet::engine {
 
 inline constexpr std::size_t kSpectrumBandCount = 64;
@@ -42,7 +44,8 @@ struct EngineShared {
 
     // [Transport] written by the interface, the mixer and the output callback.
 
-    // Playhead: the timeline frame of the last frame handed to the device.
+    // Playhead: the timeline frame being heard (the last frame handed to the
+    // device, less the device's delay when it reports one).
     std::atomic<std::uint64_t> position{0};
     // Where the mixer starts after a new seek generation.
     std::atomic<std::uint64_t> render_from{0};
@@ -54,6 +57,10 @@ struct EngineShared {
     std::atomic<bool> shutdown{false};
     // Set by the output stream's error callback; the interface reopens the device.
     std::atomic<bool> stream_error{false};
+    // The error's text, left there by the callback (before `stream_error`) and
+    // logged by the engine on the interface thread when it next stops or
+    // restarts the output.
+    StreamErrorNote stream_error_note;
 
     // The end of play, published by the mixer before it pushes the frames that
     // hold the last one: the generation whose last frame is queued (0 for none),
@@ -80,6 +87,29 @@ struct EngineShared {
     // (restarted by storing 0). Both change by relaxed compare-exchange.
     std::atomic<std::uint64_t> lowest_ring_fill{~std::uint64_t{0}};
     std::atomic<std::uint64_t> longest_mixer_pass_ns{0};
+    // What that longest pass did, stored (relaxed) right after it: the blocks
+    // it rendered, whether it began a new generation or met a new snapshot, how
+    // long the mixer waited for its audio workers once its own share was done,
+    // and, while `measure_mixer_passes` is set (two system calls a pass, so for
+    // diagnosis only), the page faults (all, and those that read the disk) and
+    // the preemptions of the mixer thread during it.
+    std::atomic<std::uint32_t> longest_pass_blocks{0};
+    // Track renders in it, and how many of them the mixer thread did itself.
+    std::atomic<std::uint32_t> longest_pass_tracks{0};
+    std::atomic<std::uint32_t> longest_pass_tracks_on_mixer{0};
+    std::atomic<bool> longest_pass_new_generation{false};
+    std::atomic<bool> longest_pass_new_snapshot{false};
+    std::atomic<std::uint64_t> longest_pass_worker_wait_ns{0};
+    std::atomic<std::uint64_t> longest_pass_page_faults{0};
+    std::atomic<std::uint64_t> longest_pass_disk_faults{0};
+    std::atomic<std::uint64_t> longest_pass_preemptions{0};
+    std::atomic<bool> measure_mixer_passes{false};
+    // The most a sleep of the mixer between passes (1 ms asked) overran: how
+    // late the system woke it (relaxed maximum; restarted by storing 0).
+    std::atomic<std::uint64_t> longest_mixer_oversleep_ns{0};
+    // Times the sound server's own buffer of our output stream ran dry (it then
+    // plays silence): reported by the stream, never reset.
+    std::atomic<std::uint64_t> server_underruns{0};
 
     // [Interface choices] relaxed stores by the interface every frame.
 

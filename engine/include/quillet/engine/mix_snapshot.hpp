@@ -10,10 +10,11 @@
 // the cell, so a retired snapshot can gain no new holder.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <vector>
 
 #include "quillet/core/project.hpp"
@@ -23,6 +24,9 @@
 #include "quillet/settings/noise_profile.hpp"
 
 namespace quillet::engine {
+
+// The mixer's processing state of one track (engine-private).
+struct LiveTrackChain;
 
 struct MixSnapshot {
     // The project's loop region, unchanged (no validity test).
@@ -42,32 +46,44 @@ struct MixSnapshot {
     std::uint32_t sample_rate = 48000;
     float master_gain_db = 0.0f;
     bool loop_enabled = false;
+    // Per track, in the same order: the mixer's processing state of the track
+    // (strip, delay line, block buffers). Made for a track the previous snapshot
+    // did not have (or at another rate) and handed on otherwise, so the mixer
+    // never builds a strip during a pass. Only the mixer and its workers touch
+    // what it holds; it is freed with the last snapshot holding it.
+    std::vector<std::shared_ptr<LiveTrackChain>> chains;
 };
 
 using MixSnapshotRef = std::shared_ptr<const MixSnapshot>;
 
-// Builds the snapshot of the project. Interface thread.
-MixSnapshot build_mix_snapshot(const core::Project& project);
+// Builds the snapshot of the project, taking over the track chains of
+// `previous` (the snapshot published before it) for the tracks it still has.
+// Interface thread.
+MixSnapshot build_mix_snapshot(const core::Project& project, const MixSnapshot* previous = nullptr);
 
-// A reader-writer lock around the current snapshot. The interface is the only
-// writer and holds the lock only to swap the reference; the mixer holds it only
-// to take another reference, once per pass, so neither waits longer than the
-// other's pointer copy.
+// The current snapshot. The interface is the only writer; readers (the mixer,
+// once per pass) never wait: the cell keeps the current reference in one of two
+// slots, a reader announces itself on the slot it is about to copy and checks
+// that the slot is still current, and the writer empties the previous slot only
+// after its readers have left. So the mixer's reference copy is a few atomic
+// operations, whatever the interface thread is doing.
 class SnapshotCell {
   public:
     explicit SnapshotCell(MixSnapshotRef first);
     SnapshotCell(const SnapshotCell&) = delete;
     SnapshotCell& operator=(const SnapshotCell&) = delete;
 
-    // A new reference to the current snapshot (mixer: once per pass).
-    MixSnapshotRef load() const;
+    // A new reference to the current snapshot. Lock-free; any thread.
+    MixSnapshotRef load() const noexcept;
     // Puts `next` in place and hands back the previous snapshot, which the caller
-    // releases (or retires) after the write lock is gone.
+    // releases (or retires). The one writing thread; waits for readers copying
+    // the previous reference (a few atomic operations).
     [[nodiscard]] MixSnapshotRef exchange(MixSnapshotRef next);
 
   private:
-    mutable std::shared_mutex lock_;
-    MixSnapshotRef current_;
+    std::array<MixSnapshotRef, 2> slots_;
+    std::atomic<unsigned> current_{0};
+    mutable std::array<std::atomic<unsigned>, 2> readers_{};
 };
 
 // Replaced snapshots waiting until no mixer pass holds them any more, so that

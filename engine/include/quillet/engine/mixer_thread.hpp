@@ -16,6 +16,7 @@
 
 #include <tl/expected.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,10 @@ struct OutputRingSize {
 };
 OutputRingSize output_ring_size(std::uint32_t device_rate);
 
+// Audio workers beside the mixer on a machine of this many cores: one per core
+// besides the mixer's own, at most 15.
+std::size_t default_audio_worker_count();
+
 // Everything the mixer thread owns a share of, handed over at its start.
 struct MixerStartup {
     std::shared_ptr<EngineShared> shared;
@@ -52,6 +57,9 @@ struct MixerStartup {
     std::uint64_t target_fill = 2048;
     // At least 8000 Hz.
     std::uint32_t device_rate = 48000;
+    // Threads that render tracks beside the mixer (0: the mixer alone). The
+    // mix is the same sample for sample whatever the count.
+    std::size_t audio_workers = 0;
 };
 
 // Runs the mixer on the calling thread until `shutdown` is set, then releases

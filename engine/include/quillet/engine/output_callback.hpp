@@ -1,14 +1,15 @@
 // The real-time output callback: plays the mixer's frames of the current seek
-// generation, mixes the test chime over them, publishes the playhead and the
-// output meters, and stops the transport once the last frame of the play range
-// has been heard. Runs on the device layer's audio thread: it never locks,
-// allocates, logs or waits.
+// generation, mixes the test chime over them, publishes the playhead (the frame
+// being heard) and the output meters, and stops the transport once the last
+// frame of the play range has been heard. Runs on the device layer's audio
+// thread: it never locks, allocates, logs or waits.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "quillet/engine/engine_shared.hpp"
 #include "quillet/engine/spsc_ring.hpp"
@@ -37,13 +38,40 @@ struct OutputCallbackState {
     // Generation of the last ring frame played. A wait for the first frame of a
     // new generation (after play or seek) is not an underrun.
     std::uint64_t live_generation = 0;
+
+    // What was heard, for the playhead. The device plays what it was handed
+    // some frames later (its delay, reported with each buffer), so the playhead
+    // is the position of the frame handed that many frames before the newest
+    // one. `handed` keeps the positions of the latest frames handed (a power of
+    // two of them, a second or more; made with the state): a frame that
+    // was silence carries the position of the last frame of its generation
+    // played before it, or kNothingPlayed.
+    static constexpr std::uint64_t kNothingPlayed = ~std::uint64_t{0};
+    std::vector<std::uint64_t> handed;
+    std::uint64_t handed_count = 0;
+    std::uint64_t last_played_position = kNothingPlayed;
+    // `handed_count` when the first frame of `live_generation` was handed.
+    std::uint64_t generation_start = 0;
+    // The range's last frame was handed (as frame `end_index` of `handed`): the
+    // rest of the generation is silence, and the transport stops once that
+    // frame is heard.
+    bool end_pending = false;
+    std::uint64_t end_index = 0;
+    std::uint64_t end_generation = 0;
 };
 
 // Fills one device buffer of interleaved samples (frames x `state.channels`).
-void output_callback(OutputCallbackState& state, std::span<float> out) noexcept;
+// `device_delay` is how many frames the device still has to play before this
+// buffer (0 when unknown: the playhead is then the last frame handed).
+void output_callback(OutputCallbackState& state, std::span<float> out,
+                     std::uint64_t device_delay = 0) noexcept;
 
-// The stream's error callback: logs and sets `stream_error`; the interface
-// reopens the device at its next watch.
+// The stream's error callback: leaves the text for the interface thread (see
+// EngineShared::stream_error_note), which logs it, and sets `stream_error`; the
+// interface reopens the device at its next watch. Allocates nothing.
 void output_stream_error(EngineShared& shared, std::string_view text) noexcept;
+
+// The stream's report that the sound server's own buffer ran dry.
+void output_server_underrun(EngineShared& shared) noexcept;
 
 }  // namespace quillet::engine

@@ -7,7 +7,9 @@
 //   default by its name), so the server never moves a stream silently; when the
 //   device goes away the stream reports an error instead.
 // - Streams run at the device's own rate and channel layout unless asked
-//   otherwise, with about 40 ms of target latency filled in 10 ms requests.
+//   otherwise. Output keeps 80 ms queued at the server, refilled in 10 ms
+//   requests, and reports its delay with every buffer; input reads 10 ms
+//   fragments with up to 2 s kept at the server (engine/README.md says why).
 // - The server is found the usual way (PULSE_SERVER, then the session's socket);
 //   no server is ever spawned. The connection is made on first use and made
 //   again when it was lost.

@@ -1,11 +1,26 @@
-// Recording from an input device into a new clip: the input callback picks the
-// recorded channels into the input ring, the recorder thread "quillet-recorder"
-// drains it through the rate converter into a RecordingSink, and the interface
-// starts and ends the take.
+// Recording from an input device into a new clip. Three threads carry a take:
+// - the input callback (the sound server client's thread, real-time;
+//   src/input_callback.cpp) picks the recorded channels into the input ring
+//   (1 s);
+// - the recorder thread "quillet-recorder" (real-time priority where allowed)
+//   drains that ring through the rate converter into the write queue (4 s); it
+//   touches no lock and no file, so nothing the interface or the disk does can
+//   hold it up;
+// - the writer "quillet-rec-io" (ordinary priority) appends the write queue to
+//   the take's RecordingSink, which writes the file and keeps the live
+//   summaries the interface draws. A disk that stops for a few seconds only
+//   fills the queue.
+// The interface starts and ends the take.
+//
+// The writer never takes the sink's outer lock: the sink is there from the
+// start of the take until `finish_recording` has joined both threads, and the
+// interface reads only the live summaries (which the sink publishes without
+// waiting for their reader) and the frame counts.
 //
 // Faults a take survives:
-// - The ring fills (the recorder fell a second behind): the input callback drops
-//   whole frames only, so left and right never swap; the count is reported.
+// - The ring fills (the recorder fell a second behind, or the write queue stayed
+//   full): the input callback drops whole frames only, so left and right never
+//   swap; the count is reported.
 // - A write fails (disk full): the take ends with the error, and what reached
 //   the disk is kept as the clip.
 // - The input device goes away: the take ends with the stream's error and keeps
@@ -20,6 +35,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "quillet/core/asset.hpp"
@@ -27,10 +43,12 @@
 #include "quillet/engine/audio_device.hpp"
 #include "quillet/engine/engine_error.hpp"
 #include "quillet/engine/spsc_ring.hpp"
+#include "quillet/engine/stream_error_note.hpp"
 
 namespace quillet::engine {
 
 inline constexpr char kRecorderThreadName[] = "quillet-recorder";
+inline constexpr char kRecordingWriterThreadName[] = "quillet-rec-io";
 
 // Which channels of the input device a recording takes.
 enum class InputChannelMode : std::uint8_t {
@@ -52,22 +70,40 @@ struct PickedChannels {
 PickedChannels picked_channels(InputChannelMode mode, std::uint16_t index,
                                std::uint16_t device_channels);
 
-// What the input callback, the recorder thread and the interface share.
+// What the input callback, the recorder thread, the writer and the interface
+// share.
 struct RecorderShared {
     core::SharedRecordingSink sink;
+    // Asks the recorder thread to finish once the input ring is empty.
     std::atomic<bool> stop_flag{false};
+    // Set by the recorder thread when everything it will ever queue is queued:
+    // the writer finishes once the write queue is empty.
+    std::atomic<bool> capture_done{false};
     // Frames appended so far, at the recording rate.
     std::atomic<std::uint64_t> frames_written{0};
     // Largest absolute recorded sample of the last input callback.
     std::atomic<float> input_peak{0.0f};
     // Device frames the input callback dropped whole because the ring was full.
     std::atomic<std::uint64_t> dropped_frames{0};
+    // Times the sound server's buffer of our input stream overflowed (audio
+    // lost before it reached us).
+    std::atomic<std::uint64_t> server_overflows{0};
     // Set by the input stream's error callback: the device went away or failed.
     std::atomic<bool> device_failed{false};
-    // Set by the recorder thread when an append failed (the sink keeps the error).
+    // The input stream's error text, left before `device_failed` is set.
+    StreamErrorNote device_error_note;
+    // Set by the writer when an append failed (the sink keeps the error).
     std::atomic<bool> write_failed{false};
-    // The input stream's error text; written once before `device_failed` is set.
-    std::string device_error;
+
+    // Headroom, for measuring (nothing acts on them): the longest time the
+    // recorder thread left the input ring alone, the longest append of the
+    // writer, and the most samples the write queue held.
+    std::atomic<std::uint64_t> longest_drain_gap_ns{0};
+    std::atomic<std::uint64_t> longest_write_ns{0};
+    std::atomic<std::uint64_t> most_queued_samples{0};
+    // For benchmarks and tests: when set, the writer sleeps this long before
+    // its next append (once), as a disk that stops would hold it.
+    std::atomic<std::uint32_t> simulated_disk_stall_ms{0};
 };
 
 // The running recording.
@@ -80,12 +116,14 @@ struct RecorderSession {
     // Project rate at the start: the recording's rate (at least 8000).
     std::uint32_t project_rate = 48000;
     std::unique_ptr<AudioStream> input_stream;
+    // "quillet-recorder" and "quillet-rec-io".
+    std::thread recorder_thread;
     std::thread writer_thread;
 
     RecorderSession() = default;
     RecorderSession(RecorderSession&&) = default;
     RecorderSession& operator=(RecorderSession&&) = default;
-    // Stops the stream and the thread; the file is removed with the sink.
+    // Stops the stream and the threads; the file is removed with the sink.
     ~RecorderSession();
 };
 
@@ -118,7 +156,10 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
 // should be ended now.
 bool recording_failed(const AudioSystem& audio);
 
-// Input callback and recorder thread, exposed for tests.
+// The write queue holds this much audio at the recording rate.
+inline constexpr std::uint32_t kWriteQueueSeconds = 4;
+
+// Input callback, recorder thread and writer, exposed for tests.
 struct InputCallbackState {
     std::shared_ptr<RecorderShared> shared;
     SpscRing<float>::Producer ring;
@@ -128,14 +169,30 @@ struct InputCallbackState {
     std::uint16_t channels = 1;
 };
 void input_callback(InputCallbackState& state, std::span<const float> interleaved) noexcept;
+// The input stream's error callback: leaves the text in `device_error_note` and
+// sets `device_failed`. Allocates nothing.
+void input_stream_error(RecorderShared& shared, std::string_view text) noexcept;
+void input_server_overflow(RecorderShared& shared) noexcept;
 
 struct RecorderThreadState {
     std::shared_ptr<RecorderShared> shared;
     SpscRing<float>::Consumer ring;
+    SpscRing<float>::Producer write_queue;
     std::uint16_t channels = 1;
     std::uint32_t device_rate = 48000;
     std::uint32_t project_rate = 48000;
 };
-void recorder_writer(RecorderThreadState state);
+// The body of "quillet-recorder": input ring -> converter -> write queue, until
+// `stop_flag` and an empty ring; then flushes the converter, queues the rest and
+// sets `capture_done`.
+void recorder_thread_main(RecorderThreadState state);
+
+struct RecordingWriterState {
+    std::shared_ptr<RecorderShared> shared;
+    SpscRing<float>::Consumer write_queue;
+};
+// The body of "quillet-rec-io": write queue -> sink, until `capture_done` and an
+// empty queue.
+void recording_writer_main(RecordingWriterState state);
 
 }  // namespace quillet::engine

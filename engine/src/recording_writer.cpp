@@ -1,0 +1,79 @@
+// The writer "quillet-rec-io": appends the write queue to the take's sink (the
+// file and the live summaries). An ordinary thread: it may wait on the disk,
+// and the write queue (four seconds) covers that wait, so the recorder thread
+// never does.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "quillet/engine/recorder.hpp"
+
+namespace quillet::engine {
+
+namespace {
+
+constexpr auto kAcquire = std::memory_order_acquire;
+constexpr auto kRelease = std::memory_order_release;
+constexpr auto kRelaxed = std::memory_order_relaxed;
+// Appends of about a tenth of a second at 48 kHz stereo.
+constexpr std::size_t kWriteBlock = 8192;
+constexpr auto kIdleSleep = std::chrono::milliseconds(5);
+
+void raise_to(std::atomic<std::uint64_t>& maximum, std::uint64_t value) {
+    std::uint64_t seen = maximum.load(kRelaxed);
+    while (value > seen && !maximum.compare_exchange_weak(seen, value, kRelaxed)) {
+    }
+}
+
+// Appends whole frames to the sink and publishes the frame count. The sink is
+// there until the take is finished, which joins this thread first: no lock.
+void append(RecorderShared& shared, std::span<const float> samples) {
+    core::RecordingSink& sink = *shared.sink.sink;
+    if (!samples.empty() && !shared.write_failed.load(kRelaxed)) {
+        if (!sink.append(samples))
+            shared.write_failed.store(true, kRelease);
+    }
+    shared.frames_written.store(sink.frames(), kRelease);
+}
+
+}  // namespace
+
+void recording_writer_main(RecordingWriterState state) {
+    RecorderShared& shared = *state.shared;
+    const std::size_t channels =
+        shared.sink.sink ? std::max<std::size_t>(shared.sink.sink->channels(), 1) : 1;
+    std::vector<float> block;
+    block.reserve(kWriteBlock);
+    for (;;) {
+        // Read the flag before looking at the queue: when it is set, whatever
+        // was queued before it is visible below.
+        const bool done = shared.capture_done.load(kAcquire);
+        const std::uint64_t queued =
+            state.write_queue.read_available(state.write_queue.capacity()).size();
+        raise_to(shared.most_queued_samples, queued);
+        const std::size_t whole = std::min<std::size_t>(queued, kWriteBlock) / channels * channels;
+        if (whole == 0) {
+            if (done)
+                break;
+            std::this_thread::sleep_for(kIdleSleep);
+            continue;
+        }
+        block.clear();
+        const auto pieces = state.write_queue.read_available(whole);
+        block.insert(block.end(), pieces.first.begin(), pieces.first.end());
+        block.insert(block.end(), pieces.second.begin(), pieces.second.end());
+        state.write_queue.consume(pieces.size());
+        const auto started = std::chrono::steady_clock::now();
+        if (const std::uint32_t stall = shared.simulated_disk_stall_ms.exchange(0, kRelaxed))
+            std::this_thread::sleep_for(std::chrono::milliseconds(stall));
+        if (shared.sink.sink)
+            append(shared, block);
+        raise_to(shared.longest_write_ns,
+                 static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                std::chrono::steady_clock::now() - started)
+                                                .count()));
+    }
+}
+
+}  // namespace quillet::engine
