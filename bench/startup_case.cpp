@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "bench_case.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/frame.hpp"
-#include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/program.hpp"
 
 extern char** environ;
@@ -158,10 +158,9 @@ std::optional<std::string> run_child(const Env& env, const std::vector<std::stri
         argv.push_back(a.data());
     argv.push_back(nullptr);
     // The update check of each start reaches no server: a closed loopback port.
-    std::vector<std::string> env_s = {"DISPLAY=" + env.display,
-                                      "XDG_CONFIG_HOME=" + config.string(), "QUILLET_LOG=error",
-                                      "LIBGL_ALWAYS_SOFTWARE=1",
-                                      std::string("QUILLET_UPDATE_URL=") + kNoUpdateServer};
+    std::vector<std::string> env_s = {
+        "DISPLAY=" + env.display, "XDG_CONFIG_HOME=" + config.string(), "QUILLET_LOG=error",
+        "LIBGL_ALWAYS_SOFTWARE=1", std::string("QUILLET_UPDATE_URL=") + kNoUpdateServer};
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string v(*e);
         if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0 ||

@@ -17,8 +17,8 @@
 
 #include "process_stamp.hpp"
 #include "project_file/json_text_writer.hpp"
-#include "project_file_fixtures.hpp"
 #include "project_file/project_manifest.hpp"
+#include "project_file_fixtures.hpp"
 #include "quillet/base/utf8.hpp"
 #include "quillet/core/object_id.hpp"
 #include "quillet/core/project_io.hpp"

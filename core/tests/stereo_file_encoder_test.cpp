@@ -6,11 +6,11 @@
 #include <fstream>
 #include <limits>
 
+#include "export/wav_file_encoder.hpp"
 #include "quillet/core/stereo_file_encoder.hpp"
 #include "quillet/testing/signals.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/testing/tools.hpp"
-#include "export/wav_file_encoder.hpp"
 
 using namespace quillet::core;
 using quillet::testing::TempDir;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "operations/operation_stretch.hpp"
-#include "quillet/core/project.hpp"
 #include "operations/silence_windows.hpp"
+#include "quillet/core/project.hpp"
 
 namespace quillet::core {
 

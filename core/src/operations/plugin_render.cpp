@@ -15,10 +15,10 @@
 
 #include "assets/large_float_buffer.hpp"
 #include "operations/operation_stretch.hpp"
+#include "operations/stretch_replacement.hpp"
 #include "quillet/core/clip_render.hpp"
 #include "quillet/core/offline_mix.hpp"
 #include "quillet/core/project.hpp"
-#include "operations/stretch_replacement.hpp"
 
 namespace quillet::core {
 namespace {

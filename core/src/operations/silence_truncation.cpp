@@ -14,12 +14,12 @@
 
 #include "mix/analysis_mix.hpp"
 #include "operations/operation_stretch.hpp"
+#include "operations/silence_windows.hpp"
+#include "operations/stretch_replacement.hpp"
 #include "quillet/base/worker_pool.hpp"
 #include "quillet/core/clip_render.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/core/temp_file.hpp"
-#include "operations/silence_windows.hpp"
-#include "operations/stretch_replacement.hpp"
 
 namespace quillet::core {
 namespace {

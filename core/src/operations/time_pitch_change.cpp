@@ -15,11 +15,11 @@
 
 #include "assets/large_float_buffer.hpp"
 #include "operations/operation_stretch.hpp"
+#include "operations/stretch_jobs.hpp"
+#include "operations/stretch_replacement.hpp"
 #include "quillet/core/clip_render.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/dsp/time_pitch.hpp"
-#include "operations/stretch_jobs.hpp"
-#include "operations/stretch_replacement.hpp"
 
 namespace quillet::core {
 namespace {

@@ -1,12 +1,12 @@
 #include "quillet/base/log.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/native/app_icon.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/app_icon.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
-#include "quillet/ui/theme/fonts.hpp"
-#include "quillet/gui/gui.hpp"
 #include "quillet/ui/menus/native_menu.hpp"
 #include "quillet/ui/text/texts.hpp"
+#include "quillet/ui/theme/fonts.hpp"
 
 namespace quillet::ui {
 

@@ -5,9 +5,9 @@
 #include "job_start.hpp"
 #include "quillet/core/track_list.hpp"
 #include "quillet/ui/app/app.hpp"
-#include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/app/file_operations.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 
 namespace quillet::ui {

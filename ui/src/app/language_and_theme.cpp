@@ -1,6 +1,6 @@
 #include "quillet/ui/app/app.hpp"
-#include "quillet/ui/theme/fonts.hpp"
 #include "quillet/ui/text/texts.hpp"
+#include "quillet/ui/theme/fonts.hpp"
 
 namespace quillet::ui {
 namespace {

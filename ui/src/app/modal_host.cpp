@@ -306,15 +306,9 @@ void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
     window.max_width = spec.max_width;
     window.fixed_size = spec.fixed_size;
     window.font = gui.style().text.body;
-    ModalEnv env{working,
-                 app.language,
-                 app.palette,
-                 app.project,
-                 flags,
-                 audio_state_view(app),
-                 app.keymap,
-                 &app.au_effects,
-                 app.au_scan_running};
+    ModalEnv env{working,     app.language,    app.palette,
+                 app.project, flags,           audio_state_view(app),
+                 app.keymap,  &app.au_effects, app.au_scan_running};
     flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_body(env, ui); });
     app.modal_main_action_rect = flags.main_action_rect;
     app.modal_slider_tracks = flags.slider_tracks;

@@ -4,8 +4,8 @@
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/file_operations.hpp"
-#include "quillet/ui/app/quick_setup_host.hpp"
 #include "quillet/ui/app/modal_host.hpp"
+#include "quillet/ui/app/quick_setup_host.hpp"
 #include "quillet/ui/dialogs/quick_setup_texts.hpp"
 #include "quillet/ui/theme/fonts.hpp"
 

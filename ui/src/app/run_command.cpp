@@ -401,8 +401,8 @@ void run_command(App& app, gui::Gui& gui, const Command& command) {
         case CommandKind::TruncateSilence: {
             TruncateSilenceModal modal;
             // The levels once; every slider change derives its report from them.
-            modal.levels =
-                std::make_shared<const core::SilenceLevels>(core::SilenceLevels::measure(app.project));
+            modal.levels = std::make_shared<const core::SilenceLevels>(
+                core::SilenceLevels::measure(app.project));
             modal.report = modal.levels->report(modal.settings);
             app.pending_modal = modal;
             break;

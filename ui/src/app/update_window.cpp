@@ -12,9 +12,9 @@
 
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/modal_host.hpp"
 #include "quillet/ui/app/software_update.hpp"
 #include "quillet/ui/chrome/chrome.hpp"
-#include "quillet/ui/app/modal_host.hpp"
 #include "quillet/ui/dialogs/update_dialog.hpp"
 #include "quillet/ui/dialogs/update_texts.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"

@@ -1,9 +1,9 @@
 // The menu row across the very top of the window. Its empty space moves the
 // window (a double-click maximises or restores it); the window buttons sit at
 // its right end. The menus are added on its left by the menu row's own code.
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/chrome/chrome.hpp"
-#include "quillet/gui/gui.hpp"
 #include "quillet/ui/text/texts.hpp"
 
 namespace quillet::ui {

@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "quillet/ui/app/app.hpp"
-#include "quillet/ui/chrome/chrome.hpp"
-#include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/shortcuts/shortcut_handler.hpp"
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/text/texts.hpp"

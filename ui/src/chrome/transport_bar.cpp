@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quillet/ui/app/app.hpp"
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/widgets/icons.hpp"
+#include "quillet/ui/app/app.hpp"
 #include "quillet/ui/text/time_text.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
+#include "quillet/ui/widgets/icons.hpp"
 #include "quillet/ui/widgets/widgets.hpp"
 
 namespace quillet::ui {

@@ -11,8 +11,8 @@
 #include "quillet/gui/gui.hpp"
 #include "quillet/native/au_host.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
-#include "quillet/ui/shortcuts/shortcut_sheet.hpp"
 #include "quillet/ui/plugins/au_browser.hpp"
+#include "quillet/ui/shortcuts/shortcut_sheet.hpp"
 
 namespace quillet::ui {
 namespace {

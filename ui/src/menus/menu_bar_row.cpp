@@ -2,9 +2,9 @@
 // with check marks, key texts and disabled items, and the About box.
 #include <fmt/format.h>
 
+#include "quillet/gui/gui.hpp"
 #include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/chrome/chrome.hpp"
-#include "quillet/gui/gui.hpp"
 #include "quillet/ui/menus/menu_keys.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/update/app_version.hpp"

@@ -23,8 +23,8 @@ struct App;
 std::string_view format_label(const core::ExportFormat& format);
 
 // Extensions the import dialog offers.
-inline constexpr std::string_view kImportExtensions[] = {"wav", "mp3", "flac", "ogg", "m4a",
-                                                          "aac", "aiff", "aif", "caf"};
+inline constexpr std::string_view kImportExtensions[] = {"wav", "mp3",  "flac", "ogg", "m4a",
+                                                         "aac", "aiff", "aif",  "caf"};
 
 void import_audio_dialog(App& app);
 // One decode job per path, in order; project files are opened instead.

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/command.hpp"
-#include "quillet/gui/gui.hpp"
 #include "quillet/ui/timeline/timeline_request.hpp"
 
 namespace quillet::ui {

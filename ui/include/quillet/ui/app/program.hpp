@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "quillet/ui/app/app.hpp"
 #include "quillet/gui/window.hpp"
+#include "quillet/ui/app/app.hpp"
 
 namespace quillet::ui {
 

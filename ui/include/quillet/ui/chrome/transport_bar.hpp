@@ -11,9 +11,9 @@
 #include <string>
 
 #include "quillet/core/project.hpp"
-#include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/gui/color.hpp"
 #include "quillet/gui/ui.hpp"
+#include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/preferences.hpp"
 #include "quillet/ui/theme/theme.hpp"
 

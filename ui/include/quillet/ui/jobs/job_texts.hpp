@@ -98,16 +98,14 @@ inline constexpr LocalizedTemplate kSegmentsFolderDialogTitle{
     "{} 個の区間を書き出すフォルダを選択 ({})", "选择导出 {} 个片段的文件夹 ({})",
     "{}개 구간을 내보낼 폴더 선택 ({})"};
 inline constexpr LocalizedText kAudioFilterName{"Audio", "Audio", "オーディオ", "音频", "오디오"};
-inline constexpr LocalizedText kProjectFilterName{"Dự án Quillet", "Quillet Project",
-                                                  "Quillet プロジェクト", "Quillet 项目",
-                                                  "Quillet 프로젝트"};
+inline constexpr LocalizedText kProjectFilterName{
+    "Dự án Quillet", "Quillet Project", "Quillet プロジェクト", "Quillet 项目", "Quillet 프로젝트"};
 
 // The in-app dialog, shown when the desktop's file dialog tool is missing.
 inline constexpr LocalizedText kDialogOpen{"Mở", "Open", "開く", "打开", "열기"};
 inline constexpr LocalizedText kDialogSave{"Lưu", "Save", "保存", "保存", "저장"};
-inline constexpr LocalizedText kDialogChooseFolder{"Chọn thư mục này", "Choose This Folder",
-                                                   "このフォルダを選択", "选择此文件夹",
-                                                   "이 폴더 선택"};
+inline constexpr LocalizedText kDialogChooseFolder{
+    "Chọn thư mục này", "Choose This Folder", "このフォルダを選択", "选择此文件夹", "이 폴더 선택"};
 inline constexpr LocalizedText kDialogCancel{"Huỷ", "Cancel", "キャンセル", "取消", "취소"};
 inline constexpr LocalizedText kDialogParentFolder{"Thư mục cha", "Parent Folder", "上のフォルダ",
                                                    "上级文件夹", "상위 폴더"};
@@ -115,8 +113,8 @@ inline constexpr LocalizedText kDialogFolder{"Thư mục", "Folder", "フォル�
 inline constexpr LocalizedText kDialogFileName{"Tên tệp", "File name", "ファイル名", "文件名",
                                                "파일 이름"};
 inline constexpr LocalizedText kDialogUnreadableFolder{
-    "Không đọc được thư mục này.", "This folder cannot be read.",
-    "このフォルダを読み込めません。", "无法读取此文件夹。", "이 폴더를 읽을 수 없습니다."};
+    "Không đọc được thư mục này.", "This folder cannot be read.", "このフォルダを読み込めません。",
+    "无法读取此文件夹。", "이 폴더를 읽을 수 없습니다."};
 // A save over an existing file asks once more; the argument is the file name.
 inline constexpr LocalizedTemplate kDialogReplaceFile{
     "'{}' đã tồn tại. Bấm Lưu lần nữa để ghi đè.",
@@ -127,9 +125,8 @@ inline constexpr LocalizedTemplate kDialogReplaceFile{
 
 // [SECTION] Job results ----------------------------------------------------------
 
-inline constexpr LocalizedTemplate kExportedFile{"Đã xuất '{}'", "Exported '{}'",
-                                                 "'{}' を書き出しました", "已导出 '{}'",
-                                                 "'{}' 내보냄"};
+inline constexpr LocalizedTemplate kExportedFile{
+    "Đã xuất '{}'", "Exported '{}'", "'{}' を書き出しました", "已导出 '{}'", "'{}' 내보냄"};
 inline constexpr LocalizedTemplate kExportedStems{
     "Đã xuất {} track stem", "Exported {} track stems", "トラックステムを {} 個書き出しました",
     "已导出 {} 个轨道分轨", "트랙 스템 {}개 내보냄"};
@@ -139,30 +136,27 @@ inline constexpr LocalizedTemplate kExportedSegments{
 
 // [SECTION] Applied results ------------------------------------------------------
 
-inline constexpr LocalizedTemplate kImportError{"Lỗi nhập: {}", "Import error: {}",
-                                                "読み込みエラー: {}", "导入错误：{}",
-                                                "가져오기 오류: {}"};
+inline constexpr LocalizedTemplate kImportError{
+    "Lỗi nhập: {}", "Import error: {}", "読み込みエラー: {}", "导入错误：{}", "가져오기 오류: {}"};
 // The asset's name, its length in seconds, the job's milliseconds.
 inline constexpr LocalizedTemplate kImported{
     "Đã nhập '{}' ({:.2f}s) trong {:.0f}ms", "Imported '{}' ({:.2f}s) in {:.0f}ms",
     "'{}' を読み込みました ({:.2f}s・{:.0f}ms)", "已导入 '{}'（{:.2f}s，用时 {:.0f}ms）",
     "'{}' 가져옴 ({:.2f}s, {:.0f}ms)"};
-inline constexpr LocalizedTemplate kExportError{"Lỗi xuất: {}", "Export error: {}",
-                                                "書き出しエラー: {}", "导出错误：{}",
-                                                "내보내기 오류: {}"};
+inline constexpr LocalizedTemplate kExportError{
+    "Lỗi xuất: {}", "Export error: {}", "書き出しエラー: {}", "导出错误：{}", "내보내기 오류: {}"};
 // The job's text, then its milliseconds.
-inline constexpr LocalizedTemplate kExportFinished{"{} trong {:.0f}ms", "{} in {:.0f}ms",
-                                                   "{} ({:.0f}ms)", "{}（用时 {:.0f}ms）",
-                                                   "{} ({:.0f}ms)"};
+inline constexpr LocalizedTemplate kExportFinished{
+    "{} trong {:.0f}ms", "{} in {:.0f}ms", "{} ({:.0f}ms)", "{}（用时 {:.0f}ms）", "{} ({:.0f}ms)"};
 inline constexpr LocalizedTemplate kSaveError{"Lỗi lưu: {}", "Save error: {}", "保存エラー: {}",
                                               "保存错误：{}", "저장 오류: {}"};
 inline constexpr LocalizedTemplate kSavedProject{
     "Đã lưu dự án '{}.quillet' trong {:.0f}ms", "Saved project '{}.quillet' in {:.0f}ms",
     "プロジェクト '{}.quillet' を保存しました ({:.0f}ms)",
     "已保存项目 '{}.quillet'（用时 {:.0f}ms）", "프로젝트 '{}.quillet' 저장됨 ({:.0f}ms)"};
-inline constexpr LocalizedTemplate kOpenProjectError{
-    "Lỗi mở dự án: {}", "Open project error: {}", "プロジェクトを開くエラー: {}",
-    "打开项目错误：{}", "프로젝트 열기 오류: {}"};
+inline constexpr LocalizedTemplate kOpenProjectError{"Lỗi mở dự án: {}", "Open project error: {}",
+                                                     "プロジェクトを開くエラー: {}",
+                                                     "打开项目错误：{}", "프로젝트 열기 오류: {}"};
 // The project's name, its track and marker counts, the job's milliseconds.
 inline constexpr LocalizedTemplate kOpenedProject{
     "Đã mở '{}' ({} track, {} marker) trong {:.0f}ms",

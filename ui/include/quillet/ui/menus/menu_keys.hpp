@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "quillet/native/menu_bar.hpp"
 #include "quillet/gui/input.hpp"
+#include "quillet/native/menu_bar.hpp"
 
 namespace quillet::gui {
 class Gui;

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "quillet/ui/app/command.hpp"
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/app/command.hpp"
 #include "quillet/ui/app/preferences.hpp"
 
 namespace quillet::ui {

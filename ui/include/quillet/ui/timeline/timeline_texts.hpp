@@ -21,9 +21,9 @@ namespace quillet::ui::texts {
 
 inline constexpr LocalizedTemplate kTracksTitle{"TRACK ({})", "TRACKS ({})", "トラック ({})",
                                                 "轨道 ({})", "트랙 ({})"};
-inline constexpr LocalizedText kAddNewTrackHover{
-    "Thêm track mới (⇧⌘N)", "Add New Track (⇧⌘N)", "新規トラックを追加 (⇧⌘N)",
-    "添加新轨道 (⇧⌘N)", "새 트랙 추가 (⇧⌘N)"};
+inline constexpr LocalizedText kAddNewTrackHover{"Thêm track mới (⇧⌘N)", "Add New Track (⇧⌘N)",
+                                                 "新規トラックを追加 (⇧⌘N)", "添加新轨道 (⇧⌘N)",
+                                                 "새 트랙 추가 (⇧⌘N)"};
 inline constexpr LocalizedText kZoomFitAllHover{"Zoom vừa toàn bộ (⌘0)", "Zoom Fit All (⌘0)",
                                                 "全体を表示 (⌘0)", "缩放以显示全部 (⌘0)",
                                                 "전체 맞춤 확대/축소 (⌘0)"};
@@ -38,10 +38,9 @@ inline constexpr LocalizedText kMagnetOffHover{
     "スマート・マグネットスナップ: オフ (N で有効化)", "智能磁性吸附：关 (按 N 开启)",
     "스마트 자석 스냅: 꺼짐 (N 을 눌러 켜기)"};
 
-inline constexpr LocalizedText kDropAudioHere{"Thả tệp âm thanh vào đây", "Drop audio files here",
-                                              "ここにオーディオファイルをドロップ",
-                                              "将音频文件拖放到此处",
-                                              "여기에 오디오 파일을 놓으세요"};
+inline constexpr LocalizedText kDropAudioHere{
+    "Thả tệp âm thanh vào đây", "Drop audio files here", "ここにオーディオファイルをドロップ",
+    "将音频文件拖放到此处", "여기에 오디오 파일을 놓으세요"};
 inline constexpr LocalizedText kDropAudioFormats{
     "WAV, MP3, FLAC, OGG, M4A, AAC, AIFF — đọc thẳng từ ổ đĩa qua mmap",
     "WAV, MP3, FLAC, OGG, M4A, AAC, AIFF — streamed directly from disk via mmap",
@@ -110,8 +109,8 @@ inline constexpr LocalizedText kAutomationActiveHover{
 inline constexpr LocalizedText kViewSplitHover{"Tách đôi: Sóng + Phổ", "Split: Wave + Spec",
                                                "分割: 波形 + スペクトル", "分屏：波形 + 频谱",
                                                "분할: 파형 + 스펙트럼"};
-inline constexpr LocalizedText kViewSpectrogramHover{"Phổ tần", "Spectrogram",
-                                                     "スペクトログラム", "频谱图", "스펙트로그램"};
+inline constexpr LocalizedText kViewSpectrogramHover{"Phổ tần", "Spectrogram", "スペクトログラム",
+                                                     "频谱图", "스펙트로그램"};
 inline constexpr LocalizedText kViewWaveformHover{"Dạng sóng", "Waveform", "波形", "波形", "파형"};
 // The same in every language (the gain column has no language of its own).
 inline constexpr LocalizedText kGainCaption{"GAIN (dB)"};
@@ -135,10 +134,9 @@ inline constexpr LocalizedText kToolMoveHover{
     "Di chuyển cả clip, cắt gọn mép & fade (2)", "Move whole clip, Trim edges & Fade (2)",
     "クリップ全体を移動、端のトリムとフェード (2)", "移动整个片段、修剪边缘与淡变 (2)",
     "클립 전체 이동, 가장자리 트림 및 페이드 (2)"};
-inline constexpr LocalizedText kToolRazorHover{"Tách clip tại đường cắt (3)",
-                                               "Split clip at cut line (3)",
-                                               "カットラインでクリップを分割 (3)",
-                                               "在切割线处分割片段 (3)", "절단선에서 클립 분할 (3)"};
+inline constexpr LocalizedText kToolRazorHover{
+    "Tách clip tại đường cắt (3)", "Split clip at cut line (3)", "カットラインでクリップを分割 (3)",
+    "在切割线处分割片段 (3)", "절단선에서 클립 분할 (3)"};
 inline constexpr LocalizedText kRewindHover{"Về đầu (Home)", "Rewind to Start (Home)",
                                             "先頭に戻る (Home)", "回到开头 (Home)",
                                             "처음으로 (Home)"};
@@ -150,8 +148,8 @@ inline constexpr LocalizedText kStopHover{"Dừng & về 00:00.000", "Stop & Ret
                                           "정지 후 00:00.000 으로"};
 inline constexpr LocalizedText kRecordHover{"Thu micro (R)", "Record Microphone (R)",
                                             "マイク録音 (R)", "录制麦克风 (R)", "마이크 녹음 (R)"};
-inline constexpr LocalizedText kLoopHover{"Bật/tắt lặp (L)", "Toggle Loop (L)",
-                                          "ループの切替 (L)", "切换循环 (L)", "루프 전환 (L)"};
+inline constexpr LocalizedText kLoopHover{"Bật/tắt lặp (L)", "Toggle Loop (L)", "ループの切替 (L)",
+                                          "切换循环 (L)", "루프 전환 (L)"};
 // "{kHz:.1} kHz · {tracks} trk", the same in every language.
 inline constexpr LocalizedTemplate kRateAndTracks{"{:.1f} kHz · {} trk"};
 inline constexpr LocalizedTemplate kSelectionLength{"SEL {:.2f}s"};
@@ -174,8 +172,8 @@ inline constexpr LocalizedText kLoudnessHover{
     "우클릭: 마스터 버스 열기"};
 inline constexpr LocalizedText kMetersReset{
     "Đã đặt lại đồng hồ LUFS tích hợp & True Peak.", "Reset Integrated LUFS & True Peak meters.",
-    "統合 LUFS とトゥルーピークのメーターをリセットしました。",
-    "已重置综合 LUFS 与真峰值表。", "통합 LUFS 및 트루 피크 미터를 초기화했습니다."};
+    "統合 LUFS とトゥルーピークのメーターをリセットしました。", "已重置综合 LUFS 与真峰值表。",
+    "통합 LUFS 및 트루 피크 미터를 초기화했습니다."};
 
 // [SECTION] Clip drags and snapping ----------------------------------------------
 

@@ -117,8 +117,7 @@ bool track_header_menu(gui::Ui& ui, std::string& name, const ThemePalette& palet
                        std::optional<std::size_t>& move_up_slot);
 
 void track_header_controls(gui::Ui& ui, const ThemePalette& palette, bool& muted, bool& solo,
-                           bool armed, core::ViewMode& view_mode,
-                           const settings::TrackFxConfig& fx,
+                           bool armed, core::ViewMode& view_mode, const settings::TrackFxConfig& fx,
                            const std::vector<core::AutomationPoint>& automation,
                            bool& show_automation, Language language,
                            std::optional<std::uint64_t>& arm_slot, std::uint64_t track_id,
