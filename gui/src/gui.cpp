@@ -202,6 +202,11 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
     } else if (input.pointer) {
         io.MousePos = to_im(*input.pointer);
     }
+    // The wheel reaches the scroll areas from the frame's input alone, in
+    // lines as the toolkit counts them, so a headless frame scrolls them as a
+    // window's does and a reversed wheel turns them the way the timeline goes.
+    io.MouseWheel = input.scroll_delta.y / kPointsPerWheelLine;
+    io.MouseWheelH = input.scroll_delta.x / kPointsPerWheelLine;
     ImGui::NewFrame();
     impl_->in_frame = true;
     ImGui::SetNextWindowPos({0, 0});

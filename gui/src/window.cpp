@@ -162,7 +162,9 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
         pending.typed_text += event.text.text;
     if (event.type == SDL_KEYMAPCHANGED)
         layout = read_keyboard_layout(window);
-    if (to_toolkit)
+    // The wheel reaches the toolkit through the frame's input (`begin_frame`);
+    // handed here too, a scroll area would move twice.
+    if (to_toolkit && event.type != SDL_MOUSEWHEEL)
         ImGui_ImplSDL2_ProcessEvent(&event);
     switch (event.type) {
         case SDL_QUIT:

@@ -237,6 +237,67 @@ TEST(Facade, ScrollingToARowAndFocusingAField) {
     EXPECT_TRUE(field.has_focus);
 }
 
+TEST(Facade, TheWheelScrollsTheAreaUnderThePointerOnly) {
+    // Two lists side by side, 200 high in the middle of the 600 high row;
+    // the right one leaves the wheel to its panel (as the timeline's rows do
+    // under Ctrl or Shift).
+    struct Case {
+        Vec2 pointer;
+        Vec2 wheel;
+        float left_moved;
+        float right_moved;
+    };
+    const Case cases[] = {
+        // Two notches down over the left list: its rows move up.
+        {{150, 300}, {0, -2 * kPointsPerWheelLine}, -1.0f, 0.0f},
+        // Over the right list, which leaves the wheel alone.
+        {{550, 300}, {0, -2 * kPointsPerWheelLine}, 0.0f, 0.0f},
+        // Outside both lists.
+        {{150, 500}, {0, -2 * kPointsPerWheelLine}, 0.0f, 0.0f},
+        // No wheel at all.
+        {{150, 300}, {0, 0}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        auto gui = Gui::create_headless({800, 600});
+        Rect left_first;
+        Rect right_first;
+        auto draw = [&](FrameInput input) {
+            input.frame_seconds = 1.0f / 60.0f;
+            gui->begin_frame(input, {800, 600}, false);
+            Ui ui(*gui, {{0, 0}, {800, 600}}, Layout::left_to_right(), 5);
+            auto rows = [](Rect& first) {
+                return [&first](Ui& inner) {
+                    first = inner.allocate_rect({280, 20});
+                    for (int row = 1; row < 50; ++row)
+                        inner.allocate_rect({280, 20});
+                };
+            };
+            ui.scroll_area("left", {300, 200}, rows(left_first));
+            ui.add_space(100);
+            ui.scroll_area("right", {300, 200}, rows(right_first), false);
+            gui->end_frame();
+        };
+        FrameInput still;
+        still.pointer = c.pointer;
+        draw(still);
+        draw(still);
+        const Rect left_before = left_first;
+        const Rect right_before = right_first;
+        FrameInput wheel = still;
+        wheel.scroll_delta = c.wheel;
+        draw(wheel);
+        draw(still);
+        const float left_moved = left_first.min.y - left_before.min.y;
+        const float right_moved = right_first.min.y - right_before.min.y;
+        SCOPED_TRACE(testing::Message() << "pointer " << c.pointer.x << "," << c.pointer.y);
+        if (c.left_moved < 0.0f)
+            EXPECT_LT(left_moved, -20.0f);
+        else
+            EXPECT_EQ(left_moved, 0.0f);
+        EXPECT_EQ(right_moved, c.right_moved);
+    }
+}
+
 TEST(Facade, ToolWindowsAreKnownByIdMoveAndComeToTheFront) {
     auto gui = Gui::create_headless({800, 600});
     struct Seen {

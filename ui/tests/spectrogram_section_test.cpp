@@ -171,3 +171,29 @@ TEST(SpectrogramSectionRules, SliderWidthAndLabels) {
     EXPECT_EQ(colormap_label(dsp::Colormap::Mono), "Mono");
     EXPECT_EQ(spectrogram_summary({}), "FFT 1024");
 }
+
+TEST_F(SpectrogramSection, TheWheelOverThePanelBringsTheSlidersUpAndOverTheTimelineNot) {
+    click(title());
+    ASSERT_TRUE(section().ceiling_slider);
+    // With the EQ section open the sliders lie below the window.
+    ASSERT_GT(section().ceiling_slider->max.y, 860.0f);
+    const float panel_x = header()->center().x;
+    auto wheel_at = [&](Vec2 p) {
+        at(p, false);
+        gui::FrameInput in;
+        in.pointer = p;
+        in.scroll_delta = {0.0f, -3.0f * gui::kPointsPerWheelLine};
+        f.frame(std::move(in));
+        at(p, false);
+    };
+
+    // Over the timeline the panel stays where it is.
+    const float before = header()->min.y;
+    wheel_at({400.0f, 400.0f});
+    EXPECT_EQ(header()->min.y, before);
+
+    // Three notches down over the panel: the page moves up, the sliders come in.
+    wheel_at({panel_x, 400.0f});
+    EXPECT_LT(header()->min.y, before - 20.0f);
+    EXPECT_LE(section().ceiling_slider->max.y, 860.0f);
+}

@@ -5,7 +5,9 @@
 # tile has landed, the clip's brightest row lies where the log axis puts
 # 1 kHz. In Split view (Alt+V) the waveform lies above the boundary and the
 # spectrogram below it. The "Mono" colour map chosen in the side panel's
-# "Spectrogram" section paints the clip in greys.
+# "Spectrogram" section paints the clip in greys. The mouse wheel over the
+# timeline leaves the side panel where it is; over the panel it moves the
+# page up, bringing the section's sliders into the window.
 #   spectrogram_window_test.sh <quillet executable> <layout probe>
 set -euo pipefail
 quillet=$1
@@ -104,6 +106,34 @@ for _ in $(seq "${POLLS:-120}"); do
 done
 [ "$grey" -gt 980 ] || fail "after Mono the clip is not grey: $grey/1000 grey pixels"
 echo "Mono: $grey/1000 of the clip's pixels grey"
+
+# 5. The wheel: three notches down over the timeline, then over the side
+#    panel. The band measured lies inside the panel's scrolling page.
+band() { echo $((x + $(pos spectrogram_section 2) - 10)) $((y + 300)) 200 520; }
+wheel_down_at() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  for _ in 1 2 3; do
+    xdotool click 5
+    sleep 0.1
+  done
+}
+wt_shot still
+wheel_down_at $((x + 700)) $((y + 400))
+sleep 0.5
+wt_shot shot
+moved=$(measure shift "$work/still.png" "$work/shot.png" $(band))
+[ "$moved" = 0 ] || fail "the wheel over the timeline moved the side panel by $moved px"
+wheel_down_at $((x + $(pos spectrogram_section 2))) $((y + 400))
+moved=0
+for _ in $(seq "${POLLS:-120}"); do
+  wt_shot shot
+  moved=$(measure shift "$work/still.png" "$work/shot.png" $(band))
+  [ "$moved" -ge 10 ] && break
+  sleep 0.5
+done
+[ "$moved" -ge 10 ] || fail "the wheel over the side panel moved its page by $moved px"
+echo "Wheel over the side panel: the page moved up $moved px"
 
 wt_stop_app
 echo "spectrogram window test passed"
