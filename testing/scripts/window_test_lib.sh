@@ -5,6 +5,7 @@
 #   wt_init <name> [tools...]      work folder $work, clean-up trap, tool check
 #   wt_start_xvfb                  a display of its own (DISPLAY exported)
 #   wt_seed_config <dir> [lang]    preference files: language, tour seen
+#   wt_probe_layout <probe> [args] where a headless frame puts things; pos reads it
 #   wt_zenity_answer / wt_zenity_stand_in   the file dialog stand-in on PATH
 #   wt_start_app <quillet> [args]  the program, its log in $work/app.log
 #   wt_wait_window                 sets win_id win_x win_y win_w win_h
@@ -82,6 +83,20 @@ wt_seed_config() {
   printf '%s' "${2:-en}" >"$1/quillet/language.txt"
   printf '1' >"$1/quillet/tour_seen_v1.txt"
 }
+
+# wt_probe_layout PROBE [ARGS...]: runs a layout probe (a headless frame of the
+# same size as the window, with a configuration of its own) and adds what it
+# prints to $work/layout; `pos KEY FIELD` reads one figure back.
+wt_probe_layout() {
+  local probe=$1
+  shift
+  [ -d "$work/probe/quillet" ] || wt_seed_config "$work/probe"
+  XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
+    QUILLET_UPDATE_URL=http://127.0.0.1:9/quillet/latest.json \
+    "$probe" "$@" >>"$work/layout" 2>"$work/probe.log" ||
+    { cat "$work/probe.log"; fail "the layout probe $(basename "$probe") $* failed"; }
+}
+pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
 
 # The stand-in for the desktop's file dialog tool, first on PATH for the
 # program: it logs its arguments one per line in $work/dialog.log and prints

@@ -21,12 +21,8 @@ fi
 shot() { python3 "$here/fx_panel_shot.py" "$@"; }
 
 wt_seed_config "$work/config"
-wt_seed_config "$work/probe"
-XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
-  "$probe" layout 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the fx panel probe failed"; }
-XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
-  "$timeline_probe" 1400 860 >>"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
-pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+wt_probe_layout "$probe" layout 1400 860
+wt_probe_layout "$timeline_probe" 1400 860
 
 wt_start_xvfb
 # Long enough to play on through the slowest menu retries.

@@ -29,10 +29,7 @@ if ! pactl info >/dev/null 2>&1; then
   trap 'stop_pulse_server; wt_cleanup' EXIT
 fi
 
-wt_seed_config "$work/probe"
-XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
-  "$probe" 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
-pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+wt_probe_layout "$probe" 1400 860
 
 wt_start_xvfb
 wt_seed_config "$work/config"

@@ -27,13 +27,9 @@ sink=$(pactl get-default-sink)
 
 # Where the layout puts the play button and the amplifier editor's gain.
 wt_seed_config "$work/config"
-wt_seed_config "$work/probe"
 for mode in "" plugin_editor; do
-  XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
-    PULSE_SERVER=unix:/nonexistent "$probe" 1400 860 $mode >>"$work/layout" 2>"$work/probe.log" ||
-    { cat "$work/probe.log"; fail "the layout probe ($mode) failed"; }
+  PULSE_SERVER=unix:/nonexistent wt_probe_layout "$probe" 1400 860 $mode
 done
-pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
 
 wt_start_xvfb
 sox -n -r 48000 -c 2 -b 16 "$work/Tone.wav" synth 40 sine 440 gain -6

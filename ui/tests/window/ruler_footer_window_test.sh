@@ -18,10 +18,7 @@ measure() { python3 "$here/timeline_shot.py" "$@"; }
 manifest() { python3 "$here/project_manifest.py" "$@"; }
 
 wt_seed_config "$work/config"
-wt_seed_config "$work/probe"
-XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
-  "$probe" 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
-pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+wt_probe_layout "$probe" 1400 860
 
 sox -n -r 48000 -c 2 -b 16 "$work/Song.wav" synth 4 sine 330 gain -6
 wt_zenity_stand_in

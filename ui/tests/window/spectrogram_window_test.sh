@@ -18,11 +18,7 @@ wt_init spectrogram sox
 measure() { python3 "$here/spectrogram_shot.py" "$@"; }
 
 wt_seed_config "$work/config"
-wt_seed_config "$work/probe"
-XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
-  QUILLET_UPDATE_URL=http://127.0.0.1:9/quillet/latest.json \
-  "$probe" 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
-pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+wt_probe_layout "$probe" 1400 860
 for name in view_spectrogram view_split spectrogram_rect spectrogram_1khz split_wave_rect \
   split_spectrogram_rect split_1khz spectrogram_section lut_mono; do
   [ -n "$(pos "$name" 2)" ] || fail "the layout probe gives no $name"

@@ -17,23 +17,9 @@ Coordinates are screen pixels. Only colour differences are measured, never
 exact pixels.
 """
 import collections
-import subprocess
 import sys
 
-
-def crop(path, x, y, w, h):
-    data = subprocess.run(
-        ["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
-        check=True, capture_output=True).stdout
-    _, rest = data.split(b"\n", 1)
-    dims, rest = rest.split(b"\n", 1)
-    _, px = rest.split(b"\n", 1)
-    cw, ch = (int(v) for v in dims.split())
-
-    def at(cx, cy):
-        i = (cy * cw + cx) * 3
-        return px[i], px[i + 1], px[i + 2]
-    return cw, ch, at
+from menu_shot import crop
 
 
 def colourful(rgb):

@@ -18,12 +18,9 @@ wt_init timeline sox
 measure() { python3 "$here/timeline_shot.py" "$@"; }
 
 wt_seed_config "$work/config"
-wt_seed_config "$work/probe"
 
 # Where the layout puts what the test points at, in window coordinates.
-XDG_CONFIG_HOME="$work/probe" ASAN_OPTIONS="detect_leaks=0" SDL_VIDEODRIVER=dummy \
-  "$probe" 1400 860 >"$work/layout" 2>"$work/probe.log" || { cat "$work/probe.log"; fail "the layout probe failed"; }
-pos() { awk -v k="$1" -v i="$2" '$1==k {print $i}' "$work/layout"; }
+wt_probe_layout "$probe" 1400 860
 
 wt_start_xvfb
 
