@@ -146,10 +146,10 @@ int run_case(const std::vector<std::string>& args) {
     // The package, its digest and its signature by a key made for this run.
     const fs::path package = dir / "site/Quillet-0.2.0.tar";
     {
-        std::ofstream spec(dir / "entries.json");
-        spec << "[{\"name\":\"bin/quillet\",\"mode\":493,\"data\":\"#!/bin/sh\\n\"},"
-             << "{\"name\":\"share/quillet/install-root\",\"data\":\"0.2.0\\n\"},"
-             << "{\"name\":\"share/quillet/payload.bin\",\"random_bytes\":" << (mib << 20) << "}]";
+        std::ofstream shape(dir / "entries.json");
+        shape << "[{\"name\":\"bin/quillet\",\"mode\":493,\"data\":\"#!/bin/sh\\n\"},"
+              << "{\"name\":\"share/quillet/install-root\",\"data\":\"0.2.0\\n\"},"
+              << "{\"name\":\"share/quillet/payload.bin\",\"random_bytes\":" << (mib << 20) << "}]";
     }
     if (run({"sh", "-c", "exec python3 \"$1\" \"$2\" < \"$3\"", "sh",
              source + "/testing/scripts/make_update_package.py", package.string(),

@@ -41,14 +41,14 @@ void expect_group(const std::array<KnobRow<R>, N>& got, const std::vector<Want<R
         const Want<R>& w = want[i];
         SCOPED_TRACE(std::string(name) + " " + w.label);
         EXPECT_TRUE(g.field == w.field);
-        EXPECT_EQ(g.spec.label, w.label);
-        EXPECT_EQ(g.spec.min, w.min);
-        EXPECT_EQ(g.spec.max, w.max);
-        EXPECT_EQ(g.spec.default_value, w.def);
-        EXPECT_EQ(g.spec.map, w.map);
-        EXPECT_EQ(g.spec.diameter, w.diameter);
-        EXPECT_EQ(g.spec.readout, w.readout);
-        EXPECT_EQ(g.spec.accent, w.accent);
+        EXPECT_EQ(g.shape.label, w.label);
+        EXPECT_EQ(g.shape.min, w.min);
+        EXPECT_EQ(g.shape.max, w.max);
+        EXPECT_EQ(g.shape.default_value, w.def);
+        EXPECT_EQ(g.shape.map, w.map);
+        EXPECT_EQ(g.shape.diameter, w.diameter);
+        EXPECT_EQ(g.shape.readout, w.readout);
+        EXPECT_EQ(g.shape.accent, w.accent);
     }
 }
 

@@ -98,11 +98,11 @@ TEST(MasterPageRules, SectionChipsAndKnobDefaultsDiffer) {
     compressor_default(glue);
     EXPECT_EQ(glue, (CompressorConfig{true, -18, 4, 10, 120, 6, 0}));
     // A double-click on the glue knobs restores other values than the chip.
-    EXPECT_EQ(fx_knobs::kGlueComp[0].spec.default_value, -14.0f);
-    EXPECT_EQ(fx_knobs::kGlueComp[1].spec.default_value, 2.0f);
-    EXPECT_EQ(fx_knobs::kGlueComp[2].spec.default_value, 25.0f);
+    EXPECT_EQ(fx_knobs::kGlueComp[0].shape.default_value, -14.0f);
+    EXPECT_EQ(fx_knobs::kGlueComp[1].shape.default_value, 2.0f);
+    EXPECT_EQ(fx_knobs::kGlueComp[2].shape.default_value, 25.0f);
     // CEIL stops at −0.1 dBTP and reads so there.
-    EXPECT_EQ(fx_knobs::kLimiter[1].spec.max, -0.1f);
+    EXPECT_EQ(fx_knobs::kLimiter[1].shape.max, -0.1f);
     EXPECT_EQ(knob_readout(KnobReadout::DbTruePeak, -0.1f), "-0.1dBTP");
 
     EXPECT_EQ(limiter_summary(limiter, Language::English), "Off");

@@ -42,13 +42,13 @@ TEST(ModalLayer, WindowsOfEveryKind) {
     };
     std::set<std::string> ids;
     for (const Case& c : cases) {
-        const ModalWindowSpec spec = modal_window_spec(c.modal, Language::English);
-        EXPECT_EQ(spec.title, c.title);
-        EXPECT_EQ(spec.max_width, c.max_width) << c.title;
-        EXPECT_EQ(spec.fixed_size, c.fixed) << c.title;
-        EXPECT_TRUE(ids.insert(spec.id).second) << spec.id;
+        const ModalWindowShape shape = modal_window_shape(c.modal, Language::English);
+        EXPECT_EQ(shape.title, c.title);
+        EXPECT_EQ(shape.max_width, c.max_width) << c.title;
+        EXPECT_EQ(shape.fixed_size, c.fixed) << c.title;
+        EXPECT_TRUE(ids.insert(shape.id).second) << shape.id;
         // Every language has its own title.
-        EXPECT_NE(modal_window_spec(c.modal, Language::Japanese).title, "") << c.title;
+        EXPECT_NE(modal_window_shape(c.modal, Language::Japanese).title, "") << c.title;
     }
 }
 

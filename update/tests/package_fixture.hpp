@@ -68,8 +68,8 @@ inline bool make_package(const fs::path& out, const std::vector<Entry>& entries,
                 ",\"target\":" + json_text(e.target) + "}";
     }
     json += "]";
-    const fs::path spec = out.string() + ".json";
-    std::ofstream(spec) << json;
+    const fs::path shape = out.string() + ".json";
+    std::ofstream(shape) << json;
     std::vector<std::string> argv{"sh",
                                   "-c",
                                   "exec python3 \"$1\" \"$2\" $3 < \"$4\"",
@@ -77,7 +77,7 @@ inline bool make_package(const fs::path& out, const std::vector<Entry>& entries,
                                   QUILLET_SOURCE_DIR "/testing/scripts/make_update_package.py",
                                   out.string(),
                                   xz ? "--xz" : "",
-                                  spec.string()};
+                                  shape.string()};
     return quillet::testing::run_tool_quietly(argv) == 0;
 }
 

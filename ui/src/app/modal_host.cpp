@@ -297,14 +297,14 @@ void finish_modal_frame(App& app, PendingModal working_copy, ModalFlags flags) {
 }
 
 void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
-    const ModalWindowSpec spec = modal_window_spec(*app.pending_modal, app.language);
+    const ModalWindowShape shape = modal_window_shape(*app.pending_modal, app.language);
     PendingModal working = *app.pending_modal;
     ModalFlags flags;
     gui::DialogWindow window;
-    window.title = spec.title;
-    window.id = spec.id;
-    window.max_width = spec.max_width;
-    window.fixed_size = spec.fixed_size;
+    window.title = shape.title;
+    window.id = shape.id;
+    window.max_width = shape.max_width;
+    window.fixed_size = shape.fixed_size;
     window.font = gui.style().text.body;
     ModalEnv env{working,     app.language,    app.palette,
                  app.project, flags,           audio_state_view(app),

@@ -28,54 +28,58 @@ Overloaded(F...) -> Overloaded<F...>;
 
 // [SECTION] Windows -------------------------------------------------------------
 
-ModalWindowSpec modal_window_spec(const PendingModal& modal, Language l) {
-    auto spec = [&](std::string_view title, const char* id, float max_width = 450.0f,
-                    std::optional<gui::Vec2> fixed = std::nullopt) {
-        return ModalWindowSpec{std::string(title), id, max_width, fixed};
+ModalWindowShape modal_window_shape(const PendingModal& modal, Language l) {
+    auto shape = [&](std::string_view title, const char* id, float max_width = 450.0f,
+                     std::optional<gui::Vec2> fixed = std::nullopt) {
+        return ModalWindowShape{std::string(title), id, max_width, fixed};
     };
     return std::visit(
         Overloaded{
             [&](const GenerateToneModal&) {
-                return spec(texts::kGenerateToneTitle(l), "generate_tone");
+                return shape(texts::kGenerateToneTitle(l), "generate_tone");
             },
             [&](const GenerateChirpModal&) {
-                return spec(texts::kGenerateChirpTitle(l), "generate_chirp");
+                return shape(texts::kGenerateChirpTitle(l), "generate_chirp");
             },
             [&](const GenerateNoiseModal&) {
-                return spec(texts::kGenerateNoiseTitle(l), "generate_noise");
+                return shape(texts::kGenerateNoiseTitle(l), "generate_noise");
             },
-            [&](const AmplifyModal&) { return spec(texts::kAmplifyTitle(l), "amplify"); },
+            [&](const AmplifyModal&) { return shape(texts::kAmplifyTitle(l), "amplify"); },
             [&](const PeakNormalizeModal&) {
-                return spec(texts::kPeakNormalizeTitle(l), "peak_normalize");
+                return shape(texts::kPeakNormalizeTitle(l), "peak_normalize");
             },
             [&](const LoudnessNormalizeModal&) {
-                return spec(texts::kLoudnessNormalizeTitle(l), "loudness_normalize");
+                return shape(texts::kLoudnessNormalizeTitle(l), "loudness_normalize");
             },
             [&](const TruncateSilenceModal&) {
-                return spec(texts::kTruncateSilenceTitle(l), "truncate_silence");
+                return shape(texts::kTruncateSilenceTitle(l), "truncate_silence");
             },
             [&](const AudioDevicesModal&) {
-                return spec(texts::kAudioDevicesTitle.format(l, engine::kAudioSystemName),
-                            "audio_devices", 540.0f);
+                return shape(texts::kAudioDevicesTitle.format(l, engine::kAudioSystemName),
+                             "audio_devices", 540.0f);
             },
-            [&](const EditMarkerModal&) { return spec(texts::kEditMarkerTitle(l), "edit_marker"); },
+            [&](const EditMarkerModal&) {
+                return shape(texts::kEditMarkerTitle(l), "edit_marker");
+            },
             [&](const ExportByMarkersModal&) {
-                return spec(texts::kExportByMarkersTitle(l), "export_by_markers");
+                return shape(texts::kExportByMarkersTitle(l), "export_by_markers");
             },
-            [&](const TimePitchModal&) { return spec(texts::kTimePitchTitle(l), "time_pitch"); },
+            [&](const TimePitchModal&) { return shape(texts::kTimePitchTitle(l), "time_pitch"); },
             [&](const AudioUnitsModal&) {
-                return spec(texts::kAudioUnitsTitle.format(l, native::kPluginFormatName),
-                            "audio_units", 580.0f, gui::Vec2{580.0f, 500.0f});
+                return shape(texts::kAudioUnitsTitle.format(l, native::kPluginFormatName),
+                             "audio_units", 580.0f, gui::Vec2{580.0f, 500.0f});
             },
             [&](const ShortcutSheetModal&) {
-                return spec(texts::kShortcutSheetTitle(l), "shortcut_sheet", 720.0f,
-                            gui::Vec2{720.0f, 560.0f});
+                return shape(texts::kShortcutSheetTitle(l), "shortcut_sheet", 720.0f,
+                             gui::Vec2{720.0f, 560.0f});
             },
-            [&](const QuickSetupModal&) { return spec(texts::kQuickSetupTitle(l), "quick_setup"); },
+            [&](const QuickSetupModal&) {
+                return shape(texts::kQuickSetupTitle(l), "quick_setup");
+            },
             [&](const SoftwareUpdateModal&) {
-                return spec(texts::kSoftwareUpdateTitle(l), "software_update");
+                return shape(texts::kSoftwareUpdateTitle(l), "software_update");
             },
-            [&](const SaveChangesModal&) { return spec("Quillet", "save_changes", 520.0f); },
+            [&](const SaveChangesModal&) { return shape("Quillet", "save_changes", 520.0f); },
         },
         modal);
 }

@@ -63,12 +63,12 @@ bool knob_columns(gui::Ui& ui, const ThemePalette& palette, std::span<const Knob
         return false;
     float height = 0.0f;
     for (const KnobSlot& k : knobs)
-        height = std::max(height, k.spec->diameter + 26.0f);
+        height = std::max(height, k.shape->diameter + 26.0f);
     const gui::Rect area = ui.allocate_rect({ui.available_size().x, height});
     const float column = area.width() / static_cast<float>(knobs.size());
     bool any = false;
     for (std::size_t i = 0; i < knobs.size(); ++i) {
-        const KnobSpec& s = *knobs[i].spec;
+        const KnobShape& s = *knobs[i].shape;
         float& value = *knobs[i].value;
         const float left = area.min.x + column * static_cast<float>(i);
         const gui::Rect cell{{left, area.min.y}, {left + column, area.max.y}};
@@ -102,8 +102,8 @@ bool noise_reduction_knobs(gui::Ui& ui, const ThemePalette& palette,
         dragged.reset();
     float smoothing = dragged ? *dragged : static_cast<float>(config.freq_smoothing_bins);
     const std::array<KnobSlot, 3> slots{{
-        {&fx_knobs::kNoiseReduction[0].spec, &config.reduction_db},
-        {&fx_knobs::kNoiseReduction[1].spec, &config.sensitivity},
+        {&fx_knobs::kNoiseReduction[0].shape, &config.reduction_db},
+        {&fx_knobs::kNoiseReduction[1].shape, &config.sensitivity},
         {&fx_knobs::kSmoothing, &smoothing},
     }};
     const float before = smoothing;

@@ -86,13 +86,13 @@ struct ModalEnv {
 
 // The window of a dialog kind: its title in the language, and either the widest
 // it may grow to fit its content or a fixed size.
-struct ModalWindowSpec {
+struct ModalWindowShape {
     std::string title;
     std::string id;
     float max_width = 450.0f;
     std::optional<gui::Vec2> fixed_size;
 };
-ModalWindowSpec modal_window_spec(const PendingModal& modal, Language language);
+ModalWindowShape modal_window_shape(const PendingModal& modal, Language language);
 
 // The dialog bodies.
 void draw_modal(ModalEnv& env, gui::Ui& ui);

@@ -41,7 +41,7 @@ enum class KnobReadout : std::uint8_t {
 // Accent class A takes the section's accent colour, M the muted one.
 enum class KnobAccent : std::uint8_t { A, M };
 
-struct KnobSpec {
+struct KnobShape {
     std::string_view label;
     float min = 0.0f;
     float max = 1.0f;
@@ -56,7 +56,7 @@ struct KnobSpec {
 template <class R>
 struct KnobRow {
     float R::*field;
-    KnobSpec spec;
+    KnobShape shape;
 };
 
 // The groups, in the order of their columns.
@@ -111,7 +111,7 @@ inline constexpr std::array<KnobRow<NoiseReductionConfig>, 2> kNoiseReduction{{
      {"REDUCE", 0, 48, 12, L::Linear, 30, O::ReductionDb, K::A}},
     {&NoiseReductionConfig::sensitivity, {"SENS", 0.5f, 6, 2, L::Linear, 30, O::Times, K::A}},
 }};
-inline constexpr KnobSpec kSmoothing{"SMOOTH", 0, 6, 2, L::Linear, 30, O::Bins, K::M};
+inline constexpr KnobShape kSmoothing{"SMOOTH", 0, 6, 2, L::Linear, 30, O::Bins, K::M};
 inline constexpr std::array<KnobRow<DelayConfig>, 4> kDelay{{
     {&DelayConfig::delay_ms, {"TIME", 10, 1500, 320, L::Logarithmic, 28, O::Ms0, K::A}},
     {&DelayConfig::feedback, {"FDBK", 0, 0.88f, 0.35f, L::Linear, 28, O::Percent, K::A}},
@@ -164,9 +164,9 @@ std::uint64_t smoothing_bins(float value);
 
 // ---- drawing ----
 
-// One knob of a group: its spec and the value it turns.
+// One knob of a group: its shape and the value it turns.
 struct KnobSlot {
-    const KnobSpec* spec;
+    const KnobShape* shape;
     float* value;
 };
 
@@ -180,7 +180,7 @@ bool knob_group(gui::Ui& ui, const ThemePalette& palette, const std::array<KnobR
                 R& record, KnobColours colours, bool& changed) {
     std::array<KnobSlot, N> slots;
     for (std::size_t i = 0; i < N; ++i)
-        slots[i] = {&rows[i].spec, &(record.*(rows[i].field))};
+        slots[i] = {&rows[i].shape, &(record.*(rows[i].field))};
     return knob_columns(ui, palette, slots, colours, changed);
 }
 
