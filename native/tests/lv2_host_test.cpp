@@ -359,12 +359,15 @@ TEST(native, lv2_ranges_given_as_fractions_of_the_rate_are_scaled_by_it) {
     EXPECT_EQ(quillet_au_get_parameter(lowpass.get(), index), at48k.min_value);
 
     // 20 kHz at 48 kHz, then the unit runs at 8 kHz: the range follows the rate
-    // and the plug-in gets its highest cut-off (3.6 kHz), so a 1 kHz tone passes.
+    // and the plug-in gets its highest cut-off, 3.6 kHz, so a 1 kHz tone passes
+    // and one at 3.9 kHz is cut. (Handed 20 kHz, past Nyquist, the filter's
+    // coefficients degenerate into a pass-through of everything.)
     EXPECT_EQ(quillet_au_set_parameter(lowpass.get(), index, 20000.0f), 0);
     ASSERT_EQ(quillet_au_set_sample_rate(lowpass.get(), 8000.0), 0);
     range_at(8000.0);
     EXPECT_EQ(quillet_au_get_parameter(lowpass.get(), index), 20000.0f);
     EXPECT_NEAR(passed_db(lowpass.get(), 1000.0, 8000.0), 0.0, 1.0);
+    EXPECT_LT(passed_db(lowpass.get(), 3900.0, 8000.0), -10.0);
 }
 
 TEST(native, lv2_rate_change_keeps_state_and_a_failed_one_recovers) {
