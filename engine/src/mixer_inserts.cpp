@@ -44,7 +44,7 @@ void MixerState::refresh_inserts(const std::vector<settings::AuPluginSlot>& slot
 }
 
 void MixerState::run_inserts(const LiveInserts& inserts, std::span<float> left,
-                             std::span<float> right, std::uint32_t rate) noexcept {
+                             std::span<float> right, std::uint32_t rate) const noexcept {
     for (const auto& instance : inserts.instances) {
         (void)instance->process(left, right, rate);
         // The host has already muted the block; the interface says which
