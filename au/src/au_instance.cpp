@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "quillet/au/au_state_codec.hpp"
 #include "quillet/base/log.hpp"
 #include "quillet/base/utf8.hpp"
+#include "quillet/native/au_state_document.hpp"
 
 namespace quillet::au {
 namespace {
@@ -48,29 +51,39 @@ std::uint32_t at_least_min_rate(std::uint32_t rate) {
 tl::expected<std::unique_ptr<AuInstance>, AuError> AuInstance::create(
     const settings::AuPluginSlot& slot, std::uint32_t sample_rate) {
     const std::uint32_t rate = at_least_min_rate(sample_rate);
+    std::optional<std::vector<std::uint8_t>> state;
+    if (slot.state_plist_b64)
+        state = decode_state_b64(*slot.state_plist_b64);
+    // A saved state names its plug-in by URI, which is looked up first: the
+    // codes are derived from the maker's name too, which a new version of a
+    // plug-in package may spell differently. The slot keeps its codes.
+    std::string plugin_uri;
+    if (state && !state->empty()) {
+        if (const auto document = native::decode_au_state_document(*state))
+            plugin_uri = document->plugin_uri;
+    }
     char error[kErrorBufferSize] = {};
     QuilletAuCreateFailure failure = QUILLET_AU_CREATE_OK;
-    QuilletAuInstance* handle = quillet_au_create_reporting(
-        slot.component_type, slot.component_subtype, slot.component_manufacturer,
-        kAuMaxFramesPerRender, error, sizeof error, static_cast<double>(rate), &failure);
+    QuilletAuInstance* handle = quillet_au_create_for_plugin(
+        plugin_uri.c_str(), slot.component_type, slot.component_subtype,
+        slot.component_manufacturer, kAuMaxFramesPerRender, error, sizeof error,
+        static_cast<double>(rate), &failure);
     if (handle == nullptr) {
         return tl::make_unexpected(
             AuError::create_failed(lossy_utf8(error, sizeof error), load_failure_of(failure)));
     }
     std::unique_ptr<AuInstance> instance(new AuInstance());
     instance->handle = handle;
+    instance->slot_id_ = slot.id;
     instance->type_ = slot.component_type;
     instance->subtype_ = slot.component_subtype;
     instance->manufacturer_ = slot.component_manufacturer;
     quillet_au_list_presets(handle, on_listed_preset, &instance->presets);
     instance->latency_secs.store(quillet_au_latency_secs(handle));
-    if (slot.state_plist_b64) {
-        const auto bytes = decode_state_b64(*slot.state_plist_b64);
-        if (bytes && !bytes->empty()) {
-            std::lock_guard lock(instance->lock);
-            // Refused state is ignored: the plug-in keeps its defaults.
-            (void)quillet_au_set_state(handle, bytes->data(), bytes->size());
-        }
+    if (state && !state->empty()) {
+        std::lock_guard lock(instance->lock);
+        // Refused state is ignored: the plug-in keeps its defaults.
+        (void)quillet_au_set_state(handle, state->data(), state->size());
     }
     instance->applied_revision = slot.state_revision;
     instance->sample_rate = rate;

@@ -37,6 +37,12 @@ std::int32_t AuInstance::process(std::span<float> left, std::span<float> right,
         status = quillet_au_process(handle, left.data() + done, right.data() + done, chunk);
         done += chunk;
     }
+    if (quillet_au_take_output_fault(handle) != 0) {
+        if (!output_faulty_.exchange(true, std::memory_order_relaxed))
+            output_fault_unreported_.store(true, std::memory_order_release);
+    } else if (output_faulty_.load(std::memory_order_relaxed)) {
+        output_faulty_.store(false, std::memory_order_relaxed);
+    }
     if (status != 0) {
         last_failure_status_.store(status, std::memory_order_relaxed);
         if (!failing_.exchange(true, std::memory_order_relaxed)) {
@@ -46,6 +52,14 @@ std::int32_t AuInstance::process(std::span<float> left, std::span<float> right,
         failing_.store(false, std::memory_order_relaxed);
     }
     return status;
+}
+
+}  // namespace quillet::au
+
+namespace quillet::au {
+
+bool AuInstance::take_output_fault_report() noexcept {
+    return output_fault_unreported_.exchange(false, std::memory_order_acq_rel);
 }
 
 }  // namespace quillet::au

@@ -105,6 +105,33 @@ TEST(au, instance_applies_the_slots_saved_state_at_creation) {
     }
 }
 
+// A saved slot keeps the codes it was saved with; when the plug-in's package
+// later spells its maker differently, the listed codes differ, but the saved
+// state still names the plug-in's URI, and that finds it.
+TEST(au, instance_of_a_saved_slot_is_found_by_the_uri_its_state_names) {
+    auto slot = slot_for(kAmp, 11);
+    auto first = make(slot);
+    ASSERT_TRUE(first);
+    set_parameter(first->handle, "gain", -6.0206f);
+    const auto text = capture_state_b64(first->handle);
+    ASSERT_TRUE(text);
+
+    settings::AuPluginSlot saved = slot;
+    saved.component_manufacturer ^= 0x01010101;  // the codes of an older maker name
+    {
+        auto created = AuInstance::create(saved, 48000);
+        ASSERT_FALSE(created) << "without a state only the codes can find it";
+        EXPECT_EQ(created.error().reason(), AuLoadFailure::NotInstalled);
+    }
+    saved.state_plist_b64 = *text;
+    auto found = make(saved);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->matches(saved));
+    std::vector<float> l(256, 0.4f), r(256, 0.4f);
+    ASSERT_EQ(found->process(l, r, 48000), 0);
+    EXPECT_NEAR(l[100], 0.2f, 1e-4f);  // the saved gain came along
+}
+
 TEST(au, instance_sync_state_applies_a_new_revision_once) {
     auto slot = slot_for(kAmp, 6);
     auto amp = make(slot);

@@ -190,16 +190,18 @@ TEST(ClipEdits, DeleteRangeAcrossAClip) {
         EXPECT_EQ(left.timeline_start, 500u);
         EXPECT_EQ(left.length, 500u);
         EXPECT_EQ(left.source_offset, 100u);
-        EXPECT_EQ(left.fade_in_frames, 2000u);
-        EXPECT_EQ(left.fade_out_frames, 500u);
+        // Each piece keeps the fade of the edge it still has, no longer than
+        // itself, and none at the cut.
+        EXPECT_EQ(left.fade_in_frames, 500u);
+        EXPECT_EQ(left.fade_out_frames, 0u);
         EXPECT_TRUE(left.muted);
         EXPECT_NE(right.id, id);
         EXPECT_GT(right.id, id);
         EXPECT_EQ(right.timeline_start, ripple ? 1000u : 2000u);
         EXPECT_EQ(right.length, 1000u);
         EXPECT_EQ(right.source_offset, 1600u);
-        EXPECT_EQ(right.fade_in_frames, 1000u);
-        EXPECT_EQ(right.fade_out_frames, 2000u);
+        EXPECT_EQ(right.fade_in_frames, 0u);
+        EXPECT_EQ(right.fade_out_frames, 1000u);
         EXPECT_EQ(right.gain_db, -2.0f);
         EXPECT_TRUE(right.muted);
         EXPECT_EQ(clip_at(p, 0, 2).timeline_start, ripple ? 4000u : 5000u);
@@ -300,11 +302,11 @@ TEST(ClipEdits, SplitAt) {
     const Clip& left = clip_at(p, 0, 0);
     const Clip& right = clip_at(p, 0, 1);
     EXPECT_EQ(left.id, a.id);
-    EXPECT_EQ(left.fade_in_frames, 600u);
-    EXPECT_EQ(left.fade_out_frames, 400u);
+    EXPECT_EQ(left.fade_in_frames, 400u);
+    EXPECT_EQ(left.fade_out_frames, 0u);
     EXPECT_EQ(right.source_offset, 410u);
-    EXPECT_EQ(right.fade_in_frames, 600u);
-    EXPECT_EQ(right.fade_out_frames, 700u);
+    EXPECT_EQ(right.fade_in_frames, 0u);
+    EXPECT_EQ(right.fade_out_frames, 600u);
     EXPECT_GT(right.id, a.id);
     EXPECT_GT(clip_at(p, 1, 1).id, right.id);  // ids drawn in track order
 

@@ -27,12 +27,14 @@ TEST(Clipboard, CopyTakesThePiecesUnderTheSelection) {
     EXPECT_EQ(board->length, 1150u);
     ASSERT_EQ(board->entries.size(), 3u);
     const ClipboardEntry& piece = board->entries[0];
-    // Cut in the middle: the piece starts at the first copied frame, without fades.
+    // Cut in the middle: the piece starts at the first copied frame, without a
+    // fade at the cut, and keeps the fade-out of the clip's end it still has.
     EXPECT_EQ(piece.track_offset, 0u);
     EXPECT_EQ(piece.clip.timeline_start, 0u);
     EXPECT_EQ(piece.clip.source_offset, 700u);
     EXPECT_EQ(piece.clip.length, 600u);
-    EXPECT_EQ(piece.clip.fade_in_frames + piece.clip.fade_out_frames, 0u);
+    EXPECT_EQ(piece.clip.fade_in_frames, 0u);
+    EXPECT_EQ(piece.clip.fade_out_frames, 100u);
     EXPECT_EQ(piece.clip.gain_db, -4.0f);
     EXPECT_TRUE(piece.clip.muted);
     EXPECT_EQ(piece.clip.asset, a.asset);

@@ -180,11 +180,12 @@ TEST(OfflineEffect, ClipRebuildAroundTheRange) {
     ASSERT_TRUE(apply_offline_effect(p, {Effect::Invert{}}));
     const Track& one = *p.tracks.find(t1);
     ASSERT_EQ(one.clips.size(), 3u);
-    // Head: same id, cut at the range start, fade-out limited to its length.
+    // Head: same id, cut at the range start, its fade-in kept and no fade at
+    // the cut (the new clip carries on from there).
     EXPECT_EQ(one.clips[0].id, across_id);
     EXPECT_EQ(one.clips[0].timeline_start, 100u);
     EXPECT_EQ(one.clips[0].length, 100u);
-    EXPECT_EQ(one.clips[0].fade_out_frames, 100u);
+    EXPECT_EQ(one.clips[0].fade_out_frames, 0u);
     EXPECT_EQ(one.clips[0].fade_in_frames, 50u);
     // The new clip: the range, gain 0 dB, no fades, "{track} (FX)".
     EXPECT_EQ(one.clips[1].timeline_start, 200u);
@@ -198,6 +199,7 @@ TEST(OfflineEffect, ClipRebuildAroundTheRange) {
     EXPECT_EQ(one.clips[2].source_offset, 500u);
     EXPECT_EQ(one.clips[2].length, 300u);
     EXPECT_EQ(one.clips[2].fade_out_frames, 300u);
+    EXPECT_EQ(one.clips[2].fade_in_frames, 0u);
 
     const Track& two = *p.tracks.find(t2);
     ASSERT_EQ(two.clips.size(), 2u);

@@ -2,10 +2,12 @@
 // from the system's packages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "quillet/au/au_instance.hpp"
 #include "quillet/au/au_state_codec.hpp"
+#include "quillet/core/offline_mix.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/native/au_host.hpp"
 #include "quillet/testing/lv2_plugins.hpp"
@@ -70,6 +72,28 @@ void fill_history(Project& p) {
     ASSERT_TRUE(p.undo());
 }
 
+// The offline mix of [0, end), as an export renders it: one channel after the
+// other.
+std::vector<float> mix_of(const Project& p, std::uint64_t end) {
+    MixRenderContext context(p, end);
+    MixRenderCursor cursor(context, 0);
+    std::vector<float> left(end), right(end);
+    for (std::uint64_t done = 0; done < end;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(4096, end - done));
+        cursor.next_block(std::span(left).subspan(done, n), std::span(right).subspan(done, n));
+        done += n;
+    }
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+float largest_difference(const std::vector<float>& a, const std::vector<float>& b) {
+    float d = 0.0f;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        d = std::max(d, std::fabs(a[i] - b[i]));
+    return d;
+}
+
 }  // namespace
 
 TEST(PluginRender, AmplifierChainBecomesOneNewClip) {
@@ -98,8 +122,13 @@ TEST(PluginRender, AmplifierChainBecomesOneNewClip) {
     EXPECT_TRUE(p.dirty);
     EXPECT_EQ(p.selection, (Selection{scene.other, scene.a, scene.b}));
 
+    // The two rendered amplifiers are bypassed; the disabled one and the one
+    // that could not be made stay as they were.
     const Track& voice = p.tracks[0];
-    EXPECT_EQ(voice.fx.au_plugins, chain);
+    auto bypassed = chain;
+    bypassed[0].enabled = false;
+    bypassed[3].enabled = false;
+    EXPECT_EQ(voice.fx.au_plugins, bypassed);
     ASSERT_EQ(voice.clips.size(), 4u);
     EXPECT_EQ(voice.clips[0].id, tone_clip.id);
     EXPECT_EQ(voice.clips[0].length, scene.a);
@@ -196,4 +225,41 @@ TEST(PluginRender, FailuresLeaveProjectAndHistoryAlone) {
         ASSERT_FALSE(rendered);
         EXPECT_EQ(rendered.error().kind(), CoreErrorKind::NoFrames);
     }
+}
+
+// Printing the chain must not change what the track sounds like: the new clip
+// carries the effect and the rendered inserts are bypassed, or playback would
+// filter the audio a second time. One Undo brings back the clips and the chain.
+TEST(PluginRender, TheTrackSoundsAsBeforeAndOneUndoBringsBothBack) {
+    using quillet::testing::kButterworthLowpass;
+    Project p(48000);
+    // 440 Hz under the low-pass's cut-off and 15 kHz above it.
+    std::vector<float> tone = sine(96000, 440, 48000, 0.4);
+    const std::vector<float> high = sine(96000, 15000, 48000, 0.4);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] += high[i];
+    const std::uint64_t track = add_named_track(p, "Voice", {clip_of(stereo_asset(tone), 0)});
+    AuPluginSlot lowpass = quillet::testing::installed_slot<AuPluginSlot>(kButterworthLowpass, 7);
+    ASSERT_NE(lowpass.component_subtype, 0u) << "swh-lv2's Butterworth low-pass is not installed";
+    p.tracks.edit(0).fx.au_plugins = {lowpass};
+    const std::uint64_t end = 96000;
+    const std::vector<float> dry = [&] {
+        Project plain = p;
+        plain.tracks.edit(0).fx.au_plugins.clear();
+        return mix_of(plain, end);
+    }();
+    const std::vector<float> heard = mix_of(p, end);
+    // The plug-in is audible: it takes away the 15 kHz part.
+    ASSERT_GT(largest_difference(heard, dry), 0.2f);
+    const DeepState before(p);
+
+    auto rendered = p.render_audio_units(track);
+    ASSERT_TRUE(rendered) << rendered.error().display();
+    EXPECT_FALSE(p.tracks[0].fx.au_plugins[0].enabled);
+    EXPECT_LT(largest_difference(mix_of(p, end), heard), 1e-5f);
+
+    ASSERT_TRUE(p.undo());
+    EXPECT_EQ(DeepState(p), before);
+    EXPECT_TRUE(p.tracks[0].fx.au_plugins[0].enabled);
+    EXPECT_LT(largest_difference(mix_of(p, end), heard), 1e-5f);
 }

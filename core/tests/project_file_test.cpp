@@ -102,8 +102,8 @@ struct RichProject {
         a.show_automation = true;
         a.clips.push_back(clip(101, "c1", stereo, 0, 5, 1000, -3.0f, 10, 20, true));
         a.clips.push_back(clip(102, "c2", mono, 100, 0, 30'001, 0.0f, 0, 0, false));
-        a.clips.push_back(clip(103, "past the end", stereo, 200, 69'990, 1u << 20, 1.0f,
-                               std::numeric_limits<std::uint64_t>::max(), 0, false));
+        a.clips.push_back(
+            clip(103, "past the end", stereo, 200, 69'990, 1u << 20, 1.0f, 1u << 20, 0, false));
 
         Track b = Track::create("B", 1);
         b.id = 12;
@@ -706,7 +706,9 @@ TEST(ProjectFile, LoadedValuesAreNormalised) {
     m.assets.push_back({7, "replaces the first", 48000, 1, 1, 4});
     m.tracks[0].height = 20.0f;
     m.tracks[0].pan = 3.0f;
-    m.tracks[0].clips.insert(m.tracks[0].clips.begin(), {3, "later", 9, 50, 0, 4, 0, 0, 0, false});
+    // Fades longer than their clip (as cuts once left them) are cut to it.
+    m.tracks[0].clips.insert(m.tracks[0].clips.begin(), {3, "later", 9, 50, 0, 4, 0, 10, 3, false});
+    m.tracks[0].clips[1].fade_out_frames = std::numeric_limits<std::uint64_t>::max();
     m.tracks[0].volume_automation = {{9, 1.0f}, {3, 2.0f}, {3, 3.0f}};
     SavedTrack tall = m.tracks[0];
     tall.id = std::uint64_t{1} << 40;
@@ -735,6 +737,10 @@ TEST(ProjectFile, LoadedValuesAreNormalised) {
     EXPECT_EQ(t.clips[1].asset->channels(), 1u);
     EXPECT_EQ(t.clips[1].asset->frames(), 4u);
     EXPECT_EQ(t.clips[1].asset->sample_rate(), 8000u);
+    EXPECT_EQ(t.clips[1].fade_in_frames, 4u);
+    EXPECT_EQ(t.clips[1].fade_out_frames, 3u);
+    EXPECT_EQ(t.clips[0].fade_in_frames, 0u);
+    EXPECT_EQ(t.clips[0].fade_out_frames, 2u);
     EXPECT_EQ(t.volume_automation, (std::vector<AutomationPoint>{{3, 2.0f}, {3, 3.0f}, {9, 1.0f}}));
     EXPECT_EQ(p.markers[0].name, "a");
     EXPECT_EQ(p.markers[1].name, "b");

@@ -4,6 +4,8 @@
 // holds up a pass. The lookup never waits either: while another thread holds
 // the registry's map, a chain keeps the instances it ran in the previous block.
 // A slot without a live instance passes its audio through and adds no latency.
+// A plug-in whose output turns non-finite is muted by the host and reported to
+// the interface through EngineShared, never from here.
 #include "mixer_state.hpp"
 #include "quillet/au/au_registry.hpp"
 
@@ -42,9 +44,14 @@ void MixerState::refresh_inserts(const std::vector<settings::AuPluginSlot>& slot
 }
 
 void MixerState::run_inserts(const LiveInserts& inserts, std::span<float> left,
-                             std::span<float> right, std::uint32_t rate) noexcept {
-    for (const auto& instance : inserts.instances)
+                             std::span<float> right, std::uint32_t rate) const noexcept {
+    for (const auto& instance : inserts.instances) {
         (void)instance->process(left, right, rate);
+        // The host has already muted the block; the interface says which
+        // plug-in, once for each run of such blocks.
+        if (instance->take_output_fault_report() && shared_)
+            shared_->plugin_output_fault_slot.store(instance->slot_id(), std::memory_order_release);
+    }
 }
 
 void MixerState::reset_live_inserts() noexcept {

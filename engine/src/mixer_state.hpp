@@ -131,8 +131,10 @@ class MixerState {
     // latency in frames at `rate`; a busy registry leaves them as they were.
     void refresh_inserts(const std::vector<settings::AuPluginSlot>& slots, LiveInserts& inserts,
                          std::uint32_t rate);
-    static void run_inserts(const LiveInserts& inserts, std::span<float> left,
-                            std::span<float> right, std::uint32_t rate) noexcept;
+    // Runs the instances in order; a slot whose output went bad is named in
+    // EngineShared (the host has muted its block).
+    void run_inserts(const LiveInserts& inserts, std::span<float> left, std::span<float> right,
+                     std::uint32_t rate) const noexcept;
     bool wait_for_wake(std::chrono::milliseconds timeout);
 
     // Start-up record.

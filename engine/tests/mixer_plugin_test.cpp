@@ -206,3 +206,44 @@ TEST(MixerPlugins, AnInstanceRunsOnOneThreadAtATime) {
     unsetenv("QUILLET_PROBE_RUN_US");
     dlclose(bundle);
 }
+
+// A plug-in whose output stops being a number is muted by the host; the mixer
+// names its slot to the interface once for each time that happens, not once per
+// block.
+TEST(MixerPlugins, APluginsNonFiniteOutputIsNamedOncePerRun) {
+    const settings::AuPluginSlot probe = slot_for(quillet::testing::kProbe);
+    ASSERT_NE(probe.component_type, 0u) << "the test plug-in bundle is not on LV2_PATH";
+    auto registry = au::AuRegistry::create();
+    core::Project p;
+    add_track(p, {make_clip(make_asset(kRate, kRate, [](std::uint64_t, int) { return 0.25f; }), 0,
+                            kRate)});
+    p.tracks.edit(0).fx.au_plugins.push_back(probe);
+    p.mark_changed();
+    registry->preload({probe}, kRate);
+    registry->wait_until_idle();
+    const auto instance = registry->get(probe.id);
+    ASSERT_TRUE(instance);
+    const auto set_nan = [&](float on) {
+        quillet::testing::set_parameter(instance->handle, "nan", on);
+    };
+
+    MixerHarness h(p, kRate, 0, registry);
+    set_nan(1.0f);
+    h.play(0);
+    std::vector<float> l, r;
+    split(h.take(4096), l, r);
+    EXPECT_EQ(*std::max_element(l.begin(), l.end()), 0.0f);
+    EXPECT_EQ(*std::min_element(l.begin(), l.end()), 0.0f);
+    EXPECT_EQ(h.shared->plugin_output_fault_slot.exchange(0), probe.id);
+    h.take(4096);
+    EXPECT_EQ(h.shared->plugin_output_fault_slot.load(), 0u) << "reported again while still bad";
+
+    // Frames already queued were rendered before each change: take well past
+    // them (the mixer keeps about 85 ms ahead).
+    set_nan(0.0f);
+    split(h.take(12000), l, r);
+    EXPECT_GT(std::fabs(l.back()), 0.01f);
+    set_nan(1.0f);
+    h.take(12000);
+    EXPECT_EQ(h.shared->plugin_output_fault_slot.load(), probe.id) << "a new run is news";
+}

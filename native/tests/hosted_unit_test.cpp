@@ -1,5 +1,5 @@
 // What every hosted unit does whatever its format: chunking, dry pass-through
-// after a failed render, mono down-mix, clearing of non-finite output.
+// after a failed render, mono down-mix, muting of non-finite output.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,23 +80,42 @@ TEST(native, hosted_unit_mono_unit_gets_the_average_and_feeds_both_sides) {
     }
 }
 
-TEST(native, hosted_unit_non_finite_output_becomes_zero) {
-    TestUnitScript script;
-    script.spew_nan = true;
-    Handle unit(create_test_unit(script, 256));
-    std::vector<float> l(10, 0.5f), r(10, 0.5f);
-    ASSERT_EQ(quillet_au_process(unit.get(), l.data(), r.data(), 10), 0);
-    for (std::size_t i = 0; i < l.size(); ++i) {
-        EXPECT_EQ(l[i], i % 2 ? 0.0f : 1.0f);
-        EXPECT_EQ(r[i], i % 2 ? 0.0f : 1.0f);
+// A plug-in whose output is not a number has blown up: the finite samples
+// between its NaNs are no better (an unstable filter's are huge), so the whole
+// block is silenced, over every chunk, and the fault is reported once.
+TEST(native, hosted_unit_non_finite_output_mutes_the_block) {
+    struct Case {
+        const char* what;
+        bool spew_nan;
+        float gain;
+    };
+    const Case cases[] = {
+        {"NaN in every other sample", true, 2.0f},
+        {"infinities", false, INFINITY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestUnitScript script;
+        script.spew_nan = c.spew_nan;
+        script.gain = c.gain;
+        Handle unit(create_test_unit(script, 256));
+        std::vector<float> l(600, 0.5f), r(600, 0.25f);
+        ASSERT_EQ(quillet_au_process(unit.get(), l.data(), r.data(), 600), 0);
+        EXPECT_EQ(script.render_sizes, (std::vector<std::uint32_t>{256, 256, 88}));
+        EXPECT_EQ(l, std::vector<float>(600, 0.0f));
+        EXPECT_EQ(r, std::vector<float>(600, 0.0f));
+        EXPECT_EQ(quillet_au_take_output_fault(unit.get()), 1);
+        EXPECT_EQ(quillet_au_take_output_fault(unit.get()), 0);
+
+        // Sound again: the block passes and nothing is reported.
+        script.spew_nan = false;
+        script.gain = 2.0f;
+        std::fill(l.begin(), l.end(), 0.5f);
+        ASSERT_EQ(quillet_au_process(unit.get(), l.data(), r.data(), 600), 0);
+        EXPECT_EQ(l, std::vector<float>(600, 1.0f));
+        EXPECT_EQ(quillet_au_take_output_fault(unit.get()), 0);
     }
-    // Infinities too.
-    script.spew_nan = false;
-    script.gain = INFINITY;
-    std::fill(l.begin(), l.end(), 1.0f);
-    std::fill(r.begin(), r.end(), 1.0f);
-    ASSERT_EQ(quillet_au_process(unit.get(), l.data(), r.data(), 10), 0);
-    EXPECT_EQ(l, std::vector<float>(10, 0.0f));
+    EXPECT_EQ(quillet_au_take_output_fault(nullptr), 0);
 }
 
 TEST(native, hosted_unit_state_and_presets_pass_through_the_interface) {

@@ -12,6 +12,7 @@
 namespace quillet::native::testing {
 
 using quillet::testing::kAmpUri;
+using quillet::testing::kButterworthLowpassUri;
 using quillet::testing::kDelayUri;
 using quillet::testing::kDetuneUri;
 using quillet::testing::kLimiterUri;

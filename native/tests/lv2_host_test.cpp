@@ -308,6 +308,66 @@ TEST(native, lv2_nan_output_becomes_silence) {
         ASSERT_EQ(l[i], 0.0f) << i;
         ASSERT_EQ(r[i], 0.0f) << i;
     }
+    EXPECT_EQ(quillet_au_take_output_fault(probe.get()), 1);
+}
+
+// The level in dB of a sine of `hz` at amplitude 0.5 after the unit, measured
+// once the filter has settled.
+double passed_db(QuilletAuInstance* h, double hz, double rate) {
+    const std::size_t n = static_cast<std::size_t>(rate / 5);
+    auto l = quillet::testing::sine(n, hz, rate, 0.5);
+    auto r = l;
+    EXPECT_EQ(quillet_au_process(h, l.data(), r.data(), static_cast<std::uint32_t>(n)), 0);
+    EXPECT_EQ(quillet_au_take_output_fault(h), 0);
+    double energy = 0.0;
+    for (std::size_t i = n / 2; i < n; ++i)
+        energy += static_cast<double>(l[i]) * l[i];
+    const double rms = std::sqrt(energy / static_cast<double>(n - n / 2));
+    return 20.0 * std::log10(std::max(rms, 1e-12) / (0.5 / std::sqrt(2.0)));
+}
+
+// swh's Butterworth low-pass gives its cut-off's range and default as fractions
+// of the sample rate (0.0001, 0.45 and 0.112575): the parameter is in Hz, from
+// 4.8 Hz to 21.6 kHz with a default of about 5.4 kHz at 48 kHz. A value never
+// reaches the plug-in outside that range: a negative cut-off blows the filter
+// up, and after a rate change a cut-off past the new Nyquist would too.
+TEST(native, lv2_ranges_given_as_fractions_of_the_rate_are_scaled_by_it) {
+    std::string error;
+    Handle lowpass = create_by_uri(kButterworthLowpassUri, 48000.0, 2048, &error);
+    ASSERT_TRUE(lowpass) << error;
+    const int cutoff = parameter_index(lowpass.get(), "cutoff");
+    ASSERT_GE(cutoff, 0);
+    const auto index = static_cast<std::uint32_t>(cutoff);
+    const auto range_at = [&](double rate) {
+        QuilletAuParameterInfo info{};
+        EXPECT_EQ(quillet_au_parameter_info(lowpass.get(), index, &info), 0);
+        EXPECT_NEAR(info.min_value, 0.0001 * rate, 1e-3) << rate;
+        EXPECT_NEAR(info.max_value, 0.45 * rate, 1e-2) << rate;
+        EXPECT_NEAR(info.default_value, 0.112575 * rate, 1e-2) << rate;
+        EXPECT_EQ(info.flags & QUILLET_AU_PARAMETER_LOGARITHMIC, QUILLET_AU_PARAMETER_LOGARITHMIC);
+        return info;
+    };
+    const QuilletAuParameterInfo at48k = range_at(48000.0);
+    EXPECT_EQ(quillet_au_get_parameter(lowpass.get(), index), at48k.default_value);
+
+    // The default cut-off passes a 440 Hz tone and stops one at 15 kHz.
+    EXPECT_NEAR(passed_db(lowpass.get(), 440.0, 48000.0), 0.0, 1.0);
+    EXPECT_LT(passed_db(lowpass.get(), 15000.0, 48000.0), -20.0);
+
+    // Below the range: held at its lowest cut-off.
+    EXPECT_EQ(quillet_au_set_parameter(lowpass.get(), index, -0.89f), 0);
+    EXPECT_EQ(quillet_au_get_parameter(lowpass.get(), index), at48k.min_value);
+
+    // 20 kHz at 48 kHz, then the unit runs at 8 kHz: the range follows the rate
+    // and the plug-in gets its highest cut-off, 3.6 kHz, so a 1 kHz tone passes
+    // and one at 3.9 kHz is cut. (Handed 20 kHz, past Nyquist, the filter's
+    // coefficients degenerate into a pass-through of everything.)
+    EXPECT_EQ(quillet_au_set_parameter(lowpass.get(), index, 20000.0f), 0);
+    ASSERT_EQ(quillet_au_set_sample_rate(lowpass.get(), 8000.0), 0);
+    range_at(8000.0);
+    EXPECT_EQ(quillet_au_get_parameter(lowpass.get(), index), 20000.0f);
+    EXPECT_NEAR(passed_db(lowpass.get(), 1000.0, 8000.0), 0.0, 1.0);
+    EXPECT_LT(passed_db(lowpass.get(), 3900.0, 8000.0), -10.0);
 }
 
 TEST(native, lv2_rate_change_keeps_state_and_a_failed_one_recovers) {
@@ -379,6 +439,47 @@ TEST(native, lv2_creation_failures_report_the_reason_and_its_kind) {
         quillet_au_create(0x61756678, 0x41414141, 0x41414141, 2048, buffer, sizeof buffer, 48000.0),
         nullptr);
     EXPECT_STREQ(buffer, "LV2 plugin không tồn tại trên máy này.");
+}
+
+// A saved slot's codes are derived from its plug-in's maker and URI, and a
+// plug-in package may spell its maker differently from one version to the
+// next; its URI is what stays. A URI the host knows wins over the codes.
+TEST(native, lv2_a_plugin_is_found_by_its_uri_before_its_codes) {
+    const auto* amp = plugin_by_uri(kAmpUri);
+    ASSERT_NE(amp, nullptr);
+    const std::uint32_t old_maker = lv2::derive_four_char_code("Steve Harris (older spelling)");
+    ASSERT_NE(old_maker, amp->manufacturer);
+    const auto create = [&](const char* uri, std::uint32_t maker, QuilletAuCreateFailure& kind) {
+        return Handle(quillet_au_create_for_plugin(uri, amp->type, amp->subtype, maker, 2048,
+                                                   nullptr, 0, 48000.0, &kind));
+    };
+    const auto uri_of = [](QuilletAuInstance* h) {
+        const auto doc = decode_au_state_document(get_state(h));
+        return doc ? doc->plugin_uri : std::string();
+    };
+    struct Case {
+        const char* what;
+        const char* uri;
+        std::uint32_t maker;
+        bool made;
+    };
+    const Case cases[] = {
+        {"its URI, with codes of an older maker's name", kAmpUri, old_maker, true},
+        {"an unknown URI, with its codes", "urn:quillet:test:gone", amp->manufacturer, true},
+        {"no URI, with its codes", nullptr, amp->manufacturer, true},
+        {"an unknown URI, with codes nobody has", "urn:quillet:test:gone", old_maker, false},
+        {"an empty URI, with codes nobody has", "", old_maker, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuilletAuCreateFailure kind = QUILLET_AU_CREATE_FAILED;
+        Handle h = create(c.uri, c.maker, kind);
+        EXPECT_EQ(h != nullptr, c.made);
+        EXPECT_EQ(kind, c.made ? QUILLET_AU_CREATE_OK : QUILLET_AU_CREATE_NOT_INSTALLED);
+        if (h) {
+            EXPECT_EQ(uri_of(h.get()), kAmpUri);
+        }
+    }
 }
 
 TEST(native, lv2_instantiation_that_hangs_times_out) {

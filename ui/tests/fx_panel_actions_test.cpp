@@ -402,6 +402,8 @@ TEST(FxPanelActions, RenderingThroughPluginsTakesTheLiveState) {
     const std::vector<float> left = clip_channel(clip, 0);
     for (std::size_t i = 1000; i < left.size(); i += 997)
         EXPECT_NEAR(left[i], 2.0f * signal[i], 1e-3f) << i;
+    // The clip carries the gain now: the amplifier is bypassed, not heard twice.
+    EXPECT_FALSE(app.project.tracks[0].fx.au_plugins[0].enabled);
 
     // A track that is gone: the error, flagged.
     carry_out_fx_request(app, FxPanelRequest::render_through_plugins(track + 999),

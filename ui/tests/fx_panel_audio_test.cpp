@@ -174,3 +174,37 @@ TEST_F(FxPanelAudio, APresetUndoneWithTheEngineStopped) {
     registry->wait_until_idle();
     EXPECT_LT(difference(with_preset, output_of(*instance)), 1e-5);
 }
+
+// A live plug-in whose output stops being a number is muted by the host, and
+// the status line names it once, as an error: not again every frame while it
+// stays broken.
+TEST_F(FxPanelAudio, APluginThatGoesBadIsNamedOnceOnTheStatusLine) {
+    App& app = *app_;
+    app.project.add_track_with_asset(tone(app.project.sample_rate, 0.3f), 0);
+    using Slot = settings::AuPluginSlot;
+    Slot probe =
+        quillet::testing::installed_slot<Slot>(quillet::testing::kProbe, core::next_object_id());
+    ASSERT_NE(probe.component_type, 0u) << "the test plug-in bundle is not on LV2_PATH";
+    app.project.tracks.edit(0).fx.au_plugins = {probe};
+    app.project.mark_changed();
+    auto registry = app.audio.au_registry;
+    std::shared_ptr<au::AuInstance> instance;
+    ASSERT_TRUE(frames_until([&] {
+        registry->wait_until_idle();
+        instance = registry->get(probe.id);
+        return instance != nullptr;
+    })) << "the loader made no instance";
+    quillet::testing::set_parameter(instance->handle, "nan", 1.0f);
+
+    const std::string named = "LV2 plugin '" + probe.name +
+                              "' produced invalid audio (not a number); its output is muted.";
+    toggle_playback(app);
+    ASSERT_TRUE(frames_until([&] { return app.status.text == named; }))
+        << "status: " << app.status.text;
+    EXPECT_TRUE(app.status.is_error);
+    set_status_message(app, "something else", false);
+    const std::uint64_t later = playhead_frame(app) + app.project.sample_rate / 4;
+    ASSERT_TRUE(frames_until([&] { return playhead_frame(app) > later; }));
+    EXPECT_EQ(app.status.text, "something else");
+    stop_playback(app);
+}

@@ -69,13 +69,30 @@ TEST(PluginEditor, ControlRules) {
     EXPECT_EQ(editor_value_at(select, 0.6f), 0.0f);
     EXPECT_EQ(editor_value_text(select, 1.0f), "1");
 
-    // Open bounds: a range around the default.
-    EditorParameter open;
-    open.min_value = NAN;
-    open.max_value = NAN;
-    open.default_value = 0.5f;
-    EXPECT_EQ(editor_range(open).min, -0.5f);
-    EXPECT_EQ(editor_range(open).max, 1.5f);
+    // Open bounds: a range around the default, which stays on the default's
+    // side of zero (a cut-off frequency handed a negative value blows up).
+    struct OpenCase {
+        float min, max, default_value;
+        float want_min, want_max;
+    };
+    const OpenCase open_cases[] = {
+        {NAN, NAN, 0.5f, 0.0f, 1.5f},
+        {NAN, NAN, 0.11f, 0.0f, 1.11f},
+        {NAN, NAN, 0.0f, 0.0f, 1.0f},
+        {NAN, NAN, -3.0f, -6.0f, 0.0f},
+        {NAN, 20000.0f, 440.0f, 0.0f, 20000.0f},
+        {NAN, -1.0f, -2.0f, -4.0f, -1.0f},
+        {20.0f, NAN, 440.0f, 20.0f, 880.0f},
+    };
+    for (const OpenCase& c : open_cases) {
+        EditorParameter open;
+        open.min_value = c.min;
+        open.max_value = c.max;
+        open.default_value = c.default_value;
+        SCOPED_TRACE(::testing::PrintToString(c.default_value));
+        EXPECT_EQ(editor_range(open).min, c.want_min);
+        EXPECT_EQ(editor_range(open).max, c.want_max);
+    }
 
     EditorParameter plain;
     plain.min_value = -70.0f;

@@ -10,15 +10,19 @@
 namespace quillet::core {
 
 OfflineInserts create_offline_inserts(std::span<const settings::AuPluginSlot> slots,
-                                      std::uint32_t sample_rate) {
+                                      std::uint32_t sample_rate,
+                                      std::vector<std::uint64_t>* created_ids) {
     OfflineInserts inserts;
     for (const settings::AuPluginSlot& slot : slots) {
         if (!slot.enabled)
             continue;
         // A plug-in that cannot be made is simply missing from the render; the
         // live mix is where such failures are reported.
-        if (auto instance = au::AuInstance::create(slot, sample_rate))
+        if (auto instance = au::AuInstance::create(slot, sample_rate)) {
             inserts.push_back(std::move(*instance));
+            if (created_ids != nullptr)
+                created_ids->push_back(slot.id);
+        }
     }
     return inserts;
 }

@@ -135,24 +135,13 @@ void Project::delete_range(const Selection& range, bool ripple) {
             }
             // The clip overlaps the range: keep what lies outside it. The right
             // piece draws its id after the left piece exists.
-            std::optional<Clip> left;
-            if (s < a) {
-                left = c;
-                left->length = a - s;
-                left->fade_out_frames = std::min(c.fade_out_frames, a - s);
-            }
+            if (s < a)
+                rebuilt.push_back(clip_piece(c, s, a));
             if (e > b) {
-                Clip right = std::move(c);
+                Clip right = clip_piece(c, b, e);
                 right.id = next_object_id();
-                right.length = e - b;
-                right.source_offset = base::sat_add(right.source_offset, b - s);
-                right.fade_in_frames = std::min(right.fade_in_frames, e - b);
                 right.timeline_start = ripple ? a : b;
-                if (left)
-                    rebuilt.push_back(std::move(*left));
                 rebuilt.push_back(std::move(right));
-            } else if (left) {
-                rebuilt.push_back(std::move(*left));
             }
         }
         if (rebuilt.size() >= 2)

@@ -33,14 +33,11 @@ std::optional<Clipboard> Project::copy_selection() const {
                 continue;
             ClipboardEntry entry;
             entry.track_offset = i - base;
+            // The piece sounds as it did in the clip: pasted back over the
+            // gap it came from, it joins its neighbours without a seam.
+            entry.clip = clip_piece(c, lo, hi);
             entry.clip.id = next_object_id();
-            entry.clip.name = c.name;
-            entry.clip.asset = c.asset;
             entry.clip.timeline_start = lo - a;
-            entry.clip.source_offset = base::sat_add(c.source_offset, lo - s);
-            entry.clip.length = hi - lo;
-            entry.clip.gain_db = c.gain_db;
-            entry.clip.muted = c.muted;
             board.entries.push_back(std::move(entry));
         }
     }

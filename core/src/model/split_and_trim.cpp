@@ -97,18 +97,9 @@ bool Project::split_at(std::uint64_t position, TrackScope scope) {
                 rebuilt.push_back(std::move(c));
                 continue;
             }
-            const std::uint64_t s = c.timeline_start;
-            const std::uint64_t e = c.end();
-            Clip left = c;
-            left.length = d - s;
-            left.fade_out_frames = std::min(c.fade_out_frames, d - s);
-            Clip right = std::move(c);
+            rebuilt.push_back(clip_piece(c, c.timeline_start, d));
+            Clip right = clip_piece(c, d, c.end());
             right.id = next_object_id();
-            right.timeline_start = d;
-            right.source_offset = base::sat_add(right.source_offset, d - s);
-            right.length = e - d;
-            right.fade_in_frames = std::min(right.fade_in_frames, e - d);
-            rebuilt.push_back(std::move(left));
             rebuilt.push_back(std::move(right));
         }
         if (rebuilt.size() >= 2)

@@ -6,9 +6,10 @@
 // registry; they are torn down before the call returns, on every path. Only
 // the clips (gain and fades) and the inserts are rendered: a plug-in's latency
 // stays inside the new clip and nothing past the stretch (a reverb's tail) is
-// kept.
+// kept. The slots that were rendered are bypassed afterwards.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <vector>
@@ -56,7 +57,9 @@ CoreResult<void> Project::render_audio_units(std::uint64_t track_id) {
         return tl::unexpected(CoreError::invalid_edit("Không tìm thấy track."));
 
     // The instances start from the state saved in the slots.
-    OfflineChain chain{create_offline_inserts(tracks[*index].fx.au_plugins, sample_rate)};
+    std::vector<std::uint64_t> rendered_slots;
+    OfflineChain chain{
+        create_offline_inserts(tracks[*index].fx.au_plugins, sample_rate, &rendered_slots)};
     if (chain.inserts.empty()) {
         return tl::unexpected(
             CoreError::invalid_edit("Track chưa có Audio Unit nào đang bật để Render."));
@@ -79,7 +82,16 @@ CoreResult<void> Project::render_audio_units(std::uint64_t track_id) {
         return tl::unexpected(asset.error());
 
     push_undo();
-    replace_stretch_clips(tracks.edit(*index).clips, a, b, std::move(*asset));
+    Track& printed = tracks.edit(*index);
+    replace_stretch_clips(printed.clips, a, b, std::move(*asset));
+    // The new clip carries the effect: the slots that made it are bypassed, or
+    // playback would apply them a second time. In the same undo entry, so one
+    // Undo brings back both the audio and the chain.
+    for (settings::AuPluginSlot& slot : printed.fx.au_plugins) {
+        if (std::find(rendered_slots.begin(), rendered_slots.end(), slot.id) !=
+            rendered_slots.end())
+            slot.enabled = false;
+    }
     mark_changed();
     return {};
 }

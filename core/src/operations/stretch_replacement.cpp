@@ -26,20 +26,12 @@ void replace_stretch_clips(std::vector<Clip>& clips, std::uint64_t a, std::uint6
         }
         // Overlaps the stretch: only what lies outside it survives. The tail
         // draws its id after the head exists, in visiting order.
-        if (s < a) {
-            // Copied only when the tail needs the original too.
-            Clip head = e > b ? c : std::move(c);
-            head.length = a - s;
-            head.fade_out_frames = std::min(head.fade_out_frames, a - s);
-            rebuilt.push_back(std::move(head));
-        }
+        if (s < a)
+            rebuilt.push_back(clip_piece(c, s, a));
         if (e > b) {
-            Clip tail = std::move(c);
+            Clip tail = clip_piece(c, b, e);
             tail.id = next_object_id();
             tail.timeline_start = base::sat_add(a, g);
-            tail.source_offset = base::sat_add(tail.source_offset, b - s);
-            tail.length = e - b;
-            tail.fade_in_frames = std::min(tail.fade_in_frames, e - b);
             rebuilt.push_back(std::move(tail));
         }
     }

@@ -249,8 +249,10 @@ CoreResult<std::vector<Track>> build_tracks(
             clip.source_offset = c.source_offset;
             clip.length = c.length;
             clip.gain_db = c.gain_db;
-            clip.fade_in_frames = c.fade_in_frames;
-            clip.fade_out_frames = c.fade_out_frames;
+            // Edits keep a fade within its clip; a file saved before they did
+            // may hold a longer one (a piece left by an earlier cut).
+            clip.fade_in_frames = std::min(c.fade_in_frames, c.length);
+            clip.fade_out_frames = std::min(c.fade_out_frames, c.length);
             clip.muted = c.muted;
             track.clips.push_back(std::move(clip));
         }

@@ -84,11 +84,24 @@ QuilletAuInstance* quillet_au_create_reporting(uint32_t type, uint32_t subtype,
                                                char* error_buffer, size_t error_buffer_size,
                                                double sample_rate,
                                                QuilletAuCreateFailure* out_failure) {
+    return quillet_au_create_for_plugin(nullptr, type, subtype, manufacturer, max_frames,
+                                        error_buffer, error_buffer_size, sample_rate, out_failure);
+}
+
+QuilletAuInstance* quillet_au_create_for_plugin(const char* plugin_uri, uint32_t type,
+                                                uint32_t subtype, uint32_t manufacturer,
+                                                uint32_t max_frames, char* error_buffer,
+                                                size_t error_buffer_size, double sample_rate,
+                                                QuilletAuCreateFailure* out_failure) {
     report_failure(out_failure, QUILLET_AU_CREATE_FAILED);
     std::string error;
     try {
         auto catalogue = lv2::Lv2World::instance().current();
-        const lv2::PluginEntry* entry = catalogue->find(type, subtype, manufacturer);
+        const lv2::PluginEntry* entry = nullptr;
+        if (plugin_uri != nullptr && *plugin_uri != '\0')
+            entry = catalogue->find_uri(plugin_uri);
+        if (entry == nullptr)
+            entry = catalogue->find(type, subtype, manufacturer);
         if (entry == nullptr) {
             write_error_text(error_buffer, error_buffer_size, text_plugin_not_installed());
             report_failure(out_failure, QUILLET_AU_CREATE_NOT_INSTALLED);
@@ -248,6 +261,12 @@ int32_t quillet_au_take_state_dirty(QuilletAuInstance* handle) {
     return handle->state_dirty.exchange(false) ? 1 : 0;
 }
 
+int32_t quillet_au_take_output_fault(QuilletAuInstance* handle) {
+    if (handle == nullptr)
+        return 0;
+    return handle->output_fault.exchange(false, std::memory_order_acq_rel) ? 1 : 0;
+}
+
 bool quillet_au_is_window_open(QuilletAuInstance* handle) {
     if (handle == nullptr)
         return false;
@@ -291,9 +310,9 @@ int32_t quillet_au_parameter_info(QuilletAuInstance* handle, uint32_t index,
     const Parameter& p = handle->parameters[index];
     out->name = p.name.c_str();
     out->symbol = p.symbol.c_str();
-    out->min_value = p.min_value;
-    out->max_value = p.max_value;
-    out->default_value = p.default_value;
+    out->min_value = p.min_value.load(std::memory_order_relaxed);
+    out->max_value = p.max_value.load(std::memory_order_relaxed);
+    out->default_value = p.default_value.load(std::memory_order_relaxed);
     out->flags = p.flags;
     out->choice_count = static_cast<uint32_t>(p.choices.size());
     return 0;

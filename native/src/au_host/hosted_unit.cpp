@@ -7,10 +7,12 @@
 namespace quillet::native {
 
 float Parameter::clamp(float v) const noexcept {
-    if (std::isfinite(min_value) && v < min_value)
-        v = min_value;
-    if (std::isfinite(max_value) && v > max_value)
-        v = max_value;
+    const float lo = min_value.load(std::memory_order_relaxed);
+    const float hi = max_value.load(std::memory_order_relaxed);
+    if (std::isfinite(lo) && v < lo)
+        v = lo;
+    if (std::isfinite(hi) && v > hi)
+        v = hi;
     return v;
 }
 
@@ -41,11 +43,16 @@ namespace {
 
 // Copies one chunk back to the caller, writing 0 for every sample that is not
 // finite so that one misbehaving insert cannot poison the rest of the mix.
-void copy_finite(float* dst, const float* src, std::uint32_t n) noexcept {
+// True when there was such a sample.
+bool copy_finite(float* dst, const float* src, std::uint32_t n) noexcept {
+    bool clean = true;
     for (std::uint32_t i = 0; i < n; ++i) {
         const float v = src[i];
-        dst[i] = std::isfinite(v) ? v : 0.0f;
+        const bool finite = std::isfinite(v);
+        clean = clean && finite;
+        dst[i] = finite ? v : 0.0f;
     }
+    return !clean;
 }
 
 }  // namespace
@@ -78,6 +85,7 @@ std::int32_t QuilletAuInstance::process(float* left, float* right, std::uint32_t
     const unsigned ins = backend->input_channels();
     const unsigned outs = backend->output_channels();
     std::uint32_t offset = 0;
+    bool faulty = false;
     while (offset < frames) {
         const std::uint32_t n = std::min(max_frames, frames - offset);
         float* l = left + offset;
@@ -96,12 +104,28 @@ std::int32_t QuilletAuInstance::process(float* left, float* right, std::uint32_t
         const std::int32_t status = backend->render(n);
         sample_time += n;
         // A failed chunk and everything after it stay as they came in.
-        if (status != 0)
+        if (status != 0) {
+            if (faulty)
+                mute(left, right, offset);
             return status;
+        }
 
-        copy_finite(l, buffers.out[0], n);
-        copy_finite(r, outs == 2 ? buffers.out[1] : buffers.out[0], n);
+        const bool bad_left = copy_finite(l, buffers.out[0], n);
+        const bool bad_right = copy_finite(r, outs == 2 ? buffers.out[1] : buffers.out[0], n);
+        faulty = faulty || bad_left || bad_right;
         offset += n;
     }
+    if (faulty)
+        mute(left, right, frames);
     return 0;
+}
+
+void QuilletAuInstance::mute(float* left, float* right, std::uint32_t frames) noexcept {
+    // A plug-in whose output is not a number has blown up (an unstable filter,
+    // a division by zero): the finite samples around it are no better, often
+    // huge values that would reach the output as full-scale DC. The whole block
+    // is silenced and the caller told.
+    std::memset(left, 0, sizeof(float) * frames);
+    std::memset(right, 0, sizeof(float) * frames);
+    output_fault.store(true, std::memory_order_release);
 }

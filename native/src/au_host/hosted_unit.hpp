@@ -1,6 +1,6 @@
 // The object behind an instance handle: what every hosted unit shares whatever
 // its plug-in format (chunking, scratch buffers, dry pass-through on failure,
-// clearing of non-finite output, the three flags, the parameter values the
+// muting of a block with non-finite output, the flags, the parameter values the
 // interface thread writes), and the backend interface a plug-in format
 // implements underneath it.
 #pragma once
@@ -34,9 +34,11 @@ struct ParameterChoice {
 struct Parameter {
     std::string name;
     std::string symbol;
-    float min_value = 0.0f;
-    float max_value = 1.0f;
-    float default_value = 0.0f;
+    // A bound that is not finite is open. Atomic: a plug-in whose range follows
+    // the sample rate has it rescaled at a rate change while an editor reads it.
+    std::atomic<float> min_value{0.0f};
+    std::atomic<float> max_value{1.0f};
+    std::atomic<float> default_value{0.0f};
     // QUILLET_AU_PARAMETER_* flags: how an editor presents the control.
     std::uint32_t flags = 0;
     // By value, ascending.
@@ -127,10 +129,17 @@ struct QuilletAuInstance {
     std::atomic<bool> state_dirty{false};
     std::atomic<bool> window_open{false};
     std::atomic<bool> destroyed{false};
+    // Set by process() when a block's output held a sample that is not finite
+    // (the block was muted); read and cleared by quillet_au_take_output_fault.
+    std::atomic<bool> output_fault{false};
 
     void retain() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept;
     std::int32_t process(float* left, float* right, std::uint32_t frames) noexcept;
+
+  private:
+    // Silences the first `frames` frames and sets output_fault.
+    void mute(float* left, float* right, std::uint32_t frames) noexcept;
 };
 
 namespace quillet::native {

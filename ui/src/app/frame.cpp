@@ -105,6 +105,8 @@ void engine_bookkeeping(App& app, Clock::time_point now) {
         app.frame_timers.audio_units = now;
         sync_au_states(app, false);
     }
+    //    A plug-in whose output went bad (the mixer muted it) is named.
+    report_plugin_output_fault(app);
     // 6. The output device.
     if (now - app.frame_timers.device >= kDevicePeriod) {
         app.frame_timers.device = now;

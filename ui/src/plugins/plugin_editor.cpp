@@ -78,10 +78,16 @@ EditorRange editor_range(const EditorParameter& p) {
         r.max = p.max_value;
     } else {
         // A bound the plug-in leaves open: a range around the default that
-        // holds it, one unit at least.
+        // holds it, one unit at least. It never reaches below zero from a
+        // default that is not negative: such a value (a frequency, a time) may
+        // not be meaningful there, and a filter handed a negative cut-off can
+        // blow up.
         const float d = std::isfinite(p.default_value) ? p.default_value : 0.0f;
         const float span = std::max(std::fabs(d), 1.0f);
-        r.min = std::isfinite(p.min_value) ? p.min_value : std::min(d - span, 0.0f);
+        const bool positive_room = !std::isfinite(p.max_value) || p.max_value > 0.0f;
+        r.min = std::isfinite(p.min_value)   ? p.min_value
+                : d >= 0.0f && positive_room ? 0.0f
+                                             : d - span;
         r.max = std::isfinite(p.max_value) ? p.max_value : std::max(d + span, r.min + 1.0f);
         if (!(r.max > r.min))
             r.max = r.min + 1.0f;

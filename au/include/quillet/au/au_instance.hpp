@@ -39,7 +39,8 @@ struct AuPreset {
 class AuInstance {
   public:
     // Instantiates the slot's plug-in at `sample_rate` (raised to 8000 Hz when
-    // lower), reads its presets and latency, applies the slot's saved state when
+    // lower): the one its saved state names by URI when installed, else the one
+    // with the slot's codes. Reads its presets and latency, applies the slot's saved state when
     // it decodes (a state that does not is ignored) and records the slot's
     // revision. Blocks for as long as creation takes (up to the host's time-out):
     // never call it on the mixer thread.
@@ -87,6 +88,12 @@ class AuInstance {
     // Logs one warning per run of failing blocks since the last report. Called
     // off the mixer thread (the registry's housekeeper, the destructor).
     void report_render_failures();
+    // True once for each run of processed blocks whose output was not finite
+    // (the host muted them); the next call is false until the output has been
+    // finite again and then fails anew. Real-time safe.
+    bool take_output_fault_report() noexcept;
+    // The id of the slot the instance was made for.
+    std::uint64_t slot_id() const noexcept { return slot_id_; }
 
     // The unit's factory presets in its order, read once at creation.
     std::vector<AuPreset> presets;
@@ -109,6 +116,7 @@ class AuInstance {
     friend class AuRegistry;
     AuInstance() = default;
 
+    std::uint64_t slot_id_ = 0;
     std::uint32_t type_ = 0;
     std::uint32_t subtype_ = 0;
     std::uint32_t manufacturer_ = 0;
@@ -123,6 +131,11 @@ class AuInstance {
     std::atomic<std::uint64_t> failure_runs_{0};
     std::uint64_t reported_failure_runs_ = 0;  // touched by the reporting thread only
     std::mutex report_lock_;
+
+    // Non-finite output, written by process(): whether the last block had it,
+    // and whether a new run of such blocks awaits take_output_fault_report().
+    std::atomic<bool> output_faulty_{false};
+    std::atomic<bool> output_fault_unreported_{false};
 };
 
 }  // namespace quillet::au

@@ -22,7 +22,8 @@ struct Clip {
     std::uint64_t length = 0;
     // At or below -120 dB the clip is silent.
     float gain_db = 0.0f;
-    // A fade longer than the clip is allowed; the renderer handles it.
+    // Edits keep each fade within the length; a longer one (from an older
+    // file, clamped on load) would still render, as a part of its ramp.
     std::uint64_t fade_in_frames = 0;
     std::uint64_t fade_out_frames = 0;
     bool muted = false;
@@ -37,5 +38,13 @@ struct Clip {
 
 // Stable: clips with equal starts keep their order.
 void sort_clips_by_start(std::vector<Clip>& clips);
+
+// The part of `clip` over timeline frames [from, to), which must lie within the
+// clip (from < to): starting at `from`, same id, name, asset, gain and mute.
+// A cut must not be heard, so a piece keeps a fade only at an edge it shares
+// with the whole clip (its fade-in at the clip's start, its fade-out at the
+// clip's end), no longer than the piece; at a cut it has none. Away from the
+// cuts every frame then plays exactly as in the whole clip.
+Clip clip_piece(const Clip& clip, std::uint64_t from, std::uint64_t to);
 
 }  // namespace quillet::core

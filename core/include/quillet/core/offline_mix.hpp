@@ -50,8 +50,10 @@ using OfflineInserts = std::vector<std::unique_ptr<au::AuInstance>>;
 
 // Creates the instances of the enabled slots at `sample_rate`; a plug-in that
 // cannot be created is left out without a message. Blocks while plug-ins load.
+// `created_ids`, when given, receives the ids of the slots that got one.
 OfflineInserts create_offline_inserts(std::span<const settings::AuPluginSlot> slots,
-                                      std::uint32_t sample_rate);
+                                      std::uint32_t sample_rate,
+                                      std::vector<std::uint64_t>* created_ids = nullptr);
 // The frames the instances delay the signal by, together: each latency
 // (negative or undefined counts as 0) times max(rate, 8000), rounded.
 std::uint64_t offline_inserts_latency(const OfflineInserts& inserts, std::uint32_t sample_rate);

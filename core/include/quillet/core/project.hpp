@@ -137,8 +137,9 @@ class Project {
 
     // [Clipboard]
     // The clip pieces inside the valid selection (its track or all tracks), with
-    // new ids, starts relative to the selection and no fades. None without a
-    // valid selection or when no clip overlaps it. Draws ids but changes nothing.
+    // new ids and starts relative to the selection; a piece keeps a clip's fade
+    // only where it keeps that clip's edge (clip_piece). None without a valid
+    // selection or when no clip overlaps it. Draws ids but changes nothing.
     std::optional<Clipboard> copy_selection() const;
     // copy_selection(), then a rippled delete of the selection's range.
     std::optional<Clipboard> cut_selection();
@@ -219,9 +220,10 @@ class Project {
     // the stretch (whatever the selection's scope) go through offline
     // instances of the inserts, in chain order, into one new clip of the same
     // length; nothing moves. Clip gain and fades only: no strip, automation,
-    // gain, pan or delay compensation. InvalidEdit for an unknown track or when
-    // no insert could be made; NoFrames without a stretch or without a clip of
-    // the track in it.
+    // gain, pan or delay compensation. The inserts that were rendered are
+    // bypassed in the same undo entry, so the track sounds as it did. InvalidEdit
+    // for an unknown track or when no insert could be made; NoFrames without a
+    // stretch or without a clip of the track in it.
     CoreResult<void> render_audio_units(std::uint64_t track_id);
 
   private:

@@ -61,6 +61,10 @@ struct EngineShared {
     // logged by the engine on the interface thread when it next stops or
     // restarts the output.
     StreamErrorNote stream_error_note;
+    // The slot id of a live plug-in whose output stopped being finite (its
+    // blocks are muted), 0 for none: stored by the mixer once per such run of
+    // blocks, taken (exchanged with 0) by the interface, which reports it.
+    std::atomic<std::uint64_t> plugin_output_fault_slot{0};
 
     // The end of play, published by the mixer before it pushes the frames that
     // hold the last one: the generation whose last frame is queued (0 for none),

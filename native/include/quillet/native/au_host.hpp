@@ -85,13 +85,27 @@ QuilletAuInstance* quillet_au_create_reporting(uint32_t type, uint32_t subtype,
                                                char* error_buffer, size_t error_buffer_size,
                                                double sample_rate,
                                                QuilletAuCreateFailure* out_failure);
+// quillet_au_create_reporting for a saved slot: the plug-in whose URI is
+// `plugin_uri` (the identity its saved state names) when one is listed, else
+// the one with the three codes. The codes are derived from the plug-in's maker
+// and URI, so a maker's name that changed between versions changes them, while
+// the URI stays. Null or empty `plugin_uri`: the codes alone.
+QuilletAuInstance* quillet_au_create_for_plugin(const char* plugin_uri, uint32_t type,
+                                                uint32_t subtype, uint32_t manufacturer,
+                                                uint32_t max_frames, char* error_buffer,
+                                                size_t error_buffer_size, double sample_rate,
+                                                QuilletAuCreateFailure* out_failure);
 void quillet_au_destroy(QuilletAuInstance* handle);
 // Clears tails and delay lines (deactivate, then activate) and the sample time.
 void quillet_au_reset(QuilletAuInstance* handle);
 // Processes `frames` frames of both channels in place, in chunks of at most the
 // instance's max frames. A non-zero status leaves that chunk and every later one
-// dry. Non-finite output samples are written as 0.
+// dry. When any output sample is not finite, the whole processed block is
+// written as silence and the instance's output fault is set.
 int32_t quillet_au_process(QuilletAuInstance* handle, float* left, float* right, uint32_t frames);
+// 1 when a block processed since the last call was muted for output that was
+// not finite, else 0; reads and clears in one step. Real-time safe.
+int32_t quillet_au_take_output_fault(QuilletAuInstance* handle);
 int32_t quillet_au_set_sample_rate(QuilletAuInstance* handle, double sample_rate);
 // The full state as a binary property list; 0 with no bytes when the unit has none.
 int32_t quillet_au_get_state(QuilletAuInstance* handle, uint8_t** out_bytes, size_t* out_length);
@@ -124,8 +138,11 @@ void quillet_au_close_window(QuilletAuInstance* handle);
 typedef struct QuilletAuParameterInfo {
     const char* name;    // valid while the instance exists
     const char* symbol;  // valid while the instance exists
-    float min_value;     // not finite: unbounded
-    float max_value;     // not finite: unbounded
+    // In the parameter's own unit: a range the plug-in gives as fractions of
+    // the sample rate (LV2's sampleRate property) comes scaled by the rate the
+    // instance runs at.
+    float min_value;  // not finite: unbounded
+    float max_value;  // not finite: unbounded
     float default_value;
     uint32_t flags;         // QUILLET_AU_PARAMETER_*
     uint32_t choice_count;  // labelled values, see quillet_au_parameter_choice

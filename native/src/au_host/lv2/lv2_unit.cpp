@@ -24,10 +24,12 @@ constexpr std::uint32_t kStateFlags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
 void store_untrusted(Parameter& p, double value) {
     if (!std::isfinite(value))
         return;
-    if (std::isfinite(p.min_value))
-        value = std::max(value, static_cast<double>(p.min_value));
-    if (std::isfinite(p.max_value))
-        value = std::min(value, static_cast<double>(p.max_value));
+    const float lo = p.min_value.load(std::memory_order_relaxed);
+    const float hi = p.max_value.load(std::memory_order_relaxed);
+    if (std::isfinite(lo))
+        value = std::max(value, static_cast<double>(lo));
+    if (std::isfinite(hi))
+        value = std::min(value, static_cast<double>(hi));
     if (std::fabs(value) > FLT_MAX)
         return;
     p.value.store(static_cast<float>(value), std::memory_order_relaxed);
@@ -145,10 +147,28 @@ Lv2Unit::Lv2Unit(std::shared_ptr<Lv2Catalogue> catalogue, const PluginEntry& ent
     silence_.assign(buffers.frames, 0.0f);
     discard_.assign(buffers.frames, 0.0f);
     for (const auto& port : entry.ports) {
-        if (port.role == PortRole::ControlIn) {
+        if (port.role == PortRole::ControlIn)
             parameter_ports_.push_back(port.index);
-            control_in_[port.index] = port.default_value;
-        }
+    }
+    port_min_.assign(parameter_ports_.size(), -INFINITY);
+    port_max_.assign(parameter_ports_.size(), INFINITY);
+}
+
+void Lv2Unit::apply_port_ranges(double sample_rate) noexcept {
+    const auto scaled = [&](const PortInfo& port, float v) {
+        return port.rate_relative ? static_cast<float>(v * sample_rate) : v;
+    };
+    for (std::size_t k = 0; k < parameter_ports_.size(); ++k) {
+        const PortInfo& port = entry_.ports[parameter_ports_[k]];
+        Parameter& p = parameters_[k];
+        const float lo = scaled(port, port.min_value);
+        const float hi = scaled(port, port.max_value);
+        p.min_value.store(lo, std::memory_order_relaxed);
+        p.max_value.store(hi, std::memory_order_relaxed);
+        p.default_value.store(p.clamp(scaled(port, port.default_value)), std::memory_order_relaxed);
+        port_min_[k] = std::isfinite(lo) ? lo : -INFINITY;
+        port_max_[k] = std::isfinite(hi) ? hi : INFINITY;
+        control_in_[parameter_ports_[k]] = p.default_value.load(std::memory_order_relaxed);
     }
 }
 
@@ -171,10 +191,6 @@ bool Lv2Unit::create_into(QuilletAuInstance& shell, std::shared_ptr<Lv2Catalogue
         Parameter& p = shell.parameters[k++];
         p.name = port.name;
         p.symbol = port.symbol;
-        p.min_value = port.min_value;
-        p.max_value = port.max_value;
-        p.default_value = p.clamp(port.default_value);
-        p.value.store(p.default_value);
         p.flags = (port.logarithmic ? QUILLET_AU_PARAMETER_LOGARITHMIC : 0u) |
                   (port.toggled ? QUILLET_AU_PARAMETER_TOGGLED : 0u) |
                   (port.integer ? QUILLET_AU_PARAMETER_INTEGER : 0u) |
@@ -185,6 +201,13 @@ bool Lv2Unit::create_into(QuilletAuInstance& shell, std::shared_ptr<Lv2Catalogue
 
     std::unique_ptr<Lv2Unit> unit(
         new Lv2Unit(std::move(catalogue), entry, presets, shell.parameters, shell.buffers));
+    // Every value starts at its default at the rate the unit is made for; a
+    // value keeps its own unit (a cut-off in Hz) across later rate changes.
+    unit->apply_port_ranges(shell.sample_rate);
+    for (std::size_t i = 0; i < shell.parameters.size(); ++i) {
+        Parameter& p = shell.parameters[i];
+        p.value.store(p.default_value.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
     std::string why;
     unit->library_ = open_library(entry.library_path, why);
     if (!unit->library_) {
@@ -231,6 +254,7 @@ bool Lv2Unit::bring_up(double sample_rate, std::string& error, bool* timed_out) 
     features_ = std::move(features);
     for (unsigned i = 0; i < instance_count_; ++i)
         handles_[i] = result.handles[i];
+    apply_port_ranges(sample_rate);
     connect_and_activate_locked();
     measure_latency_locked(sample_rate);
     if (state_interface_ != nullptr && !carried_properties_.empty()) {
@@ -320,8 +344,11 @@ void Lv2Unit::shut_down_locked() noexcept {
 }
 
 void Lv2Unit::copy_parameters_to_ports() noexcept {
+    // Values are clamped when set, but against the range of the rate they were
+    // set at: after a rate change a frequency may lie past the new Nyquist.
     for (std::size_t k = 0; k < parameter_ports_.size(); ++k) {
-        control_in_[parameter_ports_[k]] = parameters_[k].value.load(std::memory_order_relaxed);
+        const float v = parameters_[k].value.load(std::memory_order_relaxed);
+        control_in_[parameter_ports_[k]] = std::min(std::max(v, port_min_[k]), port_max_[k]);
     }
 }
 

@@ -65,6 +65,12 @@ class Lv2Unit final : public UnitBackend {
     void connect_and_activate_locked();
     void measure_latency_locked(double sample_rate);
     void shut_down_locked() noexcept;
+    // Sets every parameter's range and default for `sample_rate` (a range given
+    // as fractions of the rate is scaled by it) and the bounds the values are
+    // held to on their way into the ports. Only while nothing renders.
+    void apply_port_ranges(double sample_rate) noexcept;
+    // Copies the parameter values into the ports, each held inside its port's
+    // declared range at the current rate.
     void copy_parameters_to_ports() noexcept;
     std::vector<AuStateProperty> save_properties_locked(bool& ok);
     void restore_properties_locked(const std::vector<AuStateProperty>& properties);
@@ -96,6 +102,10 @@ class Lv2Unit final : public UnitBackend {
     std::vector<float> control_in_;                  // by port index
     std::array<std::vector<float>, 2> control_out_;  // by port index, per instance
     std::vector<std::uint32_t> parameter_ports_;     // parameter -> port index
+    // Per parameter, the port's range at the current rate (open bounds are
+    // infinite). Written by apply_port_ranges while nothing renders.
+    std::vector<float> port_min_;
+    std::vector<float> port_max_;
     std::vector<float> silence_;
     std::vector<float> discard_;
 };

@@ -223,11 +223,16 @@ bool classify_ports(LilvWorld* world, const LilvPlugin* plugin, const Vocabulary
             lilv_node_free(def);
             lilv_node_free(min);
             lilv_node_free(max);
-            // Ranges given as fractions of the sample rate would change with every
-            // rate; such parameters are left unclamped rather than clamped wrongly.
-            if (lilv_port_has_property(plugin, port, v.sample_rate.get())) {
-                info.min_value = NAN;
-                info.max_value = NAN;
+            // A range given as fractions of the sample rate (a frequency up to
+            // some part of Nyquist): the instance scales it by its rate. Where
+            // such a port leaves a bound open, a frequency still runs from 0 to
+            // Nyquist.
+            info.rate_relative = lilv_port_has_property(plugin, port, v.sample_rate.get());
+            if (info.rate_relative) {
+                if (!std::isfinite(info.min_value))
+                    info.min_value = 0.0f;
+                if (!std::isfinite(info.max_value))
+                    info.max_value = 0.5f;
             }
             if (!std::isfinite(info.default_value))
                 info.default_value = 0.0f;
@@ -323,6 +328,14 @@ const PluginEntry* Lv2Catalogue::find(std::uint32_t type, std::uint32_t subtype,
                                       std::uint32_t manufacturer) const {
     for (const auto& e : plugins_) {
         if (e.type == type && e.subtype == subtype && e.manufacturer == manufacturer)
+            return &e;
+    }
+    return nullptr;
+}
+
+const PluginEntry* Lv2Catalogue::find_uri(std::string_view uri) const {
+    for (const auto& e : plugins_) {
+        if (e.uri == uri)
             return &e;
     }
     return nullptr;

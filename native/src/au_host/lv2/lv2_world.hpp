@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,9 +45,12 @@ struct PortInfo {
     PortRole role = PortRole::Unconnected;
     std::string symbol;
     std::string name;
+    // As declared (NaN: not declared). With `rate_relative` they are fractions
+    // of the sample rate: an instance multiplies them by the rate it runs at.
     float min_value = 0.0f;
     float max_value = 1.0f;
     float default_value = 0.0f;
+    bool rate_relative = false;
     // How an editor should present a control input.
     bool logarithmic = false;
     bool toggled = false;
@@ -95,6 +99,9 @@ class Lv2Catalogue {
     const std::vector<PluginEntry>& entries() const { return plugins_; }
     const PluginEntry* find(std::uint32_t type, std::uint32_t subtype,
                             std::uint32_t manufacturer) const;
+    // The plug-in with this URI (its identity, which its codes are only derived
+    // from), if listed.
+    const PluginEntry* find_uri(std::string_view uri) const;
     // The plug-in's presets, loaded from this world on first request; the list
     // never changes afterwards.
     const std::vector<PresetEntry>& presets(const PluginEntry& entry);

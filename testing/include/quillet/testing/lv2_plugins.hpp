@@ -31,6 +31,8 @@ inline bool put_test_bundle_on_lv2_path() {
 inline constexpr const char* kAmp = "Steve Harris: Simple amplifier";
 inline constexpr const char* kDelay = "Steve Harris: Simple delay line, noninterpolating";
 inline constexpr const char* kLimiter = "Steve Harris: Fast Lookahead limiter";
+// Its cut-off's range and default are given as fractions of the sample rate.
+inline constexpr const char* kButterworthLowpass = "Steve Harris: GLAME Butterworth Lowpass";
 inline constexpr const char* kDetune = "David Robillard: MDA Detune";
 inline constexpr const char* kProbe = "Quillet Tests: Probe";
 
@@ -38,6 +40,8 @@ inline constexpr const char* kProbe = "Quillet Tests: Probe";
 inline constexpr const char* kAmpUri = "http://plugin.org.uk/swh-plugins/amp";
 inline constexpr const char* kLimiterUri = "http://plugin.org.uk/swh-plugins/fastLookaheadLimiter";
 inline constexpr const char* kDelayUri = "http://plugin.org.uk/swh-plugins/delay_n";
+inline constexpr const char* kButterworthLowpassUri =
+    "http://plugin.org.uk/swh-plugins/buttlow_iir";
 inline constexpr const char* kDetuneUri = "http://drobilla.net/plugins/mda/Detune";
 inline constexpr const char* kProbeUri = "urn:quillet:test:probe";
 inline constexpr const char* kProbeMonoUri = "urn:quillet:test:probe-mono";

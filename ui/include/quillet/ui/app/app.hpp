@@ -228,6 +228,10 @@ void open_quick_setup(App& app, gui::Gui& gui);
 // Copies the changed states of live plug-ins into their slots (every live one
 // when forced); sets the unsaved flag and returns true when a slot changed.
 bool sync_au_states(App& app, bool forced);
+// Shows on the status line, as an error, a live plug-in whose output the mixer
+// found not finite since the last call (the host muted it); once for each time
+// its output goes bad.
+void report_plugin_output_fault(App& app);
 
 // Starts the quick tour: closes the open dialog, loads the demo session when
 // no track holds a clip, and starts at the first step.

@@ -120,6 +120,13 @@ inline constexpr LocalizedTemplate kRenderedPluginChain{
     "{} 체인을 클립으로 렌더링했습니다."};
 // "{facility}", "{error}", the same in every language.
 inline constexpr LocalizedTemplate kRenderPluginsFailed{"Render {}: {}"};
+// "{facility}", "{slot}": a live plug-in's output stopped being a number.
+inline constexpr LocalizedTemplate kPluginOutputMuted{
+    "Plugin {} '{}' xuất ra âm thanh không hợp lệ (không phải số); đã tắt tiếng đầu ra của nó.",
+    "{} plugin '{}' produced invalid audio (not a number); its output is muted.",
+    "{} プラグイン '{}' が無効なオーディオ (数値以外) を出力したため、出力をミュートしました。",
+    "{} 插件 '{}' 输出了无效音频（非数值），已将其输出静音。",
+    "{} 플러그인 '{}'이(가) 잘못된 오디오(숫자가 아님)를 출력하여 출력을 음소거했습니다."};
 inline constexpr LocalizedText kHoldMetersReset{
     "Đã đặt lại đồng hồ LUFS & True Peak Hold.", "Reset LUFS & True Peak Hold meters.",
     "LUFS とトゥルーピークホールドをリセットしました。", "已重置 LUFS 与真峰值保持表。",
