@@ -1,6 +1,7 @@
 // quillet-bench update-install [MIB]: installs a signed package of MIB MiB
 // (default 256) of incompressible content, served by the loopback test server,
-// into a temporary install root: download into memory, SHA-256, Ed25519
+// into an install root that the program's install rule lays out (`cmake
+// --install` from this build): download into memory, SHA-256, Ed25519
 // signature, unpacking into staging, the swap. Baseline in the same run: the
 // same bytes fetched with libcurl into a file, hashed and unpacked with
 // libarchive, without any of our checks. Prints both times (best of four) and
@@ -217,10 +218,12 @@ int run_case(const std::vector<std::string>& args) {
         if (round % 2 == 0)
             run_baseline(round);
         const fs::path root = dir / ("apps" + std::to_string(round)) / "quillet";
-        fs::create_directories(root / "bin");
-        fs::create_directories(root / "share/quillet");
-        std::ofstream(root / "bin/quillet") << "old\n";
-        std::ofstream(root / "share/quillet/install-root") << "0.1.0\n";
+        if (run({"sh", "-c", "exec cmake --install \"$1\" --prefix \"$2\" > /dev/null", "sh",
+                 QUILLET_BUILD_DIR, root.string()}) != 0) {
+            std::fprintf(stderr, "cmake --install could not lay out the program's root\n");
+            ok = false;
+            break;
+        }
         quillet::update::InstallRequest request;
         request.download_url = url;
         request.sha256 = sha;

@@ -13,6 +13,21 @@
 
 namespace quillet::gui {
 
+namespace {
+
+// The current window was sized for the content it drew in this frame: the
+// toolkit sizes a self-sizing window for the content it measured at the end
+// of the frame before, exactly as here.
+bool sized_for_this_content() {
+    const ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImVec2 ideal{
+        IM_FLOOR(ImMax(w->DC.CursorMaxPos.x, w->DC.IdealMaxPos.x) - w->DC.CursorStartPos.x),
+        IM_FLOOR(ImMax(w->DC.CursorMaxPos.y, w->DC.IdealMaxPos.y) - w->DC.CursorStartPos.y)};
+    return ideal.x == w->ContentSizeIdeal.x && ideal.y == w->ContentSizeIdeal.y;
+}
+
+}  // namespace
+
 bool Gui::dialog_window(const DialogWindow& window, FunctionRef<void(Ui&)> body) {
     ImGui::SetCurrentContext(impl_->context);
     float size = 0.0f;
@@ -96,6 +111,13 @@ bool Gui::dialog_window(const DialogWindow& window, FunctionRef<void(Ui&)> body)
         Ui inner(*this, {origin, {origin.x + std::max(content_width, 1.0f), origin.y + room}},
                  Layout::top_down(), ImHashStr(window.id.data(), window.id.size(), root_id()));
         body(inner);
+        if (!window.fixed_size && !sized_for_this_content()) {
+            // Sized for what the body drew before (another view, or the last
+            // time the window was open): this frame is not shown, and the next
+            // one, sized for this content, follows at once.
+            layout_settled_ = false;
+            request_repaint();
+        }
     }
     ImGui::End();
     if (font != nullptr)

@@ -174,6 +174,7 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
     impl_->screen = screen_size;
     impl_->maximized = window_maximized;
     repaint_delay_ = std::numeric_limits<double>::infinity();
+    layout_settled_ = true;
     cursor_ = CursorShape::Default;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = to_im(screen_size);

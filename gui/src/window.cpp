@@ -367,7 +367,15 @@ class FrameLoop {
             cursor = cursor_from_toolkit();
         cursors_.show(cursor);
 
-        present(*ImGui::GetDrawData());
+        // A frame drawn into windows sized for other content is not shown (the
+        // window keeps the frame before); the frame after it, asked for at
+        // once, is. A few at most, should a window never settle.
+        if (gui_.layout_settled() || held_back_frames_ >= kMaxHeldBackFrames) {
+            held_back_frames_ = 0;
+            present(*ImGui::GetDrawData());
+        } else {
+            ++held_back_frames_;
+        }
 
         bool quit = apply_window_requests(gui_, window_.window(), drag_);
         if (hooks_.after_present && !hooks_.after_present(frame_index_))
@@ -430,6 +438,8 @@ class FrameLoop {
     Clock::time_point next_frame_ = Clock::now();
     Clock::time_point last_frame_ = Clock::now();
     int follow_up_frames_ = 0;
+    static constexpr int kMaxHeldBackFrames = 2;
+    int held_back_frames_ = 0;
     std::uint64_t frame_index_ = 0;
     // What the window shows: the digest and drawable size of the last frame
     // rendered, and whether something other than the draw data changed it.

@@ -1,8 +1,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -485,6 +489,72 @@ TEST(Facade, ScrimsAndStacking) {
     click({260, 300});
     click({400, 300});
     EXPECT_TRUE(seen.in_later.clicked);
+}
+
+// A window that sizes itself is sized for the content of the frame before. A
+// frame whose content changed (a dialog turning from a spinner into a result
+// with buttons) is not settled, so the loop does not show it: there the button
+// lies below the window's edge. The next frame is sized for it. Steady windows
+// settle, also one taller than its bounds; a window of fixed size never waits.
+TEST(Facade, SelfSizingWindowsSettleBeforeTheyAreShown) {
+    auto gui = Gui::create_headless({800, 600});
+    int rows = 1;
+    bool open = true;
+    bool fixed = false;
+    Response button;
+    auto draw = [&] {
+        if (!open)
+            return;
+        DialogWindow w;
+        w.title = "Grow";
+        w.id = "grow";
+        w.width = 300.0f;
+        w.closable = false;
+        w.bounds = Rect{{0, 24}, {800, 600}};
+        if (fixed)
+            w.fixed_size = Vec2{300, 200};
+        gui->dialog_window(w, [&](Ui& body) {
+            for (int i = 0; i < rows; ++i)
+                body.allocate_rect({260, 40});
+            button = body.allocate({120, 30}, Sense::Click, body.make_id("button"));
+        });
+    };
+    // Whether the button lies within the window's frame in this frame.
+    auto button_inside = [&] {
+        const ImGuiWindow* w = ImGui::FindWindowByName("###grow");
+        return w != nullptr && button.rect.min.y >= w->Pos.y &&
+               button.rect.max.y <= w->Pos.y + w->Size.y;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool settled;
+        bool inside;
+    };
+    const Step steps[] = {
+        {"first frame measures", [] {}, false, false},
+        {"then shown", [] {}, true, true},
+        {"content grows", [&] { rows = 5; }, false, false},
+        {"sized for it", [] {}, true, true},
+        {"content shrinks", [&] { rows = 2; }, false, true},
+        {"sized for it again", [] {}, true, true},
+        {"closed", [&] { open = false; }, true, false},
+        {"opened with other content", [&] { open = true, rows = 4; }, false, false},
+        {"sized on reopening", [] {}, true, true},
+        {"taller than the bounds", [&] { rows = 40; }, false, false},
+        {"kept at the bounds", [] {}, true, false},
+        {"still settled", [] {}, true, false},
+        {"fixed size", [&] { fixed = true, rows = 1; }, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        frame(*gui, std::nullopt, false, draw);
+        EXPECT_EQ(gui->layout_settled(), step.settled);
+        if (open) {
+            EXPECT_EQ(button_inside(), step.inside);
+        }
+    }
 }
 
 TEST(Facade, WrappingBreaksAtSpacesAndBetweenEastAsianCharacters) {

@@ -5,6 +5,7 @@
 #   wt_init <name> [tools...]      work folder $work, clean-up trap, tool check
 #   wt_start_xvfb                  a display of its own (DISPLAY exported)
 #   wt_seed_config <dir> [lang]    preference files: language, tour seen
+#   wt_install_program <build> <root>   the tree `cmake --install` lays out
 #   wt_probe_layout <probe> [args] where a headless frame puts things; pos reads it
 #   wt_zenity_answer / wt_zenity_stand_in   the file dialog stand-in on PATH
 #   wt_start_app <quillet> [args]  the program, its log in $work/app.log
@@ -82,6 +83,13 @@ wt_seed_config() {
   mkdir -p "$1/quillet"
   printf '%s' "${2:-en}" >"$1/quillet/language.txt"
   printf '1' >"$1/quillet/tour_seen_v1.txt"
+}
+
+# wt_install_program BUILD ROOT: the program's installed tree, as
+# `cmake --install` lays it out from the build folder BUILD into ROOT.
+wt_install_program() {
+  cmake --install "$1" --prefix "$2" >>"$work/install.log" 2>&1 ||
+    fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
 }
 
 # wt_probe_layout PROBE [ARGS...]: runs a layout probe (a headless frame of the

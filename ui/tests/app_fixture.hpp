@@ -31,11 +31,12 @@ struct AppFixture {
     int exit_watchdogs = 0;
     bool relaunch_fails = false;
 
-    explicit AppFixture(const char* language = "en") {
+    explicit AppFixture(const char* language = "en",
+                        const std::vector<std::string>& args = {"quillet"}) {
         std::filesystem::create_directories(tmp / "quillet");
         std::ofstream(tmp / "quillet" / "language.txt") << language;
         std::ofstream(tmp / "quillet" / "tour_seen_v1.txt") << "1";
-        app = App::create(*gui, Clock::now(), {"quillet"});
+        app = App::create(*gui, Clock::now(), args);
         app->update_hooks.relaunch =
             [this](const std::filesystem::path& program) -> tl::expected<void, std::string> {
             if (relaunch_fails)

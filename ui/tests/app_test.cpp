@@ -5,15 +5,15 @@
 #include <thread>
 
 #include "quillet/core/track.hpp"
+#include "quillet/gui/gui.hpp"
 #include "quillet/testing/http_server.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/ui/app/app.hpp"
-#include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/app/command.hpp"
 #include "quillet/ui/app/frame.hpp"
-#include "quillet/gui/gui.hpp"
-#include "quillet/ui/menus/native_menu.hpp"
 #include "quillet/ui/app/program.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
+#include "quillet/ui/menus/native_menu.hpp"
 
 using namespace quillet::ui;
 namespace gui = quillet::gui;
@@ -333,17 +333,28 @@ TEST(Chrome, WindowTitle) {
     EXPECT_EQ(title_strip_rect({{6, 29}, {1394, 100}}), (gui::Rect{{80, 29}, {1394, 55}}));
 }
 
-TEST(Program, UpdateLeftoverIsUnlinkedNeverRemovedRecursively) {
+TEST(Program, UpdateLeftoverGoesWithoutFollowingLinks) {
+    namespace fs = std::filesystem;
     TempDir tmp;
     const auto exe = tmp / "quillet";
     std::ofstream(tmp / "quillet.old") << "old program";
     remove_update_leftover(exe);
-    EXPECT_FALSE(std::filesystem::exists(tmp / "quillet.old"));
+    EXPECT_FALSE(fs::exists(tmp / "quillet.old"));
 
-    // A folder there is left with everything in it; a missing file is no error.
-    std::filesystem::create_directories(tmp / "quillet.old" / "keep");
+    // A folder left by an interrupted install goes with everything in it; the
+    // links inside it and a link at the path itself go, never what they point at.
+    fs::create_directories(tmp / "elsewhere");
+    std::ofstream(tmp / "elsewhere" / "precious") << "kept";
+    fs::create_directories(tmp / "quillet.old" / "bin");
+    std::ofstream(tmp / "quillet.old" / "bin" / "quillet") << "old program";
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / "quillet.old" / "link");
     remove_update_leftover(exe);
-    EXPECT_TRUE(std::filesystem::exists(tmp / "quillet.old" / "keep"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "quillet.old")));
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / "quillet.old");
+    remove_update_leftover(exe);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "quillet.old")));
+    EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "precious"));
+    // A missing file is no error.
     remove_update_leftover(tmp / "absent");
 
     const gui::WindowOptions o = main_window_options();

@@ -275,7 +275,7 @@ TEST(BackgroundMessages, UpdateChecksAndInstalls) {
     app.update_restart.reset();
     EXPECT_EQ(app.update_install_message, app.status.text);
     deliver(app, Message::UpdateInstallDone{
-                     update::UpdatePackageOpened{"0.2.0", "/home/u/Downloads/quillet.tar"}});
+                     update::UpdatePackageOpened{"0.2.0", "/home/u/Downloads/quillet.tar", ""}});
     EXPECT_EQ(app.status.text,
               "Downloaded & verified Quillet v0.2.0 (/home/u/Downloads/quillet.tar).");
     EXPECT_FALSE(app.status.is_error);

@@ -17,8 +17,8 @@
 #include "quillet/core/track.hpp"
 #include "quillet/core/track_list.hpp"
 #include "quillet/testing/tools.hpp"
-#include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/app/file_operations.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -183,6 +183,28 @@ TEST(FileOperations, ImportFollowsARateChange) {
 
 // Dropped files: a project file (its extension in capitals) is opened, the
 // others decoded; a name that is only a dot and "quillet" is audio.
+// Files named on the command line (the desktop entry's %F) open at start as
+// dropped files do: audio is imported, a project is opened.
+TEST(FileOperations, FilesNamedOnTheCommandLine) {
+    TempDir dir;
+    const fs::path tone = dir / "Tone.wav";
+    ASSERT_EQ(run_tool({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tone.string(), "synth",
+                        "0.5", "sine", "440"}),
+              0);
+    {
+        JobFixture f("en", {"quillet", tone.string()});
+        ASSERT_TRUE(f.settle());
+        ASSERT_EQ(f.app->project.tracks.size(), 1u) << f.app->status.text;
+        EXPECT_EQ(f.app->project.tracks[0].name, "Tone");
+        save_project_to(*f.app, dir / "Kept.quillet");
+        ASSERT_TRUE(f.settle());
+    }
+    JobFixture f("en", {"quillet", (dir / "Kept.quillet").string()});
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.app->project.name, "Kept");
+    EXPECT_EQ(f.app->project.tracks.size(), 1u);
+}
+
 TEST(FileOperations, DroppedFilesAndFailures) {
     TempDir dir;
     JobFixture f;

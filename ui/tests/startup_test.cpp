@@ -160,6 +160,13 @@ TEST(Startup, PreferenceFallbacks) {
     f.audio_output = " Quillet Test Out \n";
     d = decide_startup(f, {"quillet"}, std::nullopt);
     EXPECT_EQ(d.saved_output, "Quillet Test Out");
+    EXPECT_TRUE(d.files.empty());
+
+    // Files the desktop passes, among the options; never the program itself.
+    d = decide_startup(f, {"/opt/quillet/bin/quillet", "--tour", "/music/a.wav", "", "b.quillet"},
+                       std::nullopt);
+    EXPECT_EQ(d.files, (std::vector<std::string>{"/music/a.wav", "b.quillet"}));
+    EXPECT_TRUE(d.start_tour);
 }
 
 TEST(Startup, ApplicationRecordOnAMachineWithoutOutputDevice) {

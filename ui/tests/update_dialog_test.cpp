@@ -249,6 +249,102 @@ TEST(UpdateDialog, ARequiredUpdateTakesOverAndComesBack) {
     EXPECT_TRUE(std::holds_alternative<SoftwareUpdateModal>(*app.pending_modal));
 }
 
+// The update window is never shown laid out for another view (its buttons
+// below its edge): the frame that opens it and the frame in which a result
+// replaces the spinner are held back, and the next ones are sized for what
+// they show.
+TEST(UpdateDialog, TheWindowIsLaidOutBeforeItIsShown) {
+    AppFixture f;
+    App& app = *f.app;
+    RecordedChecks checks;
+    checks.install(app);
+    // Opened by the menu's "Check for Updates…": the checking view.
+    run_command(app, *f.gui, Command{CommandKind::CheckForUpdates, 0});
+    f.frame();
+    EXPECT_FALSE(f.gui->layout_settled());
+    f.frame();
+    EXPECT_TRUE(f.gui->layout_settled());
+    ASSERT_EQ(checks.reports.size(), 1u);
+    checks.reports[0](tl::unexpected(std::string("Could not resolve host: updates.example")));
+    f.frame();
+    EXPECT_EQ(update_dialog_model(app).view, UpdateView::Error);
+    EXPECT_FALSE(f.gui->layout_settled());
+    EXPECT_EQ(f.gui->repaint_delay(), 0.0);
+    f.frame();
+    EXPECT_TRUE(f.gui->layout_settled());
+    // Closed, then opened again on another view.
+    carry_out_update_requests(app, requests_of(UpdateButton::Close));
+    f.frame();
+    app.update_error.reset();
+    app.update_result = offer(true, false);
+    app.pending_modal = SoftwareUpdateModal{};
+    f.frame();
+    EXPECT_FALSE(f.gui->layout_settled());
+    f.frame();
+    EXPECT_TRUE(f.gui->layout_settled());
+}
+
+// Escape over the update window follows its Close: it closes the dialog, but
+// not while an install runs (nor while an update is required, above).
+TEST(UpdateDialog, EscapeFollowsTheWindowsCloseRule) {
+    AppFixture f;
+    App& app = *f.app;
+    gui::FrameInput escape;
+    escape.key_events.push_back(gui::KeyEvent{});
+    escape.key_events.back().key = gui::Key::Escape;
+    app.update_result = offer(true, false);
+    for (const bool installing : {true, false}) {
+        SCOPED_TRACE(installing ? "installing" : "idle");
+        app.update_install_running = installing;
+        app.pending_modal = SoftwareUpdateModal{};
+        f.frame();
+        f.frame(escape);
+        f.frame();
+        EXPECT_EQ(app.pending_modal.has_value(), installing);
+    }
+}
+
+// A build without an update address asks no server: no automatic check starts,
+// and a manual one says why in the interface's language.
+TEST(UpdateDialog, WithoutAnAddressNothingIsChecked) {
+    const std::pair<const char*, const char*> languages[] = {
+        {"vi", "Bản Quillet này không có địa chỉ cập nhật nên không thể kiểm tra bản mới."},
+        {"en", "This build of Quillet has no update address, so it cannot check for updates."},
+        {"ja",
+         "この Quillet のビルドには更新用のアドレスがないため、アップデートを確認できません。"},
+        {"zh", "此版本的 Quillet 没有更新地址，无法检查更新。"},
+        {"ko", "이 Quillet 빌드에는 업데이트 주소가 없어 업데이트를 확인할 수 없습니다."},
+    };
+    for (const auto& [language, text] : languages) {
+        SCOPED_TRACE(language);
+        AppFixture f(language);
+        App& app = *f.app;
+        ScopedEnv no_address("QUILLET_UPDATE_URL", std::nullopt);
+        RecordedChecks checks;
+        checks.install(app);
+        set_status_message(app, "before", false);
+        // The frame that would start the automatic check.
+        app.frame_timers.memory -= std::chrono::seconds(2);
+        f.frame();
+        EXPECT_TRUE(app.auto_update_check_started);
+        EXPECT_TRUE(checks.reports.empty());
+        EXPECT_FALSE(app.update_check_running);
+        EXPECT_EQ(app.status.text, "before");
+
+        run_command(app, *f.gui, Command{CommandKind::CheckForUpdates, 0});
+        EXPECT_TRUE(checks.reports.empty());
+        EXPECT_FALSE(app.update_check_running);
+        EXPECT_EQ(app.status.text, text);
+        EXPECT_FALSE(app.status.is_error);
+        const UpdateDialogModel m = update_dialog_model(app);
+        EXPECT_EQ(m.view, UpdateView::NoAddress);
+        EXPECT_EQ(m.buttons, std::vector<UpdateButton>{UpdateButton::Close});
+        f.frame();
+        carry_out_update_requests(app, requests_of(UpdateButton::Close));
+        EXPECT_EQ(app.pending_modal, std::nullopt);
+    }
+}
+
 TEST(UpdateDialog, ARequiredUpdateReplacesTheQuickSetupOfAFirstRun) {
     AppFixture f;
     App& app = *f.app;

@@ -267,17 +267,38 @@ TEST(UpdateRestart, ThePackageInDownloadsIsShownUnderTheCard) {
     App& app = *f.app;
     app.update_result = offer(true);
     app.update_install_running = true;
+    app.pending_modal = SoftwareUpdateModal{};
+    const std::string command =
+        "mkdir -p '/home/u/.local/opt/quillet' && tar -xf "
+        "'/home/u/Downloads/Quillet-0.2.0-linux_x86_64.tar.xz' -C '/home/u/.local/opt/quillet'";
     app.result_sender.send(Message{Message::UpdateInstallDone{update::UpdatePackageOpened{
-        "0.2.0", "/home/u/Downloads/Quillet-0.2.0-linux_x86_64.tar.xz"}}});
+        "0.2.0", "/home/u/Downloads/Quillet-0.2.0-linux_x86_64.tar.xz", command}}});
     f.frame();
     EXPECT_EQ(app.update_install_message,
               "Downloaded & verified Quillet v0.2.0 "
               "(/home/u/Downloads/Quillet-0.2.0-linux_x86_64.tar.xz).");
-    // Still forced, still usable: the install can be asked for again.
+    // What the file is and how to install it, in one line under the card.
+    EXPECT_EQ(app.update_install_hint,
+              "Quillet-0.2.0-linux_x86_64.tar.xz is the Quillet v0.2.0 program package. "
+              "Install it with: " +
+                  command);
+    // Still forced, still usable: the install can be asked for again, which
+    // clears both lines.
     const UpdateDialogModel m = update_dialog_model(app);
     EXPECT_EQ(m.view, UpdateView::Available);
     EXPECT_EQ(m.buttons, std::vector<UpdateButton>{UpdateButton::UpdateAndRestart});
     EXPECT_TRUE(f.relaunched.empty());
+    RecordedInstalls installs;
+    installs.install(app);
+    request_update_install(app);
+    EXPECT_EQ(app.update_install_message, std::nullopt);
+    EXPECT_EQ(app.update_install_hint, std::nullopt);
+
+    // Without a command to name, the notice stands alone.
+    installs.reports[0](update::UpdatePackageOpened{"0.2.0", "/tmp/Quillet.tar", ""});
+    f.frame();
+    EXPECT_TRUE(app.update_install_message);
+    EXPECT_EQ(app.update_install_hint, std::nullopt);
 }
 
 }  // namespace

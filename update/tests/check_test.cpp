@@ -197,20 +197,37 @@ TEST(UpdateRules, AvailableAndRequired) {
 TEST(UpdateCheck, ManifestAddress) {
     struct Case {
         std::optional<std::string> value;
-        std::string expected;
+        // With a maker's domain set, and with the placeholder.
+        std::optional<std::string> built_in;
+        std::optional<std::string> placeholder;
     };
+    const std::string site = "https://updates.example/quillet/latest.json";
     const Case cases[] = {
-        {std::nullopt, "https://quillet.invalid/quillet/latest.json"},
-        {"", "https://quillet.invalid/quillet/latest.json"},
-        {" \t\n", "https://quillet.invalid/quillet/latest.json"},
-        {"http://127.0.0.1:1/m.json\xff", "https://quillet.invalid/quillet/latest.json"},
-        // Used as it is set, blanks and all.
-        {" http://127.0.0.1:1/m.json ", " http://127.0.0.1:1/m.json "},
+        {std::nullopt, site, std::nullopt},
+        {"", site, std::nullopt},
+        {" \t\n", site, std::nullopt},
+        {"http://127.0.0.1:1/m.json\xff", site, std::nullopt},
+        // Used as it is set, blanks and all, whatever the maker's domain.
+        {" http://127.0.0.1:1/m.json ", " http://127.0.0.1:1/m.json ",
+         " http://127.0.0.1:1/m.json "},
     };
     for (const Case& c : cases) {
         ScopedEnv env("QUILLET_UPDATE_URL", c.value);
-        EXPECT_EQ(manifest_address(), c.expected);
+        EXPECT_EQ(manifest_address("updates.example"), c.built_in);
+        EXPECT_EQ(manifest_address("quillet.invalid"), c.placeholder);
+        EXPECT_EQ(manifest_address(), c.placeholder) << "this build's maker domain";
     }
+    EXPECT_TRUE(is_placeholder_domain(kMakerDomain));
+    EXPECT_FALSE(is_placeholder_domain("invalid.example"));
+}
+
+// Without an address the check fails before any request: no name is looked up
+// (that would answer "Could not resolve host: quillet.invalid").
+TEST(UpdateCheck, NoAddressNoRequest) {
+    ScopedEnv env("QUILLET_UPDATE_URL", std::nullopt);
+    const UpdateCheckOutcome r = check_for_update();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), kNoUpdateAddressError);
 }
 
 class UpdateCheckServer : public ::testing::Test {

@@ -463,6 +463,11 @@ TEST_F(Install, WhatCannotBeReplacedInPlaceGoesToDownloads) {
          }},
         {"the exchange refused",
          [&] { hooks_.before_exchange = [](auto&, auto&) { return EBUSY; }; }},
+        // A prefix shared with other programs is never swapped away with them.
+        {"another program beside it in bin", [&] { std::ofstream(root_ / "bin/ffmpeg") << "x"; }},
+        {"a prefix with more folders", [&] { fs::create_directories(root_ / "lib/other"); }},
+        {"other programs' files in share",
+         [&] { std::ofstream(root_ / "share/recently-used.xbel") << "x"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,6 +478,7 @@ TEST_F(Install, WhatCannotBeReplacedInPlaceGoesToDownloads) {
         // The next case starts afresh.
         fs::remove_all(home_ / "Downloads");
         fs::remove(opened_);
+        EXPECT_FALSE(fs::exists(root_ / "ran"));
         fs::remove_all(root_);
         fs::create_directories(root_ / "bin");
         fs::create_directories(root_ / "share/quillet");
@@ -551,6 +557,56 @@ TEST_F(Install, TheDownloadsFolder) {
     EXPECT_EQ(homeless.error().rfind("Failed to write update package: ", 0), 0u);
     // Never a shared temporary folder.
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "Quillet-0.2.0-linux_x86_64.tar"));
+}
+
+// The command shown with a package saved in Downloads, run as a user would
+// run it: it installs the package into the program's root, or into the user's
+// own root when the program was never installed. Paths are quoted.
+TEST_F(Install, ThePackageInDownloadsComesWithTheCommandThatInstallsIt) {
+    const fs::path home = base_ / "it's home";
+    ScopedEnv home_env("HOME", home.string());
+    // The desktop's tool cannot read such a home: $HOME/Downloads.
+    std::ofstream(tools_ / "xdg-user-dir") << "#!/bin/sh\nexit 1\n";
+    fs::permissions(tools_ / "xdg-user-dir", fs::perms::owner_all);
+    auto saved_with_command = [&]() -> std::optional<UpdatePackageOpened> {
+        const InstallOutcome r = install();
+        if (!r || !std::holds_alternative<UpdatePackageOpened>(*r)) {
+            ADD_FAILURE() << (r ? "installed in place" : r.error());
+            return std::nullopt;
+        }
+        return std::get<UpdatePackageOpened>(*r);
+    };
+    const fs::path package = home / "Downloads/Quillet-0.2.0-linux_x86_64.tar.xz";
+    const std::string quoted_package =
+        "'" + (base_ / "it'\\''s home/Downloads/Quillet-0.2.0-linux_x86_64.tar.xz").string() + "'";
+
+    // Never installed: the user's own root.
+    fs::remove(root_ / "share/quillet/install-root");
+    const auto fresh = saved_with_command();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->package_path, package);
+    const std::string user_root = "'" + (base_ / "it'\\''s home/.local/opt/quillet").string() + "'";
+    EXPECT_EQ(fresh->install_command,
+              "mkdir -p " + user_root + " && tar -xf " + quoted_package + " -C " + user_root);
+    ASSERT_EQ(quillet::testing::run_tool({"sh", "-c", fresh->install_command}), 0);
+    EXPECT_EQ(read_text(home / ".local/opt/quillet/share/quillet/install-root"), "0.2.0\n");
+    EXPECT_TRUE(fs::exists(home / ".local/opt/quillet/bin/quillet"));
+
+    // Installed in a root it may not replace (another program lives there):
+    // that root, whose other files stay.
+    std::ofstream(root_ / "share/quillet/install-root") << "0.1.0\n";
+    std::ofstream(root_ / "bin/other-tool") << "theirs";
+    const auto shared = saved_with_command();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->install_command, "mkdir -p '" + root_.string() + "' && tar -xf " +
+                                           quoted_package + " -C '" + root_.string() + "'");
+    ASSERT_EQ(quillet::testing::run_tool({"sh", "-c", shared->install_command}), 0);
+    EXPECT_EQ(read_text(root_ / "share/quillet/install-root"), "0.2.0\n");
+    EXPECT_EQ(read_text(root_ / "bin/other-tool"), "theirs");
+
+    // No home: nothing to name.
+    ScopedEnv no_home("HOME", std::nullopt);
+    EXPECT_EQ(default_user_root(), std::nullopt);
 }
 
 TEST_F(Install, LeftoversOfAnInterruptedInstallGo) {

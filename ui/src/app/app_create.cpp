@@ -4,6 +4,7 @@
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/app_icon.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
+#include "quillet/ui/app/file_operations.hpp"
 #include "quillet/ui/menus/native_menu.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/theme/fonts.hpp"
@@ -89,6 +90,11 @@ std::unique_ptr<App> App::create(gui::Gui& gui, Clock::time_point started_at,
 
     if (choices.start_tour)
         start_quick_tour(*app);
+    // Files the desktop opens with the program: imported, or opened when they
+    // are projects, as if dropped on the window.
+    if (!choices.files.empty())
+        import_audio_files(
+            *app, std::vector<std::filesystem::path>(choices.files.begin(), choices.files.end()));
 
     base::log_info("quillet_ui::app", "start-up took {:.0f} ms (language {}, first run {}, {} Hz)",
                    app->startup_ms, language_code(app->language), choices.first_run,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "quillet/base/log.hpp"
 #include "quillet/native/au_host.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
@@ -155,6 +156,12 @@ void apply(App& app, Language l, Message::UpdateInstallDone& m) {
     const std::string text =
         texts::kUpdateDownloaded.format(l, opened.version, opened.package_path.string());
     app.update_install_message = text;
+    if (!opened.install_command.empty()) {
+        app.update_install_hint = texts::kUpdatePackageHint.format(
+            l, opened.package_path.filename().string(), opened.version, opened.install_command);
+        // The log keeps the command where it can be copied.
+        base::log_info("quillet_ui::update", "{}", *app.update_install_hint);
+    }
     set_status_message(app, text, false);
 }
 

@@ -1,10 +1,9 @@
 #include "quillet/ui/app/program.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "quillet/base/log.hpp"
+#include "quillet/base/remove_tree.hpp"
 #include "quillet/core/temp_file.hpp"
 #include "quillet/native/app_icon.hpp"
 #include "quillet/ui/app/frame.hpp"
@@ -17,8 +16,7 @@ void remove_update_leftover(const std::filesystem::path& executable) {
         return;
     std::string leftover = executable.string();
     leftover += ".old";
-    // unlink refuses folders, which is what we want: only the old program file goes.
-    ::unlink(leftover.c_str());
+    base::remove_tree(leftover);
 }
 
 gui::WindowOptions main_window_options() {

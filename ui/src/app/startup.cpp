@@ -48,6 +48,11 @@ StartupChoices decide_startup(const StartupFiles& files, const std::vector<std::
             c.saved_output = std::string(name);
     }
 
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (!args[i].empty() && args[i].rfind("--", 0) != 0)
+            c.files.push_back(args[i]);
+    }
+
     if (tour_flag) {
         c.start_tour = true;
     } else if (c.show_quick_setup) {

@@ -1,6 +1,7 @@
 // Starting the update check from the interface.
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/software_update.hpp"
+#include "quillet/ui/dialogs/update_texts.hpp"
 #include "quillet/ui/jobs/background_jobs.hpp"
 
 namespace quillet::ui {
@@ -10,6 +11,15 @@ void start_update_check(App& app, bool manual) {
     // that check automatic.
     if (app.update_check_running)
         return;
+    // Without an address there is no server to ask: nothing starts and no name
+    // is looked up. Only a check the user asked for says so.
+    if (!update::manifest_address()) {
+        if (manual) {
+            app.update_address_missing = true;
+            set_status_message(app, texts::kNoUpdateAddress(app.language), false);
+        }
+        return;
+    }
     app.update_check_running = true;
     app.update_error.reset();
     // The thread holds its own references to the channel and the window's

@@ -67,6 +67,7 @@ void request_update_install(App& app) {
     app.update_install_running = true;
     app.update_error.reset();
     app.update_install_message.reset();
+    app.update_install_hint.reset();
     update::InstallRequest request;
     request.download_url = app.update_result->download_url;
     request.sha256 = app.update_result->sha256;

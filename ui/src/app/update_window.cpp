@@ -37,6 +37,9 @@ UpdateDialogModel update_dialog_model(const App& app) {
         m.view = UpdateView::Installing;
     } else if (app.update_check_running) {
         m.view = UpdateView::Checking;
+    } else if (app.update_address_missing) {
+        m.view = UpdateView::NoAddress;
+        m.buttons = {B::Close};
     } else if (app.update_error) {
         m.view = UpdateView::Error;
         m.buttons = {B::TryAgain};
@@ -238,7 +241,8 @@ void available_view(gui::Ui& ui, const App& app, const UpdateDialogModel& m,
     }
     // Room for the notes: what the window may still grow to, less the rows
     // under them, so that the buttons always stay on screen.
-    const float below = 12.0f + 36.0f + (app.update_install_message ? 8.0f + 40.0f : 0.0f);
+    const float below = 12.0f + 36.0f + (app.update_install_message ? 8.0f + 40.0f : 0.0f) +
+                        (app.update_install_hint ? 6.0f + 64.0f : 0.0f);
     const float header = 14.0f + 5.0f + 2 * 10.0f + 8.0f;
     const float notes_room = std::max(ui.available_size().y - below - header, 48.0f);
     ui.framed(card_frame(ui.gui(), palette), [&](gui::Ui& card) {
@@ -273,6 +277,10 @@ void available_view(gui::Ui& ui, const App& app, const UpdateDialogModel& m,
         ui.add_space(8.0f);
         ui.label_wrapped(*app.update_install_message, FontId::proportional(11.5f), palette.green);
     }
+    if (app.update_install_hint) {
+        ui.add_space(6.0f);
+        ui.label_wrapped(*app.update_install_hint, FontId::proportional(11.5f), palette.text_muted);
+    }
     ui.add_space(12.0f);
     ui.horizontal([&](gui::Ui& row) {
         row.label(update_checksum_text(r.sha256, l), FontId::proportional(10.0f),
@@ -306,6 +314,12 @@ void show_update_dialog(App& app, gui::Ui& ui, UpdateRequests& out) {
             break;
         case UpdateView::Checking:
             spinner_row(ui, checking_text(l), FontId::proportional(12.5f), palette.text_muted);
+            break;
+        case UpdateView::NoAddress:
+            ui.label_wrapped(texts::kNoUpdateAddress(l), FontId::proportional(12.0f),
+                             palette.text_muted);
+            ui.add_space(12.0f);
+            button_row(ui, m, palette, l, out);
             break;
         case UpdateView::Error:
             ui.label_wrapped(*app.update_error, FontId::proportional(12.0f), palette.red);

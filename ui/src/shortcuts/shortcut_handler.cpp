@@ -7,6 +7,7 @@
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/dialogs/update_dialog.hpp"
 #include "quillet/ui/menus/menu_keys.hpp"
 #include "quillet/ui/shortcuts/shortcut_keys.hpp"
 
@@ -103,7 +104,13 @@ void handle_shortcuts(App& app, gui::Gui& gui) {
     }
     if (d.close_dialog) {
         // An open file dialog answers its own Escape.
-        if (app.pending_modal) {
+        if (app.pending_modal && std::holds_alternative<SoftwareUpdateModal>(*app.pending_modal)) {
+            // As the update window's own Close: refused while an install runs
+            // or an update is required.
+            UpdateRequests close;
+            close.close = true;
+            carry_out_update_requests(app, close);
+        } else if (app.pending_modal) {
             app.pending_modal.reset();
         } else {
             about_box_open(gui) = false;

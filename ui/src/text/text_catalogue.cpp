@@ -236,6 +236,7 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kUpdateLater,
         &kUpToDateHeading,
         &kUpdateCheckAgain,
+        &kNoUpdateAddress,
         // dialog_texts.hpp
         &kSaveChangesDetail,
         &kSaveButton,
@@ -654,6 +655,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kUpToDate, "s"},
         {&kUpdatedRestarting, "s"},
         {&kUpdateDownloaded, "ss"},
+        {&kUpdatePackageHint, "sss"},
         {&kUpdateChecking, "h"},
         {&kUpdateLatestVersion, "s"},
         {&kUpdateCurrentVersion, "ss"},

@@ -14,12 +14,14 @@
 
 namespace quillet::update {
 
-std::string manifest_address() {
+std::optional<std::string> manifest_address(std::string_view maker_domain) {
     const char* value = std::getenv("QUILLET_UPDATE_URL");
     if (value != nullptr && base::is_valid_utf8(value) &&
         !base::trim_unicode_white_space(value).empty())
-        return value;
-    return built_in_manifest_url();
+        return std::string(value);
+    if (is_placeholder_domain(maker_domain))
+        return std::nullopt;
+    return built_in_manifest_url(maker_domain);
 }
 
 UpdateCheckResult result_from_manifest(const AppUpdateManifest& manifest) {
@@ -51,7 +53,10 @@ UpdateCheckResult result_from_manifest(const AppUpdateManifest& manifest) {
 UpdateCheckOutcome check_for_update() {
     HttpGetOptions options;
     options.body_limit = kManifestLimitBytes;
-    auto got = http_get(manifest_address(), kManifestTimeoutMs, options);
+    const auto address = manifest_address();
+    if (!address)
+        return tl::unexpected(std::string(kNoUpdateAddressError));
+    auto got = http_get(*address, kManifestTimeoutMs, options);
     if (!got)
         return tl::unexpected(std::move(got.error()));
     if (got->status < 200 || got->status > 299)

@@ -3,17 +3,16 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
+
+#include "quillet/base/remove_tree.hpp"
 
 namespace quillet::update {
 
+using base::remove_tree;
+
 // The private prefix of our staging and backup folders beside the root.
 inline constexpr std::string_view kStagingPrefix = ".quillet.staging-";
-
-// Removes `path` and everything under it; links are removed, never followed.
-// False (with errno's text in `error`) when something could not be removed.
-bool remove_tree(const std::filesystem::path& path, std::string* error = nullptr);
 
 // Removes what an interrupted install left in `parent`: folders of ours
 // (our prefix, owned by this user, not links).

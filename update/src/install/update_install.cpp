@@ -31,20 +31,12 @@ using Unexpected = tl::unexpected<std::string>;
 constexpr const char* kLog = "quillet::update";
 
 // The installed root of the running program, when it can be replaced in place:
-// the executable is <root>/bin/quillet and <root> holds the release marker, so
-// a build tree or a system package is never replaced.
+// the executable is <root>/bin/quillet, <root> holds the release marker (so a
+// build tree or a system package is never replaced) and nothing of other
+// programs (so a shared prefix is never swapped away).
 std::optional<fs::path> replaceable_root(const fs::path& executable) {
-    if (executable.empty() || !executable.is_absolute() || executable.filename() != "quillet" ||
-        executable.parent_path().filename() != "bin") {
-        return std::nullopt;
-    }
-    const fs::path root = executable.parent_path().parent_path();
-    struct stat st {};
-    if (lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return std::nullopt;
-    if (lstat((root / kInstallMarker).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    if (root.parent_path() == root)
+    const auto root = installed_root(executable);
+    if (!root || root->parent_path() == *root || !root_holds_only_quillet(*root))
         return std::nullopt;
     return root;
 }
@@ -199,7 +191,14 @@ InstallOutcome install_update(const InstallRequest& request, const InstallTestHo
     auto saved = save_to_downloads(package, version, *expected);
     if (!saved)
         return Unexpected(std::move(saved.error()));
-    return UpdateInstallOutcome(UpdatePackageOpened{version, std::move(*saved)});
+    // The package belongs where the program is installed, or in the user's own
+    // root when this program was never installed.
+    auto target = installed_root(request.executable);
+    if (!target)
+        target = default_user_root();
+    std::string command = target ? package_install_command(*saved, *target) : std::string();
+    return UpdateInstallOutcome(
+        UpdatePackageOpened{version, std::move(*saved), std::move(command)});
 }
 
 tl::expected<void, std::string> start_update_install_thread(

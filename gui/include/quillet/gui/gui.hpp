@@ -181,6 +181,11 @@ class Gui {
     void request_repaint_after(double seconds);
     // The delay the frame asked for; the loop also wakes for input.
     double repaint_delay() const { return repaint_delay_; }
+    // Every window that sizes itself was sized for what it drew in this frame.
+    // A window is sized for the content of the frame before; a frame whose
+    // content grew or shrank would show it cut off or with a gap, so the loop
+    // does not show such a frame and runs the next one at once.
+    bool layout_settled() const { return layout_settled_; }
     RepaintHandle repaint_handle() const;
 
     // ---- textures ----
@@ -250,6 +255,7 @@ class Gui {
     std::unique_ptr<Impl> impl_;
     std::unordered_map<Id, std::any> store_;
     double repaint_delay_ = 1e9;
+    bool layout_settled_ = true;
     CursorShape cursor_ = CursorShape::Default;
     Id drag_id_ = 0;
 };

@@ -52,8 +52,9 @@ using HandlerCreator = std::function<std::unique_ptr<FrameHandler>(Gui& gui)>;
 
 struct LoopHooks {
     // Called after each frame, with the frame's index (0 for the first), once
-    // the frame was handed to the display or found to show what the window
-    // already shows; returning false ends the loop. Measurements use it.
+    // the frame was handed to the display, found to show what the window
+    // already shows, or held back while a window sized itself; returning
+    // false ends the loop. Measurements use it.
     std::function<bool(std::uint64_t frame)> after_present;
 };
 

@@ -14,9 +14,15 @@ inline constexpr std::string_view kMakerDomain = "quillet.invalid";
 // The manifest's entry for this build.
 inline constexpr std::string_view kPlatformKey = "linux_x86_64";
 
+// A domain under the reserved ".invalid" is no address: a build that still has
+// the placeholder knows no update server and asks none.
+constexpr bool is_placeholder_domain(std::string_view domain) {
+    return domain.empty() || domain.ends_with(".invalid") || domain == "invalid";
+}
+
 // The built-in manifest address on the maker's site.
-inline std::string built_in_manifest_url() {
-    return "https://" + std::string(kMakerDomain) + "/quillet/latest.json";
+inline std::string built_in_manifest_url(std::string_view maker_domain = kMakerDomain) {
+    return "https://" + std::string(maker_domain) + "/quillet/latest.json";
 }
 
 }  // namespace quillet::update

@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "quillet/update/maker.hpp"
 #include "quillet/update/manifest.hpp"
 #include "quillet/update/update_check_result.hpp"
 
@@ -18,10 +21,14 @@ namespace quillet::update {
 inline constexpr std::uint32_t kManifestTimeoutMs = 10000;
 // A manifest is a few kilobytes; anything above this is not one.
 inline constexpr std::uint64_t kManifestLimitBytes = 1 << 20;
+// The check's failure without a manifest address (the interface says so in the
+// user's language before it would start one).
+inline constexpr std::string_view kNoUpdateAddressError = "This build has no update address.";
 
 // QUILLET_UPDATE_URL when it is set, valid UTF-8 and not blank (used as it is,
-// blanks and all); otherwise the built-in address.
-std::string manifest_address();
+// blanks and all); otherwise the built-in address on the maker's domain. None
+// while that domain is the placeholder: then there is nothing to ask.
+std::optional<std::string> manifest_address(std::string_view maker_domain = kMakerDomain);
 
 // The result a manifest gives for the running version and this platform.
 UpdateCheckResult result_from_manifest(const AppUpdateManifest& manifest);
@@ -29,7 +36,8 @@ UpdateCheckResult result_from_manifest(const AppUpdateManifest& manifest);
 using UpdateCheckOutcome = tl::expected<UpdateCheckResult, std::string>;
 
 // The check itself, blocking: fetch, parse, compare. Every failure is an
-// English text for the dialog and the status line.
+// English text for the dialog and the status line. Without a manifest address
+// it fails at once, before any name is looked up.
 UpdateCheckOutcome check_for_update();
 
 // Runs `check_for_update` on a detached thread, which then calls `report` once

@@ -31,7 +31,9 @@ struct UpdateCheckResult {
 };
 
 // A finished install: the running program was replaced and restarts shortly,
-// or the verified package was saved (at `package_path`) and its folder opened.
+// or the verified package was saved (at `package_path`) and its folder opened;
+// `install_command` then unpacks it into the program's root (or the user's own
+// root), empty when there is none to name.
 struct UpdateInstalled {
     std::string version;
     // The new program, to start once this one has ended.
@@ -40,6 +42,7 @@ struct UpdateInstalled {
 struct UpdatePackageOpened {
     std::string version;
     std::filesystem::path package_path;
+    std::string install_command;
 };
 using UpdateInstallOutcome = std::variant<UpdateInstalled, UpdatePackageOpened>;
 

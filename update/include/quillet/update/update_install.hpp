@@ -4,11 +4,13 @@
 // there: its size, its SHA-256 against the manifest, then the maker's Ed25519
 // signature. Nothing is written before both pass. An installed program lives
 // in a root folder `<root>` holding `bin/quillet` and the release marker
-// `share/quillet/install-root`; such a root is replaced in place: the package
-// is unpacked into a private staging folder beside it and swapped in with one
+// `share/quillet/install-root` (`install_root.hpp`); such a root, when it holds
+// nothing else than an install lays out, is replaced in place: the package is
+// unpacked into a private staging folder beside it and swapped in with one
 // atomic rename. A program that cannot be replaced in place (a build tree, a
-// system package, a folder we cannot write) gets the verified package in the
-// user's Downloads folder instead, and the folder opens.
+// system package, a prefix shared with other programs, a folder we cannot
+// write) gets the verified package in the user's Downloads folder instead, the
+// folder opens, and the outcome carries the command that installs it.
 //
 // The install runs on a detached thread of its own that never touches the
 // interface; the restart is the interface's (`start_relaunch_process`).
@@ -21,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "quillet/update/install_root.hpp"
 #include "quillet/update/update_check_result.hpp"
 
 namespace quillet::update {
@@ -28,8 +31,6 @@ namespace quillet::update {
 inline constexpr std::uint32_t kDownloadTimeoutMs = 180000;
 // The most a package may hold when the manifest gives no size.
 inline constexpr std::uint64_t kPackageCeilingBytes = std::uint64_t{512} << 20;
-// The release marker, relative to the root.
-inline constexpr std::string_view kInstallMarker = "share/quillet/install-root";
 
 struct InstallRequest {
     // From the last check's result.

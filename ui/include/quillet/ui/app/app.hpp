@@ -88,6 +88,9 @@ struct App {
     std::optional<update::UpdateCheckResult> update_result;
     // The update dialog's notice after a finished install.
     std::optional<std::string> update_install_message;
+    // Under it, for a package saved in Downloads: what the file is and the
+    // command that installs it.
+    std::optional<std::string> update_install_hint;
     // An installed update waiting to restart the program.
     std::optional<PendingRestart> update_restart;
     // The installed effect plug-ins; none until the first scan has finished.
@@ -139,6 +142,9 @@ struct App {
     // The automatic update check of this run has been started.
     bool auto_update_check_started = false;
     bool update_check_running = false;
+    // A manual check found no update address in this build (the update dialog
+    // says so instead of checking).
+    bool update_address_missing = false;
     bool update_install_running = false;
     bool au_scan_running = false;
     // The program ends after this frame: nothing unsaved stands in the way.
@@ -196,6 +202,10 @@ struct StartupChoices {
     // The fonts to install: the language's, or every language's for the
     // quick setup (none).
     std::optional<Language> font_language;
+    // Files named on the command line (every argument after the program's
+    // path that is no "--" option), as the desktop passes them: opened as
+    // files dropped on the window are.
+    std::vector<std::string> files;
 };
 StartupChoices decide_startup(const StartupFiles& files, const std::vector<std::string>& args,
                               std::optional<Language> system_language);

@@ -11,9 +11,10 @@
 
 namespace quillet::ui {
 
-// A previous update leaves the replaced program as "<executable>.old". The
-// entry at that path is unlinked when it is a file or a link; a folder there
-// is left alone (never removed recursively). Every failure is ignored.
+// An interrupted update can leave the replaced program as "<executable>.old",
+// a file or a whole folder. Whatever is at that path goes, a folder with
+// everything in it; links are removed, never followed. Every failure is
+// ignored.
 void remove_update_leftover(const std::filesystem::path& executable);
 
 // The one window: 1400 × 860, at least 960 × 580, titled "Quillet", without

@@ -67,6 +67,7 @@ inline constexpr std::chrono::seconds kRestartExitWatchdog{5};
 
 // Starts the update check unless one runs, clearing the last error. A thread
 // that cannot start is a failed check (on the status line when `manual`).
+// Without an update address nothing starts; a manual check says so.
 void start_update_check(App& app, bool manual);
 
 // The dialog's "Update & Restart": starts the install of the last result,

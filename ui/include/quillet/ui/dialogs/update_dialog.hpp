@@ -1,4 +1,4 @@
-// The software update dialog: which of its five views the updater state shows,
+// The software update dialog: which of its views the updater state shows,
 // with which buttons, and what its requests do. The body draws from this and
 // changes nothing itself; the update window carries out its requests after it.
 //
@@ -22,7 +22,15 @@ namespace quillet::ui {
 
 struct App;
 
-enum class UpdateView : std::uint8_t { Installing, Checking, Error, Available, UpToDate };
+enum class UpdateView : std::uint8_t {
+    Installing,
+    Checking,
+    // This build has no update address: nothing was checked.
+    NoAddress,
+    Error,
+    Available,
+    UpToDate,
+};
 
 enum class UpdateButton : std::uint8_t {
     TryAgain,

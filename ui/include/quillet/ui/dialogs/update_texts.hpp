@@ -49,6 +49,13 @@ inline constexpr LocalizedText kUpToDateHeading{"Bạn đang dùng bản mới n
 inline constexpr LocalizedTemplate kUpToDateVersion{"Quillet v{}"};
 inline constexpr LocalizedText kUpdateCheckAgain{"Kiểm tra lại", "Check Again", "再確認",
                                                  "再次检查", "다시 확인"};
+// A build whose maker's address is still the placeholder asks no server.
+inline constexpr LocalizedText kNoUpdateAddress{
+    "Bản Quillet này không có địa chỉ cập nhật nên không thể kiểm tra bản mới.",
+    "This build of Quillet has no update address, so it cannot check for updates.",
+    "この Quillet のビルドには更新用のアドレスがないため、アップデートを確認できません。",
+    "此版本的 Quillet 没有更新地址，无法检查更新。",
+    "이 Quillet 빌드에는 업데이트 주소가 없어 업데이트를 확인할 수 없습니다."};
 // An installed update waits for the user's work to be saved before the restart.
 inline constexpr LocalizedTemplate kUpdatedSaveToRestart{
     "Đã cập nhật lên Quillet v{}. Hãy lưu công việc để khởi động lại.",

@@ -188,5 +188,13 @@ inline constexpr LocalizedTemplate kUpdateDownloaded{
     "Đã tải và xác thực Quillet v{} ({}).", "Downloaded & verified Quillet v{} ({}).",
     "Quillet v{} をダウンロード・検証しました ({})。", "已下载并校验 Quillet v{} ({})。",
     "Quillet v{} 다운로드 및 검증 완료 ({})."};
+// Under it in the update window: the package's file name, the version, and the
+// shell command that installs it.
+inline constexpr LocalizedTemplate kUpdatePackageHint{
+    "{} là gói chương trình Quillet v{}. Cài đặt bằng lệnh: {}",
+    "{} is the Quillet v{} program package. Install it with: {}",
+    "{} は Quillet v{} のプログラムパッケージです。インストールするには次を実行します: {}",
+    "{} 是 Quillet v{} 的程序包。安装命令：{}",
+    "{}은(는) Quillet v{} 프로그램 패키지입니다. 설치 명령: {}"};
 
 }  // namespace quillet::ui::texts
