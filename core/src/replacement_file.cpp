@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "process_stamp.hpp"
+#include "quillet/base/log.hpp"
 
 namespace quillet::core {
 namespace {
@@ -44,8 +45,13 @@ std::optional<ProcessStamp> writer_of(std::string_view name, std::string_view st
 
 }  // namespace
 
-CoreResult<ReplacementFile> ReplacementFile::create(const fs::path& target,
-                                                    std::string_view suffix) {
+std::optional<ProcessStamp> temporary_file_writer(std::string_view name, const fs::path& target,
+                                                  std::string_view suffix) {
+    return writer_of(name, target_stem(target), suffix);
+}
+
+CoreResult<ReplacementFile> ReplacementFile::create(const fs::path& target, std::string_view suffix,
+                                                    const std::optional<fs::path>& records) {
     const fs::path folder = target.parent_path();
     const std::string stem = target_stem(target);
     const std::string stamp = stamp_text(this_process_stamp());
@@ -57,10 +63,22 @@ CoreResult<ReplacementFile> ReplacementFile::create(const fs::path& target,
         for (unsigned char r : random)
             tag += kAlphabet[r % (sizeof kAlphabet - 1)];
         const fs::path path = folder / fmt::format("{}.{}-{}{}", stem, stamp, tag, suffix);
+        // The record names the temporary before it exists. Without one the
+        // save goes on: only the clean-up after a kill depends on it.
+        SaveRecord record;
+        if (records) {
+            auto written = SaveRecord::write(*records, target, path, suffix, tag);
+            if (written) {
+                record = std::move(*written);
+            } else {
+                base::log_warn("quillet_core::save", "no record of the save of {}: {}",
+                               target.string(), written.error().display());
+            }
+        }
         // 0666 less the umask, like any document the user creates.
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
-            return ReplacementFile(target, path, std::string(suffix), fd);
+            return ReplacementFile(target, path, std::string(suffix), fd, std::move(record));
         if (errno != EEXIST)
             return tl::unexpected(CoreError::io_errno(errno));
     }
@@ -72,7 +90,8 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       path_(std::move(other.path_)),
       suffix_(std::move(other.suffix_)),
       fd_(other.fd_),
-      renamed_(other.renamed_) {
+      renamed_(other.renamed_),
+      record_(std::move(other.record_)) {
     other.fd_ = -1;
     other.renamed_ = true;
 }
@@ -98,8 +117,11 @@ CoreResult<void> ReplacementFile::replace_target() {
     if (::rename(path_.c_str(), target_.c_str()) != 0)
         return tl::unexpected(CoreError::io_errno(errno));
     renamed_ = true;
-    if (auto r = sync_folder(target_.parent_path()); !r)
-        return r;
+    auto synced = sync_folder(target_.parent_path());
+    // The temporary is the target now, whatever the sync said.
+    record_.remove();
+    if (!synced)
+        return synced;
     remove_ended_writers_files(target_, suffix_);
     return {};
 }

@@ -8,27 +8,35 @@
 // <pid>-<start> the writing process's stamp), created exclusively with 0666
 // less the umask. After a successful replace, leftovers of the same target
 // whose writer has ended (a crash, a kill) are removed; a file whose writer
-// still runs, in this process or another, is never touched.
+// still runs, in this process or another, is never touched. Given a records
+// folder, the replacement also keeps a record of itself there for as long as
+// its temporary file may exist (saves_in_progress.hpp), so that a start after
+// a kill removes the temporary even when no later save of the target comes.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "process_stamp.hpp"
 #include "quillet/core/core_error.hpp"
+#include "save_record.hpp"
 
 namespace quillet::core {
 
 class ReplacementFile {
   public:
-    static CoreResult<ReplacementFile> create(const std::filesystem::path& target,
-                                              std::string_view suffix);
+    static CoreResult<ReplacementFile> create(
+        const std::filesystem::path& target, std::string_view suffix,
+        const std::optional<std::filesystem::path>& records = std::nullopt);
 
     ReplacementFile(ReplacementFile&& other) noexcept;
     ReplacementFile& operator=(ReplacementFile&&) = delete;
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
-    // Closes the handle and removes the file unless it replaced its target.
+    // Closes the handle and removes the file unless it replaced its target;
+    // then the record.
     ~ReplacementFile();
 
     int fd() const { return fd_; }
@@ -39,22 +47,33 @@ class ReplacementFile {
     // of the same file must be flushed to it first.
     CoreResult<void> sync_and_close();
     // Renames the file over the target and makes the rename durable; then
-    // removes the target's leftovers of ended writers.
+    // removes the record and the target's leftovers of ended writers.
     CoreResult<void> replace_target();
 
   private:
     ReplacementFile(std::filesystem::path target, std::filesystem::path path, std::string suffix,
-                    int fd)
-        : target_(std::move(target)), path_(std::move(path)), suffix_(std::move(suffix)), fd_(fd) {}
+                    int fd, SaveRecord record)
+        : target_(std::move(target)),
+          path_(std::move(path)),
+          suffix_(std::move(suffix)),
+          fd_(fd),
+          record_(std::move(record)) {}
     std::filesystem::path target_;
     std::filesystem::path path_;
     std::string suffix_;
     int fd_ = -1;
     bool renamed_ = false;
+    // Declared last: it goes after the destructor has removed the file.
+    SaveRecord record_;
 };
 
 // The suffix of an export's temporary file: the target's extension, then ".tmp".
 std::string export_temp_suffix(const std::filesystem::path& target);
+
+// The writer of `name` when it is a temporary file of `target` with `suffix`.
+std::optional<ProcessStamp> temporary_file_writer(std::string_view name,
+                                                  const std::filesystem::path& target,
+                                                  std::string_view suffix);
 
 // Removes the temporary files of `target` (named as above, with `suffix`) whose
 // writing process has ended. Returns how many went.

@@ -66,6 +66,52 @@ TEST(WavEncoder, HeadersArePinned) {
         0x05, 0,   8,   0,   32,  0,   0,   0,   'f', 'a',  'c',  't', 4,   0,    0,
         0,    10,  0,   0,   0,   'd', 'a', 't', 'a', 80,   0,    0,   0};
     EXPECT_EQ(wav_header(ExportFormat::kWavFloat, 48000, 10), f32);
+    // The float header of any channel count is the same layout.
+    EXPECT_EQ(float_wav_header(48000, 2, 10), f32);
+}
+
+// A float WAV past RIFF's 32-bit sizes is written as RF64, its sizes in "ds64".
+TEST(WavEncoder, FloatHeaderOfAnyChannelCountAndSize) {
+    auto u16_at = [](const std::vector<std::uint8_t>& h, std::size_t at) {
+        return static_cast<std::uint32_t>(h[at] | h[at + 1] << 8);
+    };
+    auto u32_at = [&](const std::vector<std::uint8_t>& h, std::size_t at) {
+        return u16_at(h, at) | u16_at(h, at + 2) << 16;
+    };
+    auto u64_at = [&](const std::vector<std::uint8_t>& h, std::size_t at) {
+        return std::uint64_t{u32_at(h, at)} | std::uint64_t{u32_at(h, at + 4)} << 32;
+    };
+    auto tag_at = [](const std::vector<std::uint8_t>& h, std::size_t at) {
+        return std::string(h.begin() + static_cast<std::ptrdiff_t>(at),
+                           h.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    };
+    const auto mono = float_wav_header(44100, 1, 3);
+    ASSERT_EQ(mono.size(), 58u);
+    EXPECT_EQ(tag_at(mono, 0), "RIFF");
+    EXPECT_EQ(u32_at(mono, 4), 50u + 12u);
+    EXPECT_EQ(u16_at(mono, 22), 1u);
+    EXPECT_EQ(u32_at(mono, 24), 44100u);
+    EXPECT_EQ(u32_at(mono, 28), 44100u * 4u);
+    EXPECT_EQ(u16_at(mono, 32), 4u);
+    EXPECT_EQ(u32_at(mono, 46), 3u);
+    EXPECT_EQ(u32_at(mono, 54), 12u);
+
+    // The largest plain file, and one frame more.
+    const std::uint64_t largest = (0xFFFFFFFFull - 50) / 8;
+    EXPECT_EQ(tag_at(float_wav_header(48000, 2, largest), 0), "RIFF");
+    const std::uint64_t frames = largest + 1;
+    const auto big = float_wav_header(48000, 2, frames);
+    ASSERT_EQ(big.size(), 94u);
+    EXPECT_EQ(tag_at(big, 0), "RF64");
+    EXPECT_EQ(u32_at(big, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(tag_at(big, 12), "ds64");
+    EXPECT_EQ(u64_at(big, 20), 94 - 8 + frames * 8);
+    EXPECT_EQ(u64_at(big, 28), frames * 8);
+    EXPECT_EQ(u64_at(big, 36), frames);
+    EXPECT_EQ(tag_at(big, 48), "fmt ");
+    EXPECT_EQ(u16_at(big, 58), 2u);
+    EXPECT_EQ(tag_at(big, 86), "data");
+    EXPECT_EQ(u32_at(big, 90), 0xFFFFFFFFu);
 }
 
 TEST(WavEncoder, SampleConversions) {

@@ -91,7 +91,10 @@ tl::expected<void, EngineError> Engine::restart_output(const std::optional<std::
             [error_shared](std::string_view text) noexcept {
                 output_stream_error(*error_shared, text);
             },
-            [error_shared]() noexcept { output_server_underrun(*error_shared); }));
+            [error_shared]() noexcept { output_server_underrun(*error_shared); },
+            [error_shared](bool suspended) noexcept {
+                output_stream_suspended(*error_shared, suspended);
+            }));
     if (!stream)
         return tl::unexpected(EngineError::stream(std::move(stream.error().text)));
 
@@ -123,6 +126,8 @@ void Engine::stop() {
     shared->shutdown.store(true, std::memory_order_release);
     wake_mixer(*shared);
     output_stream.reset();
+    // No stream, no suspended device: the next stream says how its device is.
+    shared->output_suspended.store(false, std::memory_order_release);
     stop_mixer();
 }
 

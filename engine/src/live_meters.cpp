@@ -274,6 +274,9 @@ bool LiveMeters::decay_stopped(dsp::SpectrumAnalyzer& analyzer, EngineShared& sh
     shared.correlation.store(correlation_, relaxed);
     for (auto& point : shared.scope_points)
         point.store(0, relaxed);
+    // No audio, no gain reduction: every reduction meter falls back, the
+    // metered track's compressor too.
+    shared.track_gr_db.store(0.0f, relaxed);
     shared.master_comp_gr_db.store(0.0f, relaxed);
     shared.limiter_gr_db.store(0.0f, relaxed);
 

@@ -15,6 +15,7 @@
 #include "quillet/base/thread_name.hpp"
 #include "quillet/core/mix_rules.hpp"
 #include "quillet/dsp/level.hpp"
+#include "quillet/engine/output_callback.hpp"
 #include "quillet/engine/realtime_priority.hpp"
 
 namespace quillet::engine {
@@ -99,8 +100,10 @@ MixerState::~MixerState() = default;
 bool MixerState::wait_for_wake(std::chrono::milliseconds timeout) {
     std::unique_lock lock(shared_->wake_lock);
     // Tested under the lock: a waker stores first and then notifies under it, so
-    // a change is either seen here or its notification ends the wait.
-    if (shared_->playing.load(kAcquire) || shared_->shutdown.load(kAcquire) ||
+    // a change is either seen here or its notification ends the wait. (Play on
+    // a suspended device is no reason to stop waiting: nothing is played.)
+    if ((shared_->playing.load(kAcquire) && !shared_->output_suspended.load(kAcquire)) ||
+        shared_->shutdown.load(kAcquire) ||
         shared_->meter_reset_counter.load(kAcquire) != reset_counter_seen_)
         return true;
     shared_->wake.wait_for(lock, timeout);
@@ -118,7 +121,10 @@ void MixerState::run() {
             reset_counter_seen_ = counter;
             reset_now = true;
         }
-        if (shared_->playing.load(kAcquire)) {
+        // A suspended device takes no audio: the ring stays as it is, and the
+        // meters fall as when stopped until it resumes.
+        const bool suspended = shared_->output_suspended.load(kAcquire);
+        if (shared_->playing.load(kAcquire) && !suspended) {
             const bool measure = shared_->measure_mixer_passes.load(kRelaxed);
             const ThreadCounters before = measure ? thread_counters() : ThreadCounters{};
             const auto started = std::chrono::steady_clock::now();
@@ -161,10 +167,17 @@ void MixerState::run() {
             continue;
         }
         if (resting_ && !reset_now) {
-            wait_for_wake(std::chrono::seconds(1));
+            // The stream's callbacks may not wake the mixer, so the end of a
+            // suspension is looked for every 16 ms.
+            wait_for_wake(suspended ? std::chrono::milliseconds(16) : std::chrono::seconds(1));
             continue;
         }
-        if (meters_.decay_stopped(analyzer_, *shared_)) {
+        bool at_rest = meters_.decay_stopped(analyzer_, *shared_);
+        // While the device is suspended no output callback lets the output
+        // meters fall: the mixer does.
+        if (suspended)
+            at_rest = decay_output_meters(*shared_) && at_rest;
+        if (at_rest) {
             resting_ = true;
         } else {
             // The 16 ms between decay steps end early when play, a meter reset

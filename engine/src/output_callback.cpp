@@ -19,9 +19,11 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr float kChimeLimit = 0.98f;
 constexpr float kMeterFloor = 0.0001f;
 
-void decay_meter(std::atomic<float>& meter) noexcept {
+bool decay_meter(std::atomic<float>& meter) noexcept {
     const float v = meter.load(kRelaxed);
-    meter.store(v < kMeterFloor ? 0.0f : v * kStoppedMeterDecay, kRelaxed);
+    const float next = v < kMeterFloor ? 0.0f : v * kStoppedMeterDecay;
+    meter.store(next, kRelaxed);
+    return next == 0.0f;
 }
 
 // Adds chime frame `p` (0 <= p < 2 * tone) to the frame.
@@ -88,10 +90,7 @@ void output_callback(OutputCallbackState& state, std::span<float> out,
             shared.position.store(state.last_played_position, kRelease);
             state.last_played_position = OutputCallbackState::kNothingPlayed;
         }
-        decay_meter(shared.out_peak_l);
-        decay_meter(shared.out_peak_r);
-        decay_meter(shared.out_rms_l);
-        decay_meter(shared.out_rms_r);
+        decay_output_meters(shared);
         return;
     }
 
@@ -250,6 +249,18 @@ void output_stream_error(EngineShared& shared, std::string_view text) noexcept {
 
 void output_server_underrun(EngineShared& shared) noexcept {
     shared.server_underruns.fetch_add(1, kRelaxed);
+}
+
+void output_stream_suspended(EngineShared& shared, bool suspended) noexcept {
+    shared.output_suspended.store(suspended, kRelease);
+}
+
+bool decay_output_meters(EngineShared& shared) noexcept {
+    bool rest = decay_meter(shared.out_peak_l);
+    rest = decay_meter(shared.out_peak_r) && rest;
+    rest = decay_meter(shared.out_rms_l) && rest;
+    rest = decay_meter(shared.out_rms_r) && rest;
+    return rest;
 }
 
 }  // namespace quillet::engine

@@ -82,6 +82,7 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
             }
         }
     }
+    const bool fallback_needed = audio.input_device_name.has_value() && !device;
     if (!device) {
         auto fallback = audio.host->default_device(DeviceDirection::Input);
         if (!fallback)
@@ -157,6 +158,8 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
     session->track_id = track_id;
     session->start_frame = start_frame;
     session->project_rate = rate;
+    session->input_device = device->name;
+    session->input_is_fallback = fallback_needed;
     audio.recording = std::move(session);
     return {};
 }

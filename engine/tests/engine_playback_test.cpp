@@ -247,3 +247,36 @@ TEST_F(EngineServerTest, RemovedDeviceIsAStreamErrorTheEngineRecoversFrom) {
     EXPECT_EQ(failed.error().display(), "No PulseAudio output device available");
     EXPECT_FALSE(engine.running());
 }
+
+// The sink suspended in the middle of playback (pactl suspend-sink): the
+// stream says so, the playhead stands, the output meters fall although no
+// output callback comes; resumed, playback goes on from where it stood.
+TEST_F(EngineServerTest, SuspendedDeviceIsReportedAndResumesPlayback) {
+    core::Project p(48000);
+    auto asset = make_asset(20 * 48000, 48000,
+                            [](std::uint64_t i, int ch) { return fixture_noise(i, ch, 0.5f); });
+    add_track(p, {make_clip(asset, 0, 20 * 48000)});
+    auto created = Engine::create(p, std::string("Quillet_Test_Out_48k"), nullptr, host_);
+    ASSERT_TRUE(created) << created.error().display();
+    EngineShared& s = *(*created)->shared;
+    EXPECT_FALSE(s.output_suspended.load());
+    play(s);
+    ASSERT_TRUE(eventually([&] { return s.position.load() > 4800 && s.out_peak_l.load() > 0.1f; }));
+
+    ASSERT_EQ(pactl(address_, {"suspend-sink", "q_out48", "1"}), 0);
+    ASSERT_TRUE(eventually([&] { return s.output_suspended.load(); }));
+    ASSERT_TRUE(eventually([&] {
+        return s.out_peak_l.load() == 0.0f && s.out_peak_r.load() == 0.0f &&
+               s.out_rms_l.load() == 0.0f && s.out_rms_r.load() == 0.0f;
+    })) << s.out_peak_l.load();
+    const std::uint64_t stood_at = s.position.load();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(s.position.load(), stood_at);
+    EXPECT_TRUE(s.playing.load());
+
+    ASSERT_EQ(pactl(address_, {"suspend-sink", "q_out48", "0"}), 0);
+    ASSERT_TRUE(eventually([&] { return !s.output_suspended.load(); }));
+    ASSERT_TRUE(eventually([&] { return s.position.load() > stood_at + 4800; }));
+    EXPECT_LT(s.position.load(), stood_at + 5 * 48000);
+    EXPECT_TRUE(eventually([&] { return s.out_peak_l.load() > 0.1f; }));
+}

@@ -212,8 +212,8 @@ TEST(LiveMeters, FollowsTheRate) {
 }
 
 // While stopped: a band at +6 dB and a held peak of 0 dBTP need 47 decay steps
-// to come to rest, a correlation of 1 reaches 0 after 24; the gain reductions
-// read 0 at once and the loudness values stay.
+// to come to rest, a correlation of 1 reaches 0 after 24; the gain reductions,
+// the metered track's included, read 0 at once and the loudness values stay.
 TEST(LiveMeters, DecayWhileStopped) {
     LiveMeters m;
     SpectrumAnalyzer analyzer;
@@ -227,6 +227,7 @@ TEST(LiveMeters, DecayWhileStopped) {
     feed_peak_block(m, 1.0f);  // a held peak of 0 dBTP
     ASSERT_NEAR(m.correlation(), 1.0f, 1e-3f);
     MeterReadings readings;
+    readings.track_gr = -18.4f;
     readings.master_comp_gr = -3.0f;
     readings.limiter_gr = -1.0f;
     m.publish(analyzer, readings, shared);
@@ -246,6 +247,7 @@ TEST(LiveMeters, DecayWhileStopped) {
     EXPECT_EQ(steps, 47);
     EXPECT_EQ(correlation_zero_at, 24);
     EXPECT_EQ(shared.true_peak_dbtp.load(), -70.0f);
+    EXPECT_EQ(shared.track_gr_db.load(), 0.0f);
     EXPECT_EQ(shared.master_comp_gr_db.load(), 0.0f);
     EXPECT_EQ(shared.limiter_gr_db.load(), 0.0f);
     EXPECT_EQ(shared.short_term_lufs.load(), short_term);

@@ -17,6 +17,7 @@
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/engine.hpp"
 #include "quillet/engine/mixer_thread.hpp"
+#include "quillet/engine/output_callback.hpp"
 #include "quillet/native/au_host.hpp"
 
 using namespace quillet;
@@ -319,4 +320,67 @@ TEST(MixerReadAhead, FaultsInTheAudioFromThePlayheadOn) {
 
     h.shared->position.store(5 * kRate);
     EXPECT_TRUE(eventually([&] { return all_resident(); }, std::chrono::seconds(5)));
+}
+
+// When no audio is played, because the transport stopped or because the
+// device was suspended in the middle of playback (it then asks for nothing),
+// every meter falls back: the metered track's gain reduction, the master's,
+// the true peak and, on the suspended device, the output levels no callback
+// decays. A resumed device plays on from where it stood.
+TEST(MixerThread, MetersFallBackWhenNothingIsPlayed) {
+    for (const bool suspend : {false, true}) {
+        SCOPED_TRACE(suspend ? "device suspended while playing" : "transport stopped");
+        core::Project p;
+        add_track(p, {make_clip(noise_asset(20 * kRate), 0, 20 * kRate)});
+        auto& t = p.tracks.edit(0);
+        t.fx.compressor.enabled = true;
+        t.fx.compressor.threshold_db = -40.0f;
+        p.mark_changed();
+        LiveRig rig(p);
+        rig.warm_up();
+        EngineShared& s = rig.shared();
+        s.meter_track_id.store(p.tracks[0].id);
+        play_from(s, 0);
+        rig.device->run_for(
+            10s, [&] { return s.track_gr_db.load() < -6.0f && s.true_peak_dbtp.load() > -20.0f; });
+        ASSERT_LT(s.track_gr_db.load(), -6.0f);
+        ASSERT_GT(s.true_peak_dbtp.load(), -20.0f);
+
+        if (suspend) {
+            // The callback's last levels, which it no longer lets fall.
+            for (auto* meter : {&s.out_peak_l, &s.out_peak_r, &s.out_rms_l, &s.out_rms_r})
+                meter->store(0.5f);
+            output_stream_suspended(s, true);
+        } else {
+            s.playing.store(false, std::memory_order_release);
+        }
+        const std::uint64_t stood_at = s.position.load();
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto fallen = [&] {
+            bool outputs = !suspend || (s.out_peak_l.load() == 0.0f && s.out_rms_r.load() == 0.0f);
+            return s.track_gr_db.load() == 0.0f && s.true_peak_dbtp.load() <= -69.9f && outputs;
+        };
+        while (!fallen() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(s.track_gr_db.load(), 0.0f);
+        EXPECT_EQ(s.master_comp_gr_db.load(), 0.0f);
+        EXPECT_LE(s.true_peak_dbtp.load(), -69.9f);
+        if (suspend) {
+            EXPECT_EQ(s.out_peak_l.load(), 0.0f);
+            EXPECT_EQ(s.out_peak_r.load(), 0.0f);
+            EXPECT_EQ(s.out_rms_l.load(), 0.0f);
+            EXPECT_EQ(s.out_rms_r.load(), 0.0f);
+            EXPECT_TRUE(s.playing.load());
+
+            output_stream_suspended(s, false);
+            rig.device->played.clear();
+            rig.device->run_for(10s, [&] {
+                return rig.device->played.size() > kRate / 10 && s.track_gr_db.load() < -6.0f;
+            });
+            ASSERT_FALSE(rig.device->played.empty());
+            EXPECT_GE(rig.device->played.front().position, stood_at);
+            EXPECT_LT(rig.device->played.front().position, stood_at + kRate / 2);
+            EXPECT_LT(s.track_gr_db.load(), -6.0f);
+        }
+    }
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "quillet/core/asset.hpp"
+#include "quillet/core/temp_file.hpp"
 #include "quillet/core/track.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/testing/http_server.hpp"
@@ -294,6 +297,38 @@ TEST(Frame, BookkeepingPacesItsTasks) {
     engine_bookkeeping(*f.app, t0 + std::chrono::milliseconds(1800));
     EXPECT_FALSE(f.app->project.play_range);
     EXPECT_EQ(f.app->project.revision, rev + 2);
+}
+
+// The RAM figure is the program's own memory: a sample file of 256 MB mapped
+// and read whole (an asset's peak pyramid reads every sample) adds only what
+// the asset itself holds, while 128 MB the program writes count in full.
+TEST(Frame, MemoryReadOutCountsTheProgramsOwnMemory) {
+    TempDir tmp;
+    ScopedEnv temp_folder("TMPDIR", tmp.path().string());
+    const double start = read_resident_mib();
+    ASSERT_GT(start, 1.0);
+    constexpr std::uint64_t kFrames = 256ull * 1024 * 1024 / 8;
+    auto writer = quillet::core::SampleFileWriter::create();
+    ASSERT_TRUE(writer);
+    std::vector<float> block(1 << 20, 0.25f);
+    for (std::uint64_t done = 0; done < 2 * kFrames; done += block.size())
+        ASSERT_TRUE(writer->write(block));
+    auto file = std::move(*writer).finish();
+    ASSERT_TRUE(file);
+    auto asset = quillet::core::Asset::from_temp_file("big", std::nullopt, 48000, 2, kFrames,
+                                                      std::move(*file));
+    ASSERT_TRUE(asset) << asset.error().display();
+    double sum = 0.0;
+    for (const float v : (*asset)->samples())
+        sum += v;
+    ASSERT_EQ(sum, 0.25 * 2 * kFrames);
+    const double mapped = read_resident_mib();
+    EXPECT_LT(mapped - start, 64.0) << "the mapped file counted";
+
+    std::vector<char> own(128u * 1024 * 1024);
+    std::memset(own.data(), 1, own.size());
+    EXPECT_GT(read_resident_mib() - mapped, 120.0);
+    EXPECT_EQ(own[own.size() / 2], 1);
 }
 
 TEST(Frame, TourRectanglesFromTheTimelineArea) {

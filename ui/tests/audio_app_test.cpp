@@ -1,12 +1,17 @@
 // The interface side of the engine against a sound server of the test's own:
 // start-up on the remembered device, device choice and its file, the device
-// watch, and recordings that keep their take.
+// watch, a suspended device, and recordings that keep their take (and add
+// nothing when they hold no frame).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -31,6 +36,7 @@ using namespace quillet::ui;
 using quillet::testing::PrivatePulseServer;
 using quillet::testing::ScopedEnv;
 using quillet::testing::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -108,6 +114,28 @@ class AudioApp : public ::testing::Test {
         pulse_.reset();
         server_.reset();
     }
+    // One frame of the whole update.
+    void frame() {
+        gui::FrameInput input;
+        input.frame_seconds = 0.016f;
+        gui_->begin_frame(input, {1400, 860}, false);
+        quillet::ui::update(*app_, *gui_);
+        gui_->end_frame();
+    }
+    // The index of the module whose arguments hold `needle` ("sink_name=q_out44 ").
+    std::string module_index(const std::string& needle) {
+        const auto out = tmp_ / "modules";
+        if (quillet::testing::run_tool(
+                {"pactl", "-s", server_->address(), "list", "short", "modules"}, out.string()) != 0)
+            return {};
+        std::ifstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find(needle) != std::string::npos)
+                return line.substr(0, line.find('\t'));
+        }
+        return {};
+    }
     std::string file(const char* name) const {
         std::ifstream in(tmp_ / "quillet" / name);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -180,7 +208,7 @@ TEST_F(AudioApp, DeviceChoiceAndWatch) {
         watch_output_device(*app_);
         return app_->audio.engine->device_name == "Quillet_Test_Out_44k";
     }));
-    EXPECT_EQ(app_->status.text, "PulseAudio tự chuyển → Quillet_Test_Out_44k · 44.1 kHz");
+    EXPECT_EQ(app_->status.text, "PulseAudio switched to Quillet_Test_Out_44k · 44.1 kHz");
     // No tracks: the project follows the device's rate.
     EXPECT_EQ(app_->project.sample_rate, 44100u);
 
@@ -459,4 +487,134 @@ TEST_F(AudioApp, DialogRefreshAndStaleMenuIndex) {
     run_command(*app_, *gui_, Command{CommandKind::SelectOutputDevice, 99});
     EXPECT_EQ(app_->audio.output_device_name, name);
     EXPECT_EQ(app_->status.text, "before");
+}
+
+// An output device appearing while the program has none: the engine starts on
+// it and the status line says so in the interface's language.
+TEST_F(AudioApp, AnOutputThatAppearsIsConnected) {
+    ASSERT_EQ(pactl({"unload-module", "module-null-sink"}), 0);  // every null sink
+    start();
+    ASSERT_FALSE(app_->audio.engine);
+    ASSERT_FALSE(load_sink("q_back", "Quillet_Back").empty());
+    ASSERT_EQ(pactl({"set-default-sink", "q_back"}), 0);
+    ASSERT_TRUE(eventually([&] {
+        watch_output_device(*app_);
+        return app_->audio.engine != nullptr;
+    }));
+    EXPECT_EQ(app_->status.text, "Connected to PulseAudio · Quillet_Back · 48.0 kHz");
+}
+
+// The output device suspended while playing (pactl suspend-sink): the status
+// line says so, flagged, and the meters fall although nothing reaches the
+// device; Play stays on. Resumed, the status says so and playback goes on.
+TEST_F(AudioApp, ASuspendedOutputIsToldAndItsMetersFall) {
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    std::vector<float> tone(20 * 48000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
+    auto asset = core::Asset::from_stereo_samples("tone", 48000, tone, tone);
+    ASSERT_TRUE(asset);
+    app_->project.add_track_with_asset(*asset, 0);
+    toggle_playback(*app_);
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return read_transport(*app_).out_peak[0] > 0.1f &&
+               read_fx_meters(*app_).true_peak_dbtp > -20.0f;
+    }));
+
+    ASSERT_EQ(pactl({"suspend-sink", "q_out48", "1"}), 0);
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return app_->status.text ==
+               "Output Quillet_Test_Out_48k is suspended: nothing plays until "
+               "it resumes.";
+    })) << app_->status.text;
+    EXPECT_TRUE(app_->status.is_error);
+    EXPECT_TRUE(read_engine(*app_).playing);
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        const TransportReadout t = read_transport(*app_);
+        return t.out_peak == std::array<float, 2>{} && t.out_rms == std::array<float, 2>{} &&
+               read_fx_meters(*app_).true_peak_dbtp <= -69.9f;
+    }));
+    const std::uint64_t stood_at = playhead_frame(*app_);
+
+    ASSERT_EQ(pactl({"suspend-sink", "q_out48", "0"}), 0);
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return app_->status.text == "Output Quillet_Test_Out_48k resumed.";
+    })) << app_->status.text;
+    EXPECT_FALSE(app_->status.is_error);
+    EXPECT_TRUE(eventually([&] { return playhead_frame(*app_) > stood_at + 4800; }));
+}
+
+// A take that fails at once, on a full temporary folder: the error is the
+// status, and there is no clip of no frames, no undo step for it and no file
+// left in the folder.
+TEST_F(AudioApp, ATakeThatFailsAtOnceAddsNothing) {
+    TempDir small;
+    if (mount("tmpfs", small.path().c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        const fs::path& path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{small.path()};
+    {
+        std::ofstream filler(small / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            filler.flush();
+    }
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    ScopedEnv full("TMPDIR", small.path().string());
+
+    start_recording(*app_);
+    ASSERT_TRUE(app_->audio.recording) << app_->status.text;
+    const std::size_t undo_steps = app_->project.undo_stack.size();
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return !app_->audio.recording;
+    }));
+    EXPECT_EQ(app_->status.text,
+              "Recording error: Core error: I/O error: " + std::string(std::strerror(ENOSPC)));
+    EXPECT_TRUE(app_->status.is_error);
+    ASSERT_EQ(app_->project.tracks.size(), 1u);
+    EXPECT_TRUE(app_->project.tracks[0].clips.empty());
+    EXPECT_EQ(app_->project.undo_stack.size(), undo_steps);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(small.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"filler"});
+}
+
+// The chosen microphone unplugged: R records from the default input, and the
+// status line names it.
+TEST_F(AudioApp, RecordingFromAFallbackInputNamesIt) {
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    app_->audio.input_device_name = "Quillet_Test_Quad";
+    const std::string module = module_index("sink_name=q_quad_feed ");
+    ASSERT_FALSE(module.empty());
+    ASSERT_EQ(pactl({"unload-module", module}), 0);
+    ASSERT_TRUE(eventually([&] {
+        const auto inputs = list_input_devices(*app_);
+        return std::none_of(inputs.begin(), inputs.end(),
+                            [](const AudioDeviceInfo& d) { return d.name == "Quillet_Test_Quad"; });
+    }));
+
+    start_recording(*app_);
+    ASSERT_TRUE(app_->audio.recording) << app_->status.text;
+    EXPECT_EQ(app_->status.text,
+              "Recording from Quillet_Test_Mic to disk (.sf32): the chosen input "
+              "Quillet_Test_Quad is not connected.");
+    EXPECT_FALSE(app_->status.is_error);
+    stop_recording(*app_);
+
+    // The chosen input back: the usual text.
+    app_->audio.input_device_name = "Quillet_Test_Mic";
+    start_recording(*app_);
+    EXPECT_EQ(app_->status.text, "Recording from Microphone to disk (.sf32)...");
+    stop_recording(*app_);
 }

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
 #include <mutex>
+
+#include "assets/sample_file_name.hpp"
 
 namespace quillet::core {
 namespace {
@@ -49,7 +52,10 @@ CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t 
                                                 std::uint16_t channels) {
     if (channels == 0)
         channels = 1;
-    auto file = TempFile::create(".sf32");
+    sample_rate = std::max<std::uint32_t>(sample_rate, 8000);
+    // The name tells the format of the raw samples: a take left by a run that
+    // died is saved as audio at the next start (take_recovery.hpp).
+    auto file = TempFile::create(take_file_suffix({sample_rate, channels}).c_str());
     if (!file)
         return tl::unexpected(file.error());
     auto fd = file->reopen();

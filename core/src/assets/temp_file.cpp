@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "assets/sample_file_name.hpp"
 #include "process_stamp.hpp"
 
 namespace quillet::core {
@@ -25,18 +26,14 @@ std::filesystem::path temp_directory() {
     return "/tmp";
 }
 
-// ".tmp", six random characters, then the owner: ".quillet-<pid>-<start>".
-constexpr std::string_view kPrefix = ".tmp";
-constexpr std::size_t kRandomChars = 6;
-constexpr std::string_view kOwner = ".quillet-";
-
 }  // namespace
 
 CoreResult<TempFile> TempFile::create(const char* suffix) {
-    const std::string suffix_text = fmt::format("{}{}{}", kOwner, stamp_text(this_process_stamp()),
-                                                suffix == nullptr ? "" : suffix);
+    const std::string suffix_text =
+        fmt::format("{}{}{}", kSampleFileOwner, stamp_text(this_process_stamp()),
+                    suffix == nullptr ? "" : suffix);
     std::string name =
-        (temp_directory() / fmt::format("{}XXXXXX{}", kPrefix, suffix_text)).string();
+        (temp_directory() / fmt::format("{}XXXXXX{}", kSampleFilePrefix, suffix_text)).string();
     // mkostemps picks the six characters and creates the file exclusively (0600),
     // retrying on a collision.
     const int fd = mkostemps(name.data(), static_cast<int>(suffix_text.size()), O_CLOEXEC);
@@ -186,24 +183,23 @@ std::size_t remove_ended_programs_sample_files() {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir)
         return 0;
-    constexpr std::string_view kSuffix = ".sf32";
     std::size_t removed = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
-        std::string_view name = entry->d_name;
-        if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix) ||
-            name.size() < kPrefix.size() + kRandomChars + kOwner.size() + kSuffix.size() ||
-            name.substr(kPrefix.size() + kRandomChars, kOwner.size()) != kOwner) {
+        const auto name = parse_sample_file_name(entry->d_name);
+        // A take may be the only copy of what was recorded: take_recovery.hpp
+        // saves it as audio first.
+        if (!name || name->take || name->owner == this_process_stamp() ||
+            !process_has_ended(name->owner)) {
             continue;
         }
-        name.remove_prefix(kPrefix.size() + kRandomChars + kOwner.size());
-        name.remove_suffix(kSuffix.size());
-        const auto owner = parse_stamp(name);
-        if (!owner || *owner == this_process_stamp() || !process_has_ended(*owner))
-            continue;
         if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
             ++removed;
     }
     return removed;
+}
+
+std::filesystem::path temporary_folder() {
+    return temp_directory();
 }
 
 }  // namespace quillet::core

@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::size_t kBlockFrames = 4096;
 
-// Builds a header in a fixed buffer (at most 58 bytes).
+// Builds a header in a fixed buffer (at most 94 bytes).
 struct HeaderBytes {
-    std::array<std::uint8_t, 64> bytes{};
+    std::array<std::uint8_t, 96> bytes{};
     std::size_t size = 0;
     void u16(std::uint16_t v) {
         bytes[size++] = static_cast<std::uint8_t>(v & 0xff);
@@ -29,6 +29,10 @@ struct HeaderBytes {
     }
     void u32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
+            bytes[size++] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+    void u64(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i)
             bytes[size++] = static_cast<std::uint8_t>(v >> (8 * i));
     }
     void tag(const char* t) {
@@ -68,6 +72,54 @@ std::vector<std::uint8_t> wav_header(std::uint8_t wav_format, std::uint32_t samp
     const std::size_t size = h.size;
     h.size = 4;
     h.u32(static_cast<std::uint32_t>(size - 8) + data_bytes);
+    return std::vector<std::uint8_t>(h.bytes.begin(),
+                                     h.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+std::vector<std::uint8_t> float_wav_header(std::uint32_t sample_rate, std::uint16_t channels,
+                                           std::uint64_t frames) {
+    constexpr std::uint32_t kUnknown32 = 0xFFFFFFFFu;
+    const std::uint16_t block_align = static_cast<std::uint16_t>(channels * 4);
+    const std::uint64_t data_bytes = frames * block_align;
+    // RIFF counts in 32 bits; past that the same layout goes into RF64, whose
+    // "ds64" chunk holds the 64-bit sizes.
+    constexpr std::uint64_t kPlainHeader = 58;
+    const bool rf64 = data_bytes > 0xFFFFFFFFull - (kPlainHeader - 8);
+    HeaderBytes h;
+    h.tag(rf64 ? "RF64" : "RIFF");
+    h.u32(0);  // patched below
+    h.tag("WAVE");
+    if (rf64) {
+        h.tag("ds64");
+        h.u32(28);
+        h.u64(0);  // patched below
+        h.u64(data_bytes);
+        h.u64(frames);
+        h.u32(0);  // no table
+    }
+    h.tag("fmt ");
+    h.u32(18);
+    h.u16(3);  // IEEE float
+    h.u16(channels);
+    h.u32(sample_rate);
+    h.u32(sample_rate * block_align);
+    h.u16(block_align);
+    h.u16(32);
+    h.u16(0);  // no extension
+    h.tag("fact");
+    h.u32(4);
+    h.u32(rf64 ? kUnknown32 : static_cast<std::uint32_t>(frames));
+    h.tag("data");
+    h.u32(rf64 ? kUnknown32 : static_cast<std::uint32_t>(data_bytes));
+    const std::size_t size = h.size;
+    h.size = 4;
+    if (rf64) {
+        h.u32(kUnknown32);
+        h.size = 20;
+        h.u64(size - 8 + data_bytes);
+    } else {
+        h.u32(static_cast<std::uint32_t>(size - 8 + data_bytes));
+    }
     return std::vector<std::uint8_t>(h.bytes.begin(),
                                      h.bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }

@@ -12,6 +12,10 @@ namespace quillet::core {
 // The header of a stereo WAV of `frames` frames (exposed for the golden test).
 std::vector<std::uint8_t> wav_header(std::uint8_t wav_format, std::uint32_t sample_rate,
                                      std::uint32_t frames);
+// The header of a 32-bit float WAV of `channels` channels: RIFF while the
+// sizes fit its 32-bit fields, RF64 (with a "ds64" chunk) beyond.
+std::vector<std::uint8_t> float_wav_header(std::uint32_t sample_rate, std::uint16_t channels,
+                                           std::uint64_t frames);
 // The whole file's size in bytes, saturating.
 std::uint64_t wav_file_bytes(std::uint8_t wav_format, std::uint64_t frames);
 

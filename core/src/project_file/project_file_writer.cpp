@@ -86,7 +86,8 @@ CoreResult<void> write_all(int fd, const void* data, std::size_t bytes) {
 
 }  // namespace
 
-CoreResult<void> write_project_file(const Project& project, const fs::path& target) {
+CoreResult<void> write_project_file(const Project& project, const fs::path& target,
+                                    const std::optional<fs::path>& records) {
     // 1. The folder, with every missing ancestor (0777 less the umask).
     const fs::path folder = target.parent_path();
     if (!folder.empty()) {
@@ -146,7 +147,7 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
     }
 
     // 5-9. Header, manifest and samples into a new temporary file, on disk.
-    auto temp = ReplacementFile::create(target, ".quillet.tmp");
+    auto temp = ReplacementFile::create(target, ".quillet.tmp", records);
     if (!temp)
         return tl::unexpected(temp.error());
     std::string head(kProjectMagic, sizeof kProjectMagic);

@@ -53,6 +53,7 @@ PulseStream::~PulseStream() {
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
         pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, on_closing_state, connection_->loop());
         if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) {
@@ -128,6 +129,7 @@ DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channe
             PA_STREAM_AUTO_TIMING_UPDATE);
         pa_stream_set_write_callback(stream_, on_write, this);
         pa_stream_set_underflow_callback(stream_, on_underflow, this);
+        pa_stream_set_suspended_callback(stream_, on_suspended, this);
         rc = pa_stream_connect_playback(stream_, device_.info.id.c_str(), &attr, flags, nullptr,
                                         nullptr);
     } else {
@@ -158,6 +160,9 @@ DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channe
             fmt::format("Cannot open \"{}\": {}", device_.info.name, connection_->error_text())});
     }
     running_ = true;
+    // The state the stream starts in; changes come through on_suspended.
+    if (is_output)
+        output_->suspended(pa_stream_is_suspended(stream_) == 1);
     return {};
 }
 

@@ -2,8 +2,9 @@
 //
 // Threads: the constructor, `connect` and the destructor are ordinary code and
 // take the main loop's lock. `on_write` / `on_read` are the real-time data
-// callbacks (pulse_stream_realtime.cpp) and `on_state` the error path; libpulse
-// calls all three on its main loop thread with the lock already held, so the
+// callbacks (pulse_stream_realtime.cpp, with the underflow, overflow and
+// suspension reports) and `on_state` the error path; libpulse calls them all
+// on its main loop thread with the lock already held, so the
 // flags below, which only that lock guards, need no atomics, and the destructor
 // (holding the lock) knows no callback is running while it unhooks them.
 #pragma once
@@ -50,6 +51,7 @@ class PulseStream final : public AudioStream {
     static void on_write(pa_stream* stream, std::size_t bytes, void* userdata) noexcept;
     static void on_read(pa_stream* stream, std::size_t bytes, void* userdata) noexcept;
     static void on_underflow(pa_stream* stream, void* userdata) noexcept;
+    static void on_suspended(pa_stream* stream, void* userdata) noexcept;
     static void on_overflow(pa_stream* stream, void* userdata) noexcept;
     void deliver_silence(std::size_t frames) noexcept;
 

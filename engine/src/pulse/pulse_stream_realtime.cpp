@@ -46,6 +46,12 @@ void PulseStream::on_underflow(pa_stream*, void* userdata) noexcept {
     static_cast<PulseStream*>(userdata)->output_->server_underrun();
 }
 
+// A suspended sink asks for nothing, so the write callback stops: the device's
+// state is the only sign that no audio is being played.
+void PulseStream::on_suspended(pa_stream* stream, void* userdata) noexcept {
+    static_cast<PulseStream*>(userdata)->output_->suspended(pa_stream_is_suspended(stream) == 1);
+}
+
 void PulseStream::on_overflow(pa_stream*, void* userdata) noexcept {
     static_cast<PulseStream*>(userdata)->input_->server_overflow();
 }

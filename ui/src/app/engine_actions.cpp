@@ -202,6 +202,16 @@ void start_recording(App& app) {
         }
         app.audio.last_audio_error.reset();
     }
+    const engine::RecorderSession& session = *app.audio.recording;
+    if (session.input_is_fallback) {
+        // The chosen input is gone: say which one the take comes from.
+        set_status_message(app,
+                           texts::kRecordingFromFallback.format(
+                               app.language, session.input_device,
+                               app.audio.input_device_name.value_or(std::string())),
+                           false);
+        return;
+    }
     set_status_message(app, texts::kRecordingStarted(app.language), false);
 }
 
@@ -218,6 +228,16 @@ void stop_recording(App& app) {
     const core::AssetRef& asset = take.asset;
     const double seconds =
         static_cast<double>(asset->frames()) / std::max<std::uint32_t>(asset->sample_rate(), 1);
+    // Nothing was recorded (a take that failed at once, say on a full disk): no
+    // clip, no undo step, and the empty sample file goes with the asset.
+    if (asset->frames() == 0) {
+        if (take.error)
+            set_status_message(app, fmt::format("Recording error: {}", take.error->display()),
+                               true);
+        else
+            set_status_message(app, texts::kRecordingFinished.format(app.language, seconds), false);
+        return;
+    }
 
     // The take is never thrown away: when its track went (deleted, undone,
     // project replaced), it goes on a new track.
@@ -262,6 +282,26 @@ void follow_recording(App& app) {
     if (engine::recording_failed(app.audio) ||
         app.project.tracks.find(app.audio.recording->track_id) == nullptr)
         stop_recording(app);
+}
+
+void follow_output_suspension(App& app) {
+    const engine::Engine* engine = app.audio.engine.get();
+    if (engine != nullptr && engine->shared->output_suspended.load(std::memory_order_acquire)) {
+        if (app.suspended_output != engine->device_name) {
+            app.suspended_output = engine->device_name;
+            set_status_message(
+                app, texts::kOutputSuspended.format(app.language, engine->device_name), true);
+        }
+        return;
+    }
+    if (!app.suspended_output)
+        return;
+    // After a switch to another device, the switch is the news.
+    if (engine != nullptr && *app.suspended_output == engine->device_name) {
+        set_status_message(app, texts::kOutputResumed.format(app.language, engine->device_name),
+                           false);
+    }
+    app.suspended_output.reset();
 }
 
 void reset_meters(App& app) {

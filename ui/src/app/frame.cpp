@@ -85,8 +85,10 @@ void engine_bookkeeping(App& app, Clock::time_point now) {
     }
     // 2. Every change so far reaches the mixer in this frame.
     publish_snapshot(app);
-    //    A take whose device, disk or track failed ends now, keeping its clip.
+    //    A take whose device, disk or track failed ends now, keeping its clip;
+    //    a suspended output device is told.
     follow_recording(app);
+    follow_output_suspension(app);
     // 3. The meters watch the selected track.
     if (app.audio.engine) {
         set_metering_target(app, app.timeline_view.selected_track.value_or(0), app.master_tab);

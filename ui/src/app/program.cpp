@@ -4,8 +4,8 @@
 
 #include "quillet/base/log.hpp"
 #include "quillet/base/remove_tree.hpp"
-#include "quillet/core/temp_file.hpp"
 #include "quillet/native/app_icon.hpp"
+#include "quillet/ui/app/ended_runs.hpp"
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/shortcuts/shortcut_handler.hpp"
 
@@ -70,9 +70,8 @@ int run_program(const std::vector<std::string>& args, Clock::time_point started_
         remove_update_leftover(exe);
 
     base::install_logger();
-    // Sample files of earlier runs that crashed or were killed.
-    if (const std::size_t removed = core::remove_ended_programs_sample_files(); removed > 0)
-        base::log_info("quillet_ui::app", "removed {} sample files left by ended runs", removed);
+    // What earlier runs that crashed or were killed left behind.
+    const EndedRunsCleanup ended_runs = clean_up_after_ended_runs();
 
     const auto result = gui::run_event_loop(
         main_window_options(),
@@ -80,6 +79,7 @@ int run_program(const std::vector<std::string>& args, Clock::time_point started_
             // The sink is in place before the application sets its icon.
             auto icon_sink = std::make_unique<IconSinkRegistration>(gui);
             auto app = App::create(gui, started_at, args);
+            report_ended_runs(*app, ended_runs);
             // The install replaces the program found here, resolved once at start.
             if (!ec)
                 app->program_path = exe;

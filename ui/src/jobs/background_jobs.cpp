@@ -4,7 +4,9 @@
 
 #include "job_clock.hpp"
 #include "quillet/core/audio_import.hpp"
+#include "quillet/core/data_dir.hpp"
 #include "quillet/core/project_io.hpp"
+#include "quillet/core/saves_in_progress.hpp"
 
 namespace quillet::ui {
 
@@ -36,7 +38,12 @@ void save_project_job(const JobReply& reply, core::Project copy, std::filesystem
     done.saved = ProjectTag::of(copy);
     done.saved.plugin_states = plugin_states;
     std::string display_name = saved_display_name(path, copy.name);
-    if (auto written = core::write_project_file(copy, path); written) {
+    // A record of the save in the data folder, so that the temporary file of a
+    // save cut short by a kill is removed at the next start.
+    std::optional<std::filesystem::path> records;
+    if (const auto data_dir = core::app_data_dir())
+        records = *data_dir / core::kSavesInProgressFolder;
+    if (auto written = core::write_project_file(copy, path, records); written) {
         done.outcome = BackgroundMessage::SavedProject{std::move(path), std::move(display_name)};
     } else {
         done.outcome = tl::unexpected(written.error().display());

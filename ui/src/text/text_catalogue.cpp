@@ -536,6 +536,13 @@ std::span<const TemplateEntry> localized_template_catalogue() {
     static constexpr TemplateEntry kAll[] = {
         {&kEngineStarted, "ssf"},
         {&kEngineFailed, "ss"},
+        {&kEngineSwitched, "ssf"},
+        {&kEngineConnected, "ssf"},
+        {&kOutputSuspended, "s"},
+        {&kOutputResumed, "s"},
+        {&kRecordingFromFallback, "ss"},
+        {&kRecoveredTakes, "us"},
+        {&kTakesNotRecovered, "uss"},
         {&kVisitUrl, "s"},
         {&kKeymapSwitched, "s"},
         {&kTargetTrack, "s"},

@@ -2,7 +2,9 @@
 # SIGTERM during a long export over an existing file: the program ends, the
 # file it was replacing is byte for byte what it was, and nothing it wrote is
 # left beside the file or in its temporary folder. Before that, the start-up
-# removes a sample file that an ended run left behind.
+# deals with what an ended run left behind: it removes a sample file, saves a
+# take as a WAV file in the data folder's Recovered folder, and removes the
+# temporary file of a save that its record names.
 #   export_signal_test.sh <quillet executable>
 set -euo pipefail
 quillet=$1
@@ -24,11 +26,29 @@ ended_pid=$!
 wait "$ended_pid"
 leftover="$work/tmp/.tmpAbC123.quillet-$ended_pid-1.sf32"
 : >"$leftover"
+# Its take: 4800 stereo frames of a ramp at 48 kHz.
+take="$work/tmp/.tmpTaKe12.quillet-$ended_pid-1.take-48000-2.sf32"
+python3 -c 'import struct, sys
+sys.stdout.buffer.write(struct.pack("<9600f", *[i / 9600 for i in range(9600)]))' >"$take"
+cp "$take" "$work/take.raw"
+# And a save it had under way, with its record.
+half_saved="$work/Song.$ended_pid-1-abcdef.quillet.tmp"
+head -c 100000 /dev/zero >"$half_saved"
+records="$work/config/quillet/saves in progress"
+mkdir -p "$records"
+printf 'QUILLET-SAVE-RECORD 1\n%s\0%s\0.quillet.tmp\0' "$work/Song.quillet" "$half_saved" \
+  >"$records/$ended_pid-1-abcdef.save"
 
 wt_start_xvfb
 TMPDIR="$work/tmp" wt_start_app "$quillet"
 wt_wait_window
 [ ! -e "$leftover" ] || fail "the start-up left an ended run's sample file"
+[ ! -e "$take" ] || fail "the start-up left an ended run's take"
+wavs=("$work/config/quillet/Recovered/"*.wav)
+[ "${#wavs[@]}" = 1 ] && [ -f "${wavs[0]}" ] || fail "no recovered take: $(ls -R "$work/config")"
+tail -c +59 "${wavs[0]}" | cmp -s - "$work/take.raw" || fail "the recovered take differs from the take"
+[ ! -e "$half_saved" ] || fail "the start-up left the temporary file of a save cut short"
+[ -z "$(ls -A "$records")" ] || fail "the save's record stayed: $(ls "$records")"
 
 # Sends a key to the window until the stand-in file dialog has been asked.
 calls() { [ -f "$work/dialog.log" ] && grep -c -- "--- call" "$work/dialog.log" || echo 0; }

@@ -3,7 +3,9 @@
 // set), are named ".tmp" + six random characters + ".quillet-<pid>-<start>" (the
 // process that made them: its id and start time) + suffix, are created
 // exclusively and are deleted when their owner goes. The owner in the name lets
-// a later run remove what a crashed or killed run left behind.
+// a later run remove what a crashed or killed run left behind; a recording's
+// file also names its format (".take-<rate>-<channels>.sf32"), so that what a
+// killed run recorded can be saved as audio instead.
 #pragma once
 
 #include <cstddef>
@@ -41,9 +43,14 @@ class TempFile {
     int fd_ = -1;
 };
 
+// The folder sample files go to: TMPDIR when set, else /tmp.
+std::filesystem::path temporary_folder();
+
 // Removes the ".sf32" files in the temporary folder that were made by runs of
 // the program whose process has ended; files of running programs (this one
-// included) stay. Returns how many went. Called once at start-up.
+// included) stay, and so do takes (a recording's file), which may hold the only
+// copy of what was recorded: see take_recovery.hpp. Returns how many went.
+// Called once at start-up, after the takes were recovered.
 std::size_t remove_ended_programs_sample_files();
 
 // Appends raw bytes to a file handle it owns, through a buffer of fixed size.

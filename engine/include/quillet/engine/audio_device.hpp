@@ -11,8 +11,8 @@
 //   them from the interface thread (or another ordinary thread), never from the
 //   stream callbacks.
 // - `render` and `capture` run on the device layer's audio thread, once per
-//   device buffer, and so do `server_underrun` and `server_overflow`. They must
-//   never lock, allocate, log, wait or throw.
+//   device buffer, and so do `server_underrun`, `server_overflow` and
+//   `suspended`. They must never lock, allocate, log, wait or throw.
 // - `stream_error` runs on that same thread, at most once per stream, when the
 //   stream fails or its device goes away. It hands the text to an ordinary
 //   thread and sets flags (no logging, no allocation there either); it must not
@@ -92,6 +92,10 @@ class OutputStreamCallbacks {
     virtual void stream_error(std::string_view text) noexcept = 0;
     // Real-time: the server's buffer of this stream ran dry (it plays silence).
     virtual void server_underrun() noexcept {}
+    // Real-time: the device was suspended (true; it takes no audio and asks for
+    // none, so `render` is not called) or resumed (false). Called once with the
+    // state the stream starts in, then at every change.
+    virtual void suspended(bool is_suspended) noexcept { (void)is_suspended; }
 };
 
 // What an input stream calls; owned like `OutputStreamCallbacks`.
@@ -143,18 +147,27 @@ class AudioHost {
 // Callbacks objects made of callables: a data function (real-time rules
 // apply; a render function may take the device delay as a third argument), an
 // error function taking std::string_view, and optionally a function for the
-// server's underruns (output) or overflows (input). Any may hold move-only state
-// (a ring half, say); it lives as long as the stream.
+// server's underruns (output) or overflows (input) and, for output, one taking
+// the device's suspended state. Any may hold move-only state (a ring half,
+// say); it lives as long as the stream.
 struct NoServerReport {
     void operator()() const noexcept {}
 };
+struct NoSuspendReport {
+    void operator()(bool) const noexcept {}
+};
 
-template <class Render, class Error, class Underrun = NoServerReport>
+template <class Render, class Error, class Underrun = NoServerReport,
+          class Suspend = NoSuspendReport>
 std::unique_ptr<OutputStreamCallbacks> make_output_callbacks(Render render, Error error,
-                                                             Underrun underrun = {}) {
+                                                             Underrun underrun = {},
+                                                             Suspend suspend = {}) {
     struct Impl final : OutputStreamCallbacks {
-        Impl(Render r, Error e, Underrun u)
-            : render_fn(std::move(r)), error_fn(std::move(e)), underrun_fn(std::move(u)) {}
+        Impl(Render r, Error e, Underrun u, Suspend s)
+            : render_fn(std::move(r)),
+              error_fn(std::move(e)),
+              underrun_fn(std::move(u)),
+              suspend_fn(std::move(s)) {}
         void render(std::span<float> out, std::uint16_t channels) noexcept override {
             render_delayed(out, channels, 0);
         }
@@ -168,11 +181,14 @@ std::unique_ptr<OutputStreamCallbacks> make_output_callbacks(Render render, Erro
         }
         void stream_error(std::string_view text) noexcept override { error_fn(text); }
         void server_underrun() noexcept override { underrun_fn(); }
+        void suspended(bool is_suspended) noexcept override { suspend_fn(is_suspended); }
         Render render_fn;
         Error error_fn;
         Underrun underrun_fn;
+        Suspend suspend_fn;
     };
-    return std::make_unique<Impl>(std::move(render), std::move(error), std::move(underrun));
+    return std::make_unique<Impl>(std::move(render), std::move(error), std::move(underrun),
+                                  std::move(suspend));
 }
 
 template <class Capture, class Error, class Overflow = NoServerReport>

@@ -57,6 +57,12 @@ struct EngineShared {
     std::atomic<bool> shutdown{false};
     // Set by the output stream's error callback; the interface reopens the device.
     std::atomic<bool> stream_error{false};
+    // The output device is suspended (by the sound server or the user): it asks
+    // for no audio, so the output callback does not run and the transport
+    // stands still even while `playing`. Stored (release) by the stream's
+    // suspension report, cleared when the stream goes; the mixer lets the meters
+    // fall meanwhile and the interface tells the user.
+    std::atomic<bool> output_suspended{false};
     // The error's text, left there by the callback (before `stream_error`) and
     // logged by the engine on the interface thread when it next stops or
     // restarts the output.

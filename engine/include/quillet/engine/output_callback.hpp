@@ -74,4 +74,13 @@ void output_stream_error(EngineShared& shared, std::string_view text) noexcept;
 // The stream's report that the sound server's own buffer ran dry.
 void output_server_underrun(EngineShared& shared) noexcept;
 
+// The stream's report that its device was suspended or resumed.
+void output_stream_suspended(EngineShared& shared, bool suspended) noexcept;
+
+// One step of the output meters' fall: each scaled by kStoppedMeterDecay, and
+// 0 once below 0.0001. True when all four are at 0. The output callback takes
+// it while stopped; the mixer while the device is suspended and no callback
+// comes.
+bool decay_output_meters(EngineShared& shared) noexcept;
+
 }  // namespace quillet::engine

@@ -115,6 +115,10 @@ struct RecorderSession {
     std::uint64_t start_frame = 0;
     // Project rate at the start: the recording's rate (at least 8000).
     std::uint32_t project_rate = 48000;
+    // The input device recorded from, and whether it stands in for the chosen
+    // one (`AudioSystem::input_device_name`), which was not there.
+    std::string input_device;
+    bool input_is_fallback = false;
     std::unique_ptr<AudioStream> input_stream;
     // "quillet-recorder" and "quillet-rec-io".
     std::thread recorder_thread;
@@ -129,9 +133,10 @@ struct RecorderSession {
 
 struct AudioSystem;
 
-// Opens the input device (`AudioSystem::input_device_name`, else the server's
-// default input), creates the take's sample file at max(`project_rate`, 8000)
-// and starts "quillet-recorder". The caller chose the track and the start frame.
+// Opens the input device (`AudioSystem::input_device_name`, else, also when
+// that device is gone, the server's default input), creates the take's sample
+// file at max(`project_rate`, 8000) and starts "quillet-recorder". The caller
+// chose the track and the start frame.
 tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_t track_id,
                                                 std::uint64_t start_frame,
                                                 std::uint32_t project_rate);

@@ -82,6 +82,9 @@ struct App {
     std::vector<AudioDeviceInfo> output_devices;
     std::vector<AudioDeviceInfo> input_devices;
     StatusMessage status;
+    // The output device the status line last called suspended; none once it
+    // plays again.
+    std::optional<std::string> suspended_output;
     // The text of the last failed update check or install.
     std::optional<std::string> update_error;
     // The last successful update check of this run.
@@ -124,7 +127,7 @@ struct App {
     // unsaved flag without a new revision, so a save compares this too before
     // it clears the flag.
     std::uint64_t plugin_state_changes = 0;
-    // Resident memory of the process in MiB.
+    // The program's own resident memory in MiB (mapped files not counted).
     double ram_mib = 0.0;
     // Milliseconds from the program's start to the end of building this record.
     double startup_ms = 0.0;
@@ -254,7 +257,8 @@ void prepare_quick_tour(App& app);
 // generated.
 void load_demo_session(App& app);
 
-// The resident memory of this process in MiB, 0 when it cannot be read.
+// The program's own (anonymous) resident memory in MiB, 0 when it cannot be
+// read; pages of memory-mapped files are not counted.
 double read_resident_mib();
 
 }  // namespace quillet::ui

@@ -52,6 +52,9 @@ void start_playback(App& app);
 // Per frame: a take whose input device went away, whose file could not be
 // written or whose track vanished ends now, and its clip is kept.
 void follow_recording(App& app);
+// Per frame: tells on the status line when the output device was suspended
+// (nothing plays, the transport stands) and when it resumed.
+void follow_output_suspension(App& app);
 // Ends the running take, if any, and places its clip (see stop_recording);
 // starts one otherwise.
 void toggle_recording(App& app);
@@ -82,7 +85,8 @@ void toggle_playback(App& app);
 // Starts recording into the armed track (or a new one) from the input device;
 // a failure is reported on the status line.
 void start_recording(App& app);
-// Ends the recording and places its clip.
+// Ends the recording and places its clip; a take without a frame places
+// nothing and leaves no undo step.
 void stop_recording(App& app);
 // Clears the integrated loudness and the true-peak maximum.
 void reset_meters(App& app);

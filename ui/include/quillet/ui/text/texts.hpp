@@ -35,20 +35,58 @@ inline constexpr LocalizedText kDefaultDevice{"Mặc định", "Default", "既�
 inline constexpr LocalizedTemplate kEngineStarted{"{} · {} · {:.1f} kHz"};
 // "{audio system}: {error}".
 inline constexpr LocalizedTemplate kEngineFailed{"{}: {}"};
-// The device watch: "{audio system}" and "{device} · {rate:.1} kHz"; the same
-// in every language.
-inline constexpr LocalizedTemplate kEngineSwitched{"{} tự chuyển → {} · {:.1f} kHz"};
-inline constexpr LocalizedTemplate kEngineConnected{"Đã kết nối {} · {} · {:.1f} kHz"};
+// The device watch: "{audio system}", "{device}", "{rate:.1}".
+inline constexpr LocalizedTemplate kEngineSwitched{
+    "{} tự chuyển → {} · {:.1f} kHz", "{} switched to {} · {:.1f} kHz",
+    "{} が {} に切り替わりました · {:.1f} kHz", "{} 已自动切换到 {} · {:.1f} kHz",
+    "{} 출력이 {}(으)로 전환됨 · {:.1f} kHz"};
+inline constexpr LocalizedTemplate kEngineConnected{
+    "Đã kết nối {} · {} · {:.1f} kHz", "Connected to {} · {} · {:.1f} kHz",
+    "{} に接続しました · {} · {:.1f} kHz", "已连接 {} · {} · {:.1f} kHz",
+    "{} 연결됨 · {} · {:.1f} kHz"};
+// The output device was suspended, or resumed: "{device}".
+inline constexpr LocalizedTemplate kOutputSuspended{
+    "Thiết bị ra {} đang bị tạm ngưng: không phát được âm thanh cho đến khi nó hoạt động lại.",
+    "Output {} is suspended: nothing plays until it resumes.",
+    "出力 {} が一時停止されています。再開されるまで音は出ません。",
+    "输出设备 {} 已被挂起：恢复之前不会播放任何声音。",
+    "출력 장치 {}이(가) 일시 중단되었습니다. 다시 시작될 때까지 소리가 나지 않습니다."};
+inline constexpr LocalizedTemplate kOutputResumed{
+    "Thiết bị ra {} đã hoạt động trở lại.", "Output {} resumed.", "出力 {} が再開しました。",
+    "输出设备 {} 已恢复。", "출력 장치 {}이(가) 다시 시작되었습니다."};
 
 // Recording start and end.
 inline constexpr LocalizedText kRecordingStarted{
     "Đang ghi âm từ Micro xuống đĩa (.sf32)...", "Recording from Microphone to disk (.sf32)...",
     "マイクからディスクへ録音中 (.sf32)…", "正在将麦克风录音写入磁盘 (.sf32)…",
     "마이크에서 디스크로 녹음 중 (.sf32)…"};
+// Recording start when the chosen input is gone: "{input recorded from}",
+// "{chosen input}".
+inline constexpr LocalizedTemplate kRecordingFromFallback{
+    "Đang ghi âm từ {} xuống đĩa (.sf32): không thấy thiết bị vào đã chọn {}.",
+    "Recording from {} to disk (.sf32): the chosen input {} is not connected.",
+    "{} からディスクへ録音中 (.sf32)：選択した入力 {} が接続されていません。",
+    "正在从 {} 录音写入磁盘 (.sf32)：所选输入 {} 未连接。",
+    "{}에서 디스크로 녹음 중 (.sf32): 선택한 입력 {}이(가) 연결되어 있지 않습니다."};
 // "{seconds:.2}".
 inline constexpr LocalizedTemplate kRecordingFinished{
     "Hoàn tất bản ghi ({:.2f}s).", "Recording finished ({:.2f}s).", "録音完了 ({:.2f}s)",
     "录音完成 ({:.2f}s)。", "녹음 완료 ({:.2f}s)."};
+
+// Takes of an ended run saved at start-up: "{count}", "{folder}".
+inline constexpr LocalizedTemplate kRecoveredTakes{
+    "Đã khôi phục {} bản ghi của lần chạy trước thành tệp WAV trong {}",
+    "Takes recovered from an earlier run: {}, saved as WAV files in {}",
+    "前回の実行の録音 {} 件を WAV ファイルとして {} に復元しました",
+    "已将上次运行的 {} 段录音恢复为 WAV 文件，位于 {}",
+    "이전 실행의 녹음 {}개를 WAV 파일로 {}에 복구했습니다"};
+// Takes that could not be saved: "{count}", "{error}", "{temporary folder}".
+inline constexpr LocalizedTemplate kTakesNotRecovered{
+    "Không khôi phục được {} bản ghi của lần chạy trước ({}); chúng vẫn nằm trong {}",
+    "Takes of an earlier run not recovered: {} ({}); they stay in {}",
+    "前回の実行の録音 {} 件を復元できませんでした（{}）。{} に残っています",
+    "无法恢复上次运行的 {} 段录音（{}）；它们仍保留在 {}",
+    "이전 실행의 녹음 {}개를 복구하지 못했습니다 ({}). {}에 남아 있습니다"};
 
 // open_url when the browser could not be started.
 inline constexpr LocalizedTemplate kVisitUrl{"Truy cập {}", "Visit {}", "{} を開いてください",

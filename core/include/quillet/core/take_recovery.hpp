@@ -1,0 +1,42 @@
+// Takes that a run left behind when it ended while recording, or before the
+// project holding a take was saved (a crash, a kill, a power cut): the take's
+// sample file in the temporary folder may be the only copy of what was
+// recorded. At start-up each such take is saved as a 32-bit float WAV file at
+// the rate and channel count it was recorded with (its name says them) in the
+// "Recovered" folder of the data folder, and its sample file is removed only
+// once the WAV file is complete on disk. A take that cannot be saved stays
+// where it is, and the next start tries again.
+//
+// A take is first claimed by renaming it to this run's name, so two programs
+// starting at once never save the same take twice, and a run that dies while
+// saving leaves the take to the next one.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+#include "quillet/core/core_error.hpp"
+
+namespace quillet::core {
+
+// The folder under the data folder that receives recovered takes.
+inline constexpr const char* kRecoveredFolder = "Recovered";
+
+struct TakeRecovery {
+    // Takes saved as WAV files (their sample files removed).
+    std::size_t recovered = 0;
+    // Takes that stay in the temporary folder for a later start.
+    std::size_t failed = 0;
+    // Where the WAV files went (or were to go).
+    std::filesystem::path folder;
+    // Why the first failed take failed.
+    std::optional<CoreError> error;
+};
+
+// Saves the takes of ended runs found in the temporary folder into
+// `data_dir`/Recovered (created when missing). Takes holding no whole frame
+// are removed without a file. Without a data folder no take is touched.
+TakeRecovery recover_ended_programs_takes(const std::optional<std::filesystem::path>& data_dir);
+
+}  // namespace quillet::core

@@ -1,0 +1,202 @@
+#include "quillet/core/take_recovery.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/file_range_copy.hpp"
+#include "assets/sample_file_name.hpp"
+#include "export/wav_file_encoder.hpp"
+#include "process_stamp.hpp"
+#include "quillet/core/temp_file.hpp"
+#include "replacement_file.hpp"
+
+namespace quillet::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Renames `from` to `to` inside `dir`, failing with EEXIST rather than replacing
+// a file at `to`. Where the file system cannot refuse in one step, a hard link
+// does the same.
+int rename_no_replace(int dir, const char* from, const char* to) {
+    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::linkat(dir, from, dir, to, 0) != 0)
+        return -1;
+    ::unlinkat(dir, from, 0);
+    return 0;
+}
+
+class FdCloser {
+  public:
+    explicit FdCloser(int fd) : fd_(fd) {}
+    ~FdCloser() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+    int get() const { return fd_; }
+    // Closes now and tells whether the close reported a late write error.
+    bool close_checked() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+// "Mic Recording 2024-05-01 14.03.27", from when the take was last written.
+std::string wav_stem(const struct stat& info) {
+    std::tm local{};
+    const std::time_t when = info.st_mtim.tv_sec;
+    char text[32] = "";
+    if (::localtime_r(&when, &local) != nullptr)
+        std::strftime(text, sizeof text, "%Y-%m-%d %H.%M.%S", &local);
+    return fmt::format("Mic Recording {}", text);
+}
+
+enum class Outcome { Recovered, Empty, TakenElsewhere };
+
+// Writes the claimed take `claimed` (in `temp_dir`) as a WAV file into
+// `recovered`, then removes the take.
+CoreResult<Outcome> save_claimed_take(int temp_dir, const std::string& claimed, TakeFormat format,
+                                      const fs::path& recovered) {
+    FdCloser in(::openat(temp_dir, claimed.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    const std::uint64_t frame_bytes = std::uint64_t{format.channels} * 4;
+    // A frame cut short by the end of the run is not part of the take.
+    const std::uint64_t frames = static_cast<std::uint64_t>(info.st_size) / frame_bytes;
+    if (frames == 0) {
+        ::unlinkat(temp_dir, claimed.c_str(), 0);
+        return Outcome::Empty;
+    }
+
+    FdCloser folder(::open(recovered.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    // Written under a hidden name first: a WAV file under its own name is
+    // always complete.
+    const std::string partial = fmt::format(".{}.wav.tmp", claimed);
+    FdCloser out(
+        ::openat(folder.get(), partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (out.get() < 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    auto fail = [&](CoreError error) -> CoreResult<Outcome> {
+        ::unlinkat(folder.get(), partial.c_str(), 0);
+        return tl::unexpected(std::move(error));
+    };
+    const auto header = float_wav_header(format.sample_rate, format.channels, frames);
+    if (::pwrite(out.get(), header.data(), header.size(), 0) !=
+        static_cast<ssize_t>(header.size())) {
+        return fail(CoreError::io_errno(errno != 0 ? errno : EIO));
+    }
+    if (auto r =
+            copy_file_range_parallel(in.get(), 0, out.get(), header.size(), frames * frame_bytes);
+        !r) {
+        return fail(r.error());
+    }
+    if (::fsync(out.get()) != 0)
+        return fail(CoreError::io_errno(errno));
+    if (!out.close_checked())
+        return fail(CoreError::io_errno(errno));
+
+    const std::string stem = wav_stem(info);
+    for (int n = 1;; ++n) {
+        const std::string name =
+            n == 1 ? fmt::format("{}.wav", stem) : fmt::format("{} ({}).wav", stem, n);
+        if (rename_no_replace(folder.get(), partial.c_str(), name.c_str()) == 0)
+            break;
+        if (errno != EEXIST || n == 10000)
+            return fail(CoreError::io_errno(errno));
+    }
+    if (auto r = sync_folder(recovered); !r)
+        return tl::unexpected(r.error());
+    // Only now, with the WAV file on disk under its name, does the take go.
+    ::unlinkat(temp_dir, claimed.c_str(), 0);
+    return Outcome::Recovered;
+}
+
+CoreResult<Outcome> recover_take(int temp_dir, const std::string& name, TakeFormat format,
+                                 const fs::path& recovered) {
+    const auto claimed = sample_file_name_owned_by(name, this_process_stamp());
+    if (!claimed)
+        return tl::unexpected(CoreError::io_text("not a take's name"));
+    if (rename_no_replace(temp_dir, name.c_str(), claimed->c_str()) != 0) {
+        // Another program starting at the same time claimed it first.
+        if (errno == ENOENT)
+            return Outcome::TakenElsewhere;
+        return tl::unexpected(CoreError::io_errno(errno));
+    }
+    return save_claimed_take(temp_dir, *claimed, format, recovered);
+}
+
+struct FoundTake {
+    std::string name;
+    TakeFormat format;
+};
+
+}  // namespace
+
+TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_dir) {
+    TakeRecovery out;
+    const fs::path temp = temporary_folder();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(temp.c_str()), ::closedir);
+    if (!dir)
+        return out;
+    // Listed first, renamed afterwards: a folder changed while it is read may
+    // list an entry twice or not at all.
+    std::vector<FoundTake> takes;
+    const ProcessStamp self = this_process_stamp();
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const auto name = parse_sample_file_name(entry->d_name);
+        if (name && name->take && !(name->owner == self) && process_has_ended(name->owner))
+            takes.push_back({entry->d_name, *name->take});
+    }
+    if (takes.empty())
+        return out;
+    auto give_up = [&](CoreError error) {
+        out.failed = takes.size();
+        out.error = std::move(error);
+        return out;
+    };
+    if (!data_dir)
+        return give_up(
+            CoreError::io_text("no data folder: neither XDG_CONFIG_HOME nor HOME is set"));
+    out.folder = *data_dir / kRecoveredFolder;
+    std::error_code ec;
+    fs::create_directories(out.folder, ec);
+    if (ec)
+        return give_up(CoreError::io(ec));
+    for (const FoundTake& take : takes) {
+        auto r = recover_take(::dirfd(dir.get()), take.name, take.format, out.folder);
+        if (!r) {
+            ++out.failed;
+            if (!out.error)
+                out.error = std::move(r.error());
+        } else if (*r == Outcome::Recovered) {
+            ++out.recovered;
+        }
+    }
+    return out;
+}
+
+}  // namespace quillet::core

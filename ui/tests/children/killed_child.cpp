@@ -1,0 +1,100 @@
+// A program for the tests that kill one: it records a take, or saves a project,
+// the way the program does, writing its progress to a file, until it is
+// killed (or, for a save, until the save ends).
+//   quillet_killed_child record <progress file>
+//       records from the sound server's default input (PULSE_SERVER) at
+//       48 kHz; the progress file holds the frames written so far.
+//   quillet_killed_child save <target> <megabytes> <progress file>
+//       saves a project of one clip over that much audio to <target> through
+//       the program's save job; the progress file says "saving", then "saved".
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quillet/base/channel.hpp"
+#include "quillet/core/project.hpp"
+#include "quillet/core/temp_file.hpp"
+#include "quillet/engine/audio_system.hpp"
+#include "quillet/engine/pulse_audio_host.hpp"
+#include "quillet/engine/recorder.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
+
+namespace {
+
+using namespace quillet;
+namespace fs = std::filesystem;
+
+// Replaced whole, so the reader never sees half a line.
+void report(const fs::path& progress, const std::string& text) {
+    const fs::path partial = progress.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        out << text << '\n';
+    }
+    fs::rename(partial, progress);
+}
+
+int record(const fs::path& progress) {
+    engine::AudioSystem audio;
+    audio.host = engine::make_pulse_audio_host();
+    if (auto started = engine::begin_recording(audio, 1, 0, 48000); !started) {
+        std::fprintf(stderr, "recording did not start: %s\n", started.error().display().c_str());
+        return 2;
+    }
+    for (;;) {
+        report(progress, std::to_string(audio.recording->shared->frames_written.load()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int save(const fs::path& target, std::uint64_t megabytes, const fs::path& progress) {
+    const std::uint64_t frames = megabytes * 1024 * 1024 / 8;
+    auto writer = core::SampleFileWriter::create();
+    if (!writer)
+        return 2;
+    std::vector<float> block(65536);
+    for (std::uint64_t done = 0; done < 2 * frames; done += block.size()) {
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<float>((done + i) % 997) / 997.0f - 0.5f;
+        block.resize(std::min<std::uint64_t>(block.size(), 2 * frames - done));
+        if (!writer->write(block))
+            return 2;
+    }
+    auto file = std::move(*writer).finish();
+    if (!file)
+        return 2;
+    auto asset =
+        core::Asset::from_temp_file("Long", std::nullopt, 48000, 2, frames, std::move(*file));
+    if (!asset)
+        return 2;
+    core::Project project;
+    project.add_track_with_asset(*asset, 0);
+
+    auto [sender, receiver] = base::make_channel<ui::BackgroundMessage>();
+    const ui::JobReply reply{sender, gui::RepaintHandle{}};
+    report(progress, "saving");
+    ui::save_project_job(reply, std::move(project), target, 0);
+    report(progress, "saved");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "record")
+        return record(args[1]);
+    if (args.size() == 4 && args[0] == "save")
+        return save(args[1], std::strtoull(args[2].c_str(), nullptr, 10), args[3]);
+    std::fprintf(stderr,
+                 "usage: quillet_killed_child record <progress> | save <target> <MB> "
+                 "<progress>\n");
+    return 64;
+}
