@@ -1,16 +1,16 @@
 // Every text of texts.hpp, listed for the checks that run over all of them.
 // A new text table is added here in the same change that adds it.
+#include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/dialogs/quick_setup_texts.hpp"
 #include "quillet/ui/dialogs/update_texts.hpp"
-#include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/fx_panel/fx_panel_texts.hpp"
 #include "quillet/ui/fx_panel/spectrogram_section.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
-#include "quillet/ui/text/localized_text.hpp"
+#include "quillet/ui/plugins/plugin_texts.hpp"
 #include "quillet/ui/shortcuts/shortcut_sheet.hpp"
 #include "quillet/ui/shortcuts/shortcut_texts.hpp"
-#include "quillet/ui/plugins/plugin_texts.hpp"
+#include "quillet/ui/text/localized_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
 #include "quillet/ui/tour/tour_texts.hpp"
@@ -211,6 +211,16 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kNoAudioToExport,
         &kNoAudioForStems,
         &kNoMarkersForExport,
+        &kFailuresJoiner,
+        &kCauseNotProjectFile,
+        &kCauseDamaged,
+        &kCauseNewerVersion,
+        &kCauseNotAudio,
+        &kCauseNoAudio,
+        &kCauseUnsupportedFormat,
+        &kCauseUnreadable,
+        &kCauseDiskFull,
+        &kCausePermission,
         &kImportDialogTitle,
         &kOpenProjectDialogTitle,
         &kSaveProjectDialogTitle,
@@ -482,6 +492,7 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kBrowserClear,
         &kBrowserClearHover,
         &kBrowserRescan,
+        &kBuiltInEffects,
         &kGroupAll,
         &kGroupEq,
         &kGroupDynamics,
@@ -558,7 +569,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kTourBody1, "s"},
         {&kTourBody2, ""},
         {&kTourBody3, ""},
-        {&kTourBody4, "s"},
+        {&kTourBody4, "ss"},
         {&kTourBody5, ""},
         {&kTourPluginBrowser, "s"},
         {&kTourChip, "suu"},
@@ -589,7 +600,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kChangeSpeedLabel, "f"},
         {&kAppliedTimePitch, "sf"},
         {&kTimePitchFailed, "ss"},
-        {&kAddedAudioUnit, "sss"},
+        {&kAddedAudioUnit, "ssss"},
         {&kPluginWindowTitle, "ss"},
 
         {&kEngineStarted, "ssf"},
@@ -642,6 +653,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kExportedStems, "u"},
         {&kExportedSegments, "u"},
         {&kImportError, "s"},
+        {&kFileFailure, "ss"},
         {&kImported, "sff"},
         {&kExportError, "s"},
         {&kExportFinished, "sf"},
@@ -690,6 +702,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kSystemDefaultMark, "s"},
         {&kDeviceSwitchHover, "s"},
         {&kUpdateButton, "s"},
+        {&kAddPluginsButton, "s"},
         {&kAudioUnitsHover, "s"},
         {&kFollowDefaultEntry, "s"},
         {&kOutputMenuEntry, "sfs"},
