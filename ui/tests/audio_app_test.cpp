@@ -482,7 +482,7 @@ TEST_F(AudioApp, DeviceDialogChipsWrapAndButtonsStandApart) {
         input.button_down[0] = down;
         input.frame_seconds = 1.0f / 60.0f;
         gui_->begin_frame(input, {1400, 860}, false);
-        update(*app_, *gui_);
+        quillet::ui::update(*app_, *gui_);
         gui_->end_frame();
     };
     auto click = [&](gui::Vec2 at) {
@@ -536,8 +536,9 @@ TEST_F(AudioApp, DeviceDialogChipsWrapAndButtonsStandApart) {
             EXPECT_LE(chips[i].max.x, right_edge);
             click(chips[i].center());
             EXPECT_EQ(app_->audio.input_channel_mode, want[i].mode);
-            if (want[i].mode != engine::InputChannelMode::Default)
+            if (want[i].mode != engine::InputChannelMode::Default) {
                 EXPECT_EQ(app_->audio.input_channel_index, want[i].index);
+            }
         }
     }
 }

@@ -84,8 +84,9 @@ TEST(Texts, PluginFormatIsNamedByThePlatform) {
             check((*entry.text)(l));
     }
     for (Language l : kAllLanguages) {
-        if (l != Language::English)
+        if (l != Language::English) {
             EXPECT_NE(texts::kBuiltInEffects(l), texts::kBuiltInEffects(Language::English));
+        }
     }
     EXPECT_EQ(texts::kAddedAudioUnit.format(Language::English, "LV2", "Comp", "Maker", "Vox"),
               "Added LV2 plug-in 'Comp' (Maker) to 'Vox'.");

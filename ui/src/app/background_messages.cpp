@@ -12,6 +12,7 @@
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/jobs/job_failure_text.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
+#include "quillet/ui/plugins/plugin_texts.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
 
