@@ -505,8 +505,6 @@ TEST_F(AudioApp, DeviceDialogChipsWrapAndButtonsStandApart) {
     ASSERT_EQ(test.size(), 1u);
     ASSERT_EQ(refresh.size(), 1u);
     EXPECT_LT(refresh[0].max.x, test[0].min.x);
-    // The dialog's right edge is where the right-aligned buttons end.
-    const float right_edge = test[0].max.x;
 
     ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=q_late",
                      "sink_properties=device.description=Quillet_Late"}),
@@ -515,8 +513,12 @@ TEST_F(AudioApp, DeviceDialogChipsWrapAndButtonsStandApart) {
     const auto& dialog = std::get<AudioDevicesModal>(*app_->pending_modal);
     EXPECT_TRUE(std::any_of(dialog.outputs.begin(), dialog.outputs.end(),
                             [](const AudioDeviceInfo& d) { return d.name == "Quillet_Late"; }));
+    // The new device's row makes the dialog taller: it settles on its new
+    // place before the next click.
+    for (int i = 0; i < 3; ++i)
+        frame(std::nullopt, false);
     app_->status = {"before", false};
-    click(test[0].center());
+    click(placed("test_sound").at(0).center());
     EXPECT_EQ(app_->status.text, "Playing L → R test chime on Quillet_Test_Out_48k…");
 
     struct Case {
@@ -530,6 +532,8 @@ TEST_F(AudioApp, DeviceDialogChipsWrapAndButtonsStandApart) {
             frame(std::nullopt, false);
         const std::vector<InputChannelChip> want = input_channel_chips(c.channels);
         const std::vector<gui::Rect> chips = placed("channel_");
+        // The dialog's right edge is where its right-aligned buttons end.
+        const float right_edge = placed("test_sound").at(0).max.x;
         ASSERT_EQ(chips.size(), want.size());
         for (std::size_t i = 0; i < chips.size(); ++i) {
             SCOPED_TRACE(want[i].text);

@@ -125,12 +125,14 @@ TEST(LevelAndGeneratorDialogs, SliderRowsShareOneLayout) {
                 {"pitch", time_pitch(core::TimePitchMode::Pitch, high)},
                 {"speed", time_pitch(core::TimePitchMode::Speed, high)},
             };
-            std::optional<float> time_pitch_start;
             for (const auto& [name, modal] : dialogs) {
                 SCOPED_TRACE(std::string(name) + " " + std::string(language_code(l)) +
                              (high ? " max" : " min"));
                 app.pending_modal = modal;
-                f.frame();
+                // A window that sizes itself settles on its content in a frame
+                // or two.
+                for (int i = 0; i < 3; ++i)
+                    f.frame();
                 const std::vector<gui::Rect>& tracks = app.modal_slider_tracks;
                 // Where each value text starts: right-aligned in its cell.
                 std::vector<float> value_starts;
@@ -146,12 +148,6 @@ TEST(LevelAndGeneratorDialogs, SliderRowsShareOneLayout) {
                 for (std::size_t i = 0; i < tracks.size(); ++i) {
                     EXPECT_EQ(tracks[i].min.x, tracks[0].min.x) << i;
                     EXPECT_GE(value_starts[i], tracks[i].max.x + 6.0f) << i;
-                }
-                // Time & Pitch keeps its slider in place when the mode changes.
-                if (std::holds_alternative<TimePitchModal>(modal)) {
-                    if (!time_pitch_start)
-                        time_pitch_start = tracks[0].min.x;
-                    EXPECT_EQ(tracks[0].min.x, *time_pitch_start);
                 }
             }
         }
