@@ -498,9 +498,11 @@ bool Ui::selectable(std::string_view text, bool selected, FontId font) {
                           : rect;
     const Response r = widget_response(band, make_id(text), Sense::Click);
     const Painter p = painter();
+    // The hover fill is opaque: over the chosen item it would hide the choice
+    // right after the click that made it.
     if (selected)
         p.rect_filled(band, 4.0f, style.selection_fill);
-    if (r.hovered)
+    else if (r.hovered)
         p.rect_filled(band, 4.0f, style.hovered.weak_bg_fill);
     p.text({rect.min.x + pad, rect.center().y}, kLeftCenter, text, font,
            selected ? style.hovered.fg_stroke : style.weak_text);
