@@ -319,8 +319,8 @@ TEST(FileOperations, OpenedRatesAreKeptInBounds) {
     const std::uint64_t identity = app.project.identity();
     open_project_file(app, with_rate("4000000000"));
     ASSERT_TRUE(f.settle());
-    EXPECT_TRUE(starts_with(app.status.text, "Open project error: Audio decode error: "))
-        << app.status.text;
+    EXPECT_EQ(app.status.text,
+              "Open project error: 'rate_4000000000.quillet': the file is damaged");
     EXPECT_EQ(app.project.identity(), identity);
 }
 

@@ -60,8 +60,10 @@ def popup(before, after, x, y, w, h):
             start = cy
         elif not on and start is not None:
             centre = (start + cy) // 2
-            r, g, b = pb(left + 7, centre)
-            lines.append(f"{y + centre}{'*' if b - r > 20 else ''}")
+            # The box takes in the pop-up's shadow, a few points wide: the
+            # row's tint is looked for a little further in.
+            tinted = any(b - r > 20 for r, _, b in (pb(cx, centre) for cx in range(left + 7, left + 24)))
+            lines.append(f"{y + centre}{'*' if tinted else ''}")
             start = None
     print(x + left, y + top, x + right, y + bottom, *lines)
 
