@@ -2,10 +2,35 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+
 namespace quillet::core {
 
+namespace {
+
+CoreErrorCause cause_of(std::error_code code) {
+    if (code == std::errc::no_space_on_device ||
+        code == std::error_condition(EDQUOT, std::generic_category()))
+        return CoreErrorCause::DiskFull;
+    if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
+        code == std::errc::read_only_file_system)
+        return CoreErrorCause::Permission;
+    return CoreErrorCause::Unspecified;
+}
+
+}  // namespace
+
 CoreError CoreError::io(std::error_code code) {
-    return {CoreErrorKind::Io, code.message()};
+    return {CoreErrorKind::Io, code.message(), cause_of(code)};
+}
+CoreError CoreError::with_cause(CoreErrorCause cause) const& {
+    CoreError e = *this;
+    e.cause_ = cause;
+    return e;
+}
+CoreError&& CoreError::with_cause(CoreErrorCause cause) && {
+    cause_ = cause;
+    return std::move(*this);
 }
 CoreError CoreError::io_errno(int err) {
     return io(std::error_code(err, std::generic_category()));
@@ -20,7 +45,7 @@ CoreError CoreError::encode(std::string text) {
     return {CoreErrorKind::Encode, std::move(text)};
 }
 CoreError CoreError::no_frames() {
-    return {CoreErrorKind::NoFrames, {}};
+    return {CoreErrorKind::NoFrames, {}, CoreErrorCause::NoAudio};
 }
 CoreError CoreError::invalid_edit(std::string text) {
     return {CoreErrorKind::InvalidEdit, std::move(text)};

@@ -536,6 +536,17 @@ TEST(AudioImport, BrokenFilesFailCleanly) {
         EXPECT_TRUE(sample_files_in(tmp).empty());
     }
 
+    // What the user is told of each: what is no audio at all, and what holds
+    // none, apart from a file that cannot be read.
+    auto cause_of = [&](const fs::path& p) {
+        auto a = decode_audio_file(p, 48000);
+        return a ? CoreErrorCause::Unspecified : a.error().cause();
+    };
+    EXPECT_EQ(cause_of(dir / "random.wav"), CoreErrorCause::NotAudio);
+    EXPECT_EQ(cause_of(dir / "empty.wav"), CoreErrorCause::NotAudio);
+    EXPECT_EQ(cause_of(dir / "header_only.wav"), CoreErrorCause::NoAudio);
+    EXPECT_EQ(cause_of(dir / "missing.wav"), CoreErrorCause::Unreadable);
+
     auto missing = decode_audio_file(dir / "missing.wav", 48000);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind(), CoreErrorKind::Io);
@@ -576,6 +587,10 @@ TEST(AudioImport, DamagedCompressedFiles) {
             auto asset = decode_audio_file(p, 48000);
             if (!asset) {
                 EXPECT_EQ(asset.error().kind(), CoreErrorKind::Decode) << asset.error().display();
+                // Recognised, then given up on: damaged, not "no audio".
+                EXPECT_TRUE(asset.error().cause() == CoreErrorCause::Damaged ||
+                            asset.error().cause() == CoreErrorCause::NotAudio)
+                    << asset.error().display();
                 continue;
             }
             EXPECT_LE((*asset)->frames(), 3u * 48000u);
@@ -609,6 +624,7 @@ TEST(AudioImport, FirstAudioStreamOfAContainer) {
     auto none = decode_audio_file(video, 48000);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().display(), "Audio decode error: No supported audio track found");
+    EXPECT_EQ(none.error().cause(), CoreErrorCause::NotAudio);
 }
 
 TEST(AudioImport, SeveralImportsAtOnce) {

@@ -28,6 +28,28 @@ TEST(CoreError, DisplayTexts) {
         EXPECT_EQ(c.error.display(), c.text);
 }
 
+// A full disk and a refused permission are told from the system's error alone;
+// a cause given later replaces the one found, and the display text stays the
+// core's own.
+TEST(CoreError, CausesFromTheSystemError) {
+    struct Case {
+        int err;
+        CoreErrorCause cause;
+    };
+    const Case cases[] = {
+        {ENOSPC, CoreErrorCause::DiskFull},   {EDQUOT, CoreErrorCause::DiskFull},
+        {EACCES, CoreErrorCause::Permission}, {EPERM, CoreErrorCause::Permission},
+        {EROFS, CoreErrorCause::Permission},  {ENOENT, CoreErrorCause::Unspecified},
+        {EIO, CoreErrorCause::Unspecified},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CoreError::io_errno(c.err).cause(), c.cause) << c.err;
+    EXPECT_EQ(CoreError::no_frames().cause(), CoreErrorCause::NoAudio);
+    const CoreError e = CoreError::decode("x").with_cause(CoreErrorCause::NotAudio);
+    EXPECT_EQ(e.cause(), CoreErrorCause::NotAudio);
+    EXPECT_EQ(e.display(), "Audio decode error: x");
+}
+
 TEST(DataDir, FollowsXdgThenHome) {
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", "/tmp/cfg");

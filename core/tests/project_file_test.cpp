@@ -435,11 +435,15 @@ TEST(ProjectFile, ReaderErrorTable) {
         std::string bytes;
         CoreErrorKind kind;
         std::string payload;  // exact, or a prefix when it ends with "..."
+        // What the user is told, whatever the kind.
+        CoreErrorCause cause = CoreErrorCause::Damaged;
     };
+    const CoreErrorCause not_project = CoreErrorCause::NotProjectFile;
     const Case cases[] = {
-        {"5 bytes", "QUILL", CoreErrorKind::Decode, "File không đúng định dạng Quillet (.quillet)"},
+        {"5 bytes", "QUILL", CoreErrorKind::Decode, "File không đúng định dạng Quillet (.quillet)",
+         not_project},
         {"wrong magic", "QUILLET2" + std::string(8, '\0'), CoreErrorKind::Decode,
-         "Header không hợp lệ — không phải file dự án Quillet"},
+         "Header không hợp lệ — không phải file dự án Quillet", not_project},
         {"ends in the length", "QUILLET1\x01\x02\x03\x04", CoreErrorKind::Io,
          "unexpected end of file"},
         {"N = 0", project_file_bytes("", "", 0), CoreErrorKind::Decode,
@@ -453,7 +457,8 @@ TEST(ProjectFile, ReaderErrorTable) {
         {"missing version", project_file_bytes(R"({"name":"x"})"), CoreErrorKind::Decode,
          "Lỗi đọc metadata dự án: missing field `version` in ProjectManifest at line 1..."},
         {"version 2", project_file_bytes(with([](auto& m) { m.version = 2; }), kSmallPayload),
-         CoreErrorKind::Decode, "Phiên bản file .quillet v2 chưa được hỗ trợ"},
+         CoreErrorKind::Decode, "Phiên bản file .quillet v2 chưa được hỗ trợ",
+         CoreErrorCause::NewerVersion},
         {"version 0", project_file_bytes(with([](auto& m) { m.version = 0; }), kSmallPayload),
          CoreErrorKind::Decode, "Phiên bản file .quillet v0 chưa được hỗ trợ"},
         {"byte_len", project_file_bytes(with([](auto& m) { m.assets[0].byte_len = 12; })),
@@ -490,12 +495,14 @@ TEST(ProjectFile, ReaderErrorTable) {
         } else {
             EXPECT_EQ(r.error().payload(), c.payload) << c.what;
         }
+        EXPECT_EQ(r.error().cause(), c.cause) << c.what;
         // Whatever was made before the failure is gone again.
         EXPECT_EQ(count_files(tmp.path()), 1u) << c.what;
     }
     auto missing = read_project_file(tmp / "no such file");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().display(), "I/O error: No such file or directory");
+    EXPECT_EQ(missing.error().cause(), CoreErrorCause::Unreadable);
 
     // The valid file, with junk after the last payload, loads.
     write_bytes(tmp / "ok.quillet", project_file_bytes(small, kSmallPayload + "junk"));

@@ -94,6 +94,11 @@ bool Gui::dialog_window(const DialogWindow& window, FunctionRef<void(Ui&)> body)
             ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     }
     if (shown) {
+        impl_->shadowed.push_back(
+            {ImGui::GetCurrentWindow(),
+             window.frame ? window.frame->rounding : impl_->style.window_rounding,
+             window.frame && window.frame->shadow ? *window.frame->shadow
+                                                  : impl_->style.window_shadow});
         const Vec2 origin = from_im(ImGui::GetCursorScreenPos());
         // A window of fixed size ends where its content region ends, so a body
         // can give the rest of it to a scroll area. Without bounds a body has

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "gui_impl.hpp"
 #include "imgui_style.hpp"
+#include "quillet/gui/painter.hpp"
 
 namespace quillet::gui {
 
@@ -226,14 +228,50 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
     impl_->remaining = screen_rect();
 }
 
+void Gui::Impl::draw_shadows(Gui& gui) {
+    for (const Shadowed& s : shadowed) {
+        ImGuiWindow* w = s.window;
+        // Only what shows this frame: a window that sizes itself is hidden in
+        // the frame it appears.
+        if (w == nullptr || !w->Active || w->Hidden || s.shadow.color.a == 0)
+            continue;
+        const Rect rect{from_im(w->Pos),
+                        from_im(ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y))};
+        const float reach = s.shadow.blur + s.shadow.spread +
+                            std::max(std::fabs(s.shadow.offset.x), std::fabs(s.shadow.offset.y));
+        const Rect area = rect.expand(reach);
+        char name[40];
+        std::snprintf(name, sizeof name, "##shadow_%08x", static_cast<unsigned>(w->ID));
+        ImGui::SetNextWindowPos(to_im(area.min), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(to_im(area.size()), ImGuiCond_Always);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+        ImGui::Begin(name, nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                         ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus);
+        ImGui::PopStyleVar(2);
+        ImGuiWindow* own = ImGui::GetCurrentWindow();
+        Painter(gui, own->DrawList, area).shadow(rect, s.rounding, s.shadow);
+        ImGui::End();
+        ImGui::BringWindowToDisplayBehind(own, w);
+    }
+    shadowed.clear();
+}
+
 void Gui::end_frame() {
     ImGui::End();
     // Open menus and other pop-ups lie above every window, also above one that
-    // appeared after they opened.
+    // appeared after they opened; each casts the style's pop-up shadow.
     for (const ImGuiPopupData& popup : GImGui->OpenPopupStack) {
-        if (popup.Window != nullptr)
+        if (popup.Window != nullptr) {
             ImGui::BringWindowToDisplayFront(popup.Window);
+            impl_->shadowed.push_back(
+                {popup.Window, impl_->style.menu_rounding, impl_->style.popup_shadow});
+        }
     }
+    impl_->draw_shadows(*this);
     ImGui::Render();
     impl_->in_frame = false;
     ++impl_->frames;

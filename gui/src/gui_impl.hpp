@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+struct ImGuiWindow;
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -69,7 +71,20 @@ struct Gui::Impl {
     std::optional<WindowIcon> window_icon;
     Id root_id = 0;
 
+    // The windows of this frame that cast a shadow (dialogs and tool windows);
+    // open pop-ups cast one too. Drawn at the end of the frame.
+    struct Shadowed {
+        ImGuiWindow* window = nullptr;
+        float rounding = 0.0f;
+        Shadow shadow;
+    };
+    std::vector<Shadowed> shadowed;
+
     ImFont* font_for(FontId id, float* size_out) const;
+    // The shadows of the frame's windows and open pop-ups, each in a window of
+    // its own right behind the one that casts it: the toolkit draws no shadows,
+    // and a window's own list cannot draw under its background.
+    void draw_shadows(Gui& gui);
 };
 
 inline ImVec2 to_im(Vec2 v) {

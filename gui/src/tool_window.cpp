@@ -54,6 +54,8 @@ bool Gui::tool_window(const ToolWindow& window, FunctionRef<void(Ui&)> body) {
         window.placed->close_button = Rect::from_min_size(
             close_min, {side + 2 * style.FramePadding.x, side + 2 * style.FramePadding.y});
     }
+    impl_->shadowed.push_back(
+        {ImGui::GetCurrentWindow(), impl_->style.window_rounding, impl_->style.window_shadow});
     if (shown) {
         const Vec2 origin = from_im(ImGui::GetCursorScreenPos());
         const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);

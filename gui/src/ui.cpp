@@ -40,6 +40,7 @@ Ui::Ui(Gui& gui, Rect max_rect, Layout layout, Id id)
     cursor_ = layout.direction == Direction::RightToLeft ? Vec2{max_rect.max.x, max_rect.min.y}
                                                          : max_rect.min;
     used_ = {cursor_, cursor_};
+    last_item_ = used_;
     spacing_ = gui.style().item_spacing;
 }
 
@@ -59,7 +60,9 @@ Id Ui::next_auto_id() {
 Rect Ui::available_rect() const {
     switch (layout_.direction) {
         case Direction::LeftToRight:
-            return {{std::min(cursor_.x, max_rect_.max.x), max_rect_.min.y}, max_rect_.max};
+            return {{std::min(cursor_.x, max_rect_.max.x),
+                     layout_.wraps ? std::min(cursor_.y, max_rect_.max.y) : max_rect_.min.y},
+                    max_rect_.max};
         case Direction::RightToLeft:
             return {max_rect_.min, {std::max(cursor_.x, max_rect_.min.x), max_rect_.max.y}};
         case Direction::TopDown:
@@ -79,6 +82,15 @@ Rect Ui::allocate_rect(Vec2 size) {
     Rect r;
     switch (layout_.direction) {
         case Direction::LeftToRight: {
+            if (layout_.wraps) {
+                // A new line under everything placed, unless the item is the
+                // first of its line (an item wider than the row stays whole).
+                if (cursor_.x > max_rect_.min.x && cursor_.x + size.x > max_rect_.max.x)
+                    cursor_ = {max_rect_.min.x, used_.max.y + spacing_.y};
+                r = Rect::from_min_size(cursor_, size);
+                cursor_.x = r.max.x + spacing_.x;
+                break;
+            }
             const float y = layout_.centered ? max_rect_.min.y + (max_rect_.height() - size.y) / 2
                                              : max_rect_.min.y;
             r = Rect::from_min_size({cursor_.x, y}, size);
@@ -99,6 +111,7 @@ Rect Ui::allocate_rect(Vec2 size) {
     }
     absorb(r);
     extend_content(r);
+    last_item_ = r;
     return r;
 }
 
@@ -277,6 +290,12 @@ Rect Ui::right_to_left(FunctionRef<void(Ui&)> add, float height) {
                        : Rect{{row.max.x, row.min.y}, row.max};
         ui.any_item_ = true;
     });
+}
+
+Rect Ui::horizontal_wrapped(FunctionRef<void(Ui&)> add) {
+    const Rect avail = available_rect();
+    return child({avail.min, {avail.max.x, std::max(avail.max.y, avail.min.y + 1.0e6f)}},
+                 Layout::left_to_right_wrapped(), add);
 }
 
 Rect Ui::vertical(FunctionRef<void(Ui&)> add) {
@@ -471,15 +490,22 @@ bool Ui::selectable(std::string_view text, bool selected, FontId font) {
     const float pad = 4.0f;
     const float row_h = std::max(t.y + 2 * pad, style.interact_height);
     const Rect rect = allocate_rect({t.x + 2 * pad, row_h});
-    const Rect band{rect.min, {std::max(rect.max.x, max_rect_.max.x), rect.max.y}};
+    // In a list (a menu, the device lists) an entry is the whole row; in a row
+    // of choices each one is its own text alone, or the first choice would
+    // cover the ones after it.
+    const Rect band = layout_.direction == Direction::TopDown
+                          ? Rect{rect.min, {std::max(rect.max.x, max_rect_.max.x), rect.max.y}}
+                          : rect;
     const Response r = widget_response(band, make_id(text), Sense::Click);
     const Painter p = painter();
+    // The hover fill is opaque: over the chosen item it would hide the choice
+    // right after the click that made it.
     if (selected)
         p.rect_filled(band, 4.0f, style.selection_fill);
-    if (r.hovered)
+    else if (r.hovered)
         p.rect_filled(band, 4.0f, style.hovered.weak_bg_fill);
     p.text({rect.min.x + pad, rect.center().y}, kLeftCenter, text, font,
-           selected ? style.hovered.fg_stroke : style.inactive.fg_stroke);
+           selected ? style.hovered.fg_stroke : style.weak_text);
     if (r.clicked)
         close_menu();
     return r.clicked;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -91,6 +92,20 @@ TEST(Facade, LayoutDirections) {
         const Rect r = col.horizontal([](Ui& ui) { ui.allocate_rect({30, 10}); }, 22);
         EXPECT_EQ(r, (Rect{{0, 30}, {30, 52}}));
         EXPECT_EQ(col.cursor().y, 57.0f);
+
+        // A wrapped row goes on under what it placed once an item would pass
+        // its right edge; an item wider than the row keeps a line of its own.
+        const Rect wrapped = col.horizontal_wrapped([](Ui& ui) {
+            ui.set_item_spacing({6, 5});
+            EXPECT_EQ(ui.allocate_rect({40, 10}), (Rect{{0, 57}, {40, 67}}));
+            EXPECT_EQ(ui.allocate_rect({40, 12}), (Rect{{46, 57}, {86, 69}}));
+            EXPECT_EQ(ui.allocate_rect({300, 10}), (Rect{{92, 57}, {392, 67}}));
+            EXPECT_EQ(ui.allocate_rect({500, 10}), (Rect{{0, 74}, {500, 84}}));
+            EXPECT_EQ(ui.allocate_rect({40, 10}), (Rect{{0, 89}, {40, 99}}));
+            EXPECT_EQ(ui.last_item(), (Rect{{0, 89}, {40, 99}}));
+        });
+        EXPECT_EQ(wrapped, (Rect{{0, 57}, {500, 99}}));
+        EXPECT_EQ(col.cursor().y, 104.0f);
     });
 }
 
@@ -155,6 +170,113 @@ TEST(Facade, ClicksDragsAndOverlap) {
     EXPECT_EQ(seen.strip.press_origin, (Vec2{100, 15}));
     // A drag is not a click.
     EXPECT_FALSE(seen.strip.clicked);
+}
+
+// A choice in a row of choices answers on its own text only: a click between
+// or after the choices picks none of them. In a column (a menu, a list) an
+// entry answers across the whole width.
+TEST(Facade, SelectableBandFollowsTheLayout) {
+    auto gui = Gui::create_headless({800, 600});
+    const FontId font = FontId::proportional(12);
+    std::vector<Rect> rects;
+    int clicked = -1;
+    auto draw = [&](Layout layout) {
+        return [&, layout] {
+            Ui ui(*gui, {{0, 0}, {400, 200}}, layout, 21);
+            rects.clear();
+            for (int i = 0; i < 3; ++i) {
+                const std::string text = "Choice " + std::to_string(i);
+                if (ui.selectable(text, i == 0, font))
+                    clicked = i;
+                rects.push_back(ui.min_rect());
+            }
+        };
+    };
+    auto click_at = [&](Layout layout, Vec2 p) {
+        clicked = -1;
+        for (bool down : {false, false, true, false})
+            frame(*gui, p, down, draw(layout));
+        return clicked;
+    };
+    struct Case {
+        Layout layout;
+        Vec2 at;
+        int picked;
+    };
+    // Where the row's first choice ends and the column's first entry sits.
+    click_at(Layout::left_to_right(), {1, 1});
+    const Rect first_in_row = rects[0];
+    const float row_y = first_in_row.center().y;
+    const float third_end = rects[2].max.x;
+    const Case cases[] = {
+        {Layout::left_to_right(), {first_in_row.min.x + 3, row_y}, 0},
+        // Between the first and the second choice: the item spacing.
+        {Layout::left_to_right(), {first_in_row.max.x + 3, row_y}, -1},
+        {Layout::left_to_right(), {first_in_row.max.x + 12, row_y}, 1},
+        // After the last choice, still inside the region.
+        {Layout::left_to_right(), {third_end + 40, row_y}, -1},
+        {Layout::top_down(), {350, 8}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(click_at(c.layout, c.at), c.picked) << c.at.x << "," << c.at.y;
+}
+
+// Dialog windows and open menus cast the style's shadow: a window of their own
+// right behind them in the display order, whose translucent black reaches past
+// their lower edge.
+TEST(Facade, DialogsAndMenusCastShadows) {
+    auto gui = Gui::create_headless({800, 600});
+    Style style = gui->style();
+    style.window_shadow = {{0, 6}, 18, 0, Color::black_alpha(110)};
+    style.popup_shadow = {{0, 4}, 14, 0, Color::black_alpha(120)};
+    gui->set_style(style);
+    Rect button;
+    auto draw = [&] {
+        DialogWindow d;
+        d.title = "Dialog";
+        d.id = "dialog";
+        gui->dialog_window(d, [&](Ui& ui) {
+            ui.horizontal([&](Ui& row) {
+                button =
+                    row.menu_button("Menu", ButtonLook{}, "menu",
+                                    [](Ui& menu) {
+                                        menu.selectable("Item", false, FontId::proportional(12));
+                                    })
+                        .rect;
+            });
+        });
+    };
+    // Which window lies right behind `window`, and how far below it its
+    // darkest vertices reach.
+    auto shadow_behind = [](std::string_view prefix) -> std::pair<bool, float> {
+        ImGuiContext& g = *GImGui;
+        for (int i = 1; i < g.Windows.Size; ++i) {
+            ImGuiWindow* w = g.Windows[i];
+            if (!w->Active || std::string_view(w->Name).substr(0, prefix.size()) != prefix)
+                continue;
+            ImGuiWindow* behind = g.Windows[i - 1];
+            const bool named = std::string_view(behind->Name).rfind("##shadow_", 0) == 0;
+            float lowest = 0.0f;
+            for (const ImDrawVert& v : behind->DrawList->VtxBuffer) {
+                if ((v.col >> IM_COL32_A_SHIFT) != 0)
+                    lowest = std::max(lowest, v.pos.y);
+            }
+            return {named && behind->Active, lowest - (w->Pos.y + w->Size.y)};
+        }
+        return {false, 0.0f};
+    };
+    for (int i = 0; i < 3; ++i)
+        frame(*gui, Vec2{1, 1}, false, draw);
+    auto [dialog_shadow, dialog_reach] = shadow_behind("Dialog###dialog");
+    EXPECT_TRUE(dialog_shadow);
+    EXPECT_GT(dialog_reach, 6.0f);
+
+    const Vec2 at = button.center();
+    for (bool down : {false, true, false, false, false})
+        frame(*gui, at, down, draw);
+    auto [menu_shadow, menu_reach] = shadow_behind("##Popup_");
+    EXPECT_TRUE(menu_shadow);
+    EXPECT_GT(menu_reach, 4.0f);
 }
 
 TEST(Facade, BottomPanelSettlesOnItsContentHeight) {

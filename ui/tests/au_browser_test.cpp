@@ -196,6 +196,14 @@ TEST(AuBrowser, EnterEscapeAndThePointer) {
     EXPECT_FALSE(flags.add);
     EXPECT_FALSE(flags.close);
     EXPECT_EQ(h.drawn.notice, "No plugins match your current filter.");
+    // The notice stands clear of its box's edges, as far from the bottom as
+    // from the top.
+    const gui::Rect box = h.drawn.list_frame;
+    const gui::Rect text = h.drawn.notice_rect;
+    EXPECT_GE(text.min.y - box.min.y, 30.0f);
+    EXPECT_GE(box.max.y - text.max.y, 30.0f);
+    EXPECT_GT(text.min.x, box.min.x);
+    EXPECT_LT(text.max.x, box.max.x);
 }
 
 TEST(AuBrowser, LoadedMarksCountsNoticesAndTarget) {
@@ -288,11 +296,17 @@ TEST(AuBrowser, ThePlatformsEffectsInTheInterfaceLanguages) {
     EXPECT_EQ(find(rows(Language::Vietnamese, AuSourceFilter::All, AuGroup::All), code("dist"))
                   .description,
               "Distortion / Overdrive / Bitcrush / Decimator");
-    // An unknown subtype: "STUDIO" and one description in every language.
-    for (Language l : kAllLanguages) {
+    // An unknown subtype: "STUDIO", and the group's name in the language with
+    // the format's.
+    const std::pair<Language, const char*> generic[] = {
+        {Language::English, "Built-in LV2"},
+        {Language::Japanese, "内蔵 LV2"},
+        {Language::Vietnamese, "Tích hợp sẵn LV2"},
+    };
+    for (const auto& [l, text] : generic) {
         const auto unknown = find(rows(l, AuSourceFilter::All, AuGroup::All), code("zzzz"));
         EXPECT_EQ(unknown.label, "STUDIO");
-        EXPECT_EQ(unknown.description, "Built-in LV2");
+        EXPECT_EQ(unknown.description, text);
     }
     // The platform's tab with the reverb group: rank 1 before rank 3.
     std::vector<std::uint32_t> subtypes;

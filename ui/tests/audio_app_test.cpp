@@ -618,3 +618,89 @@ TEST_F(AudioApp, RecordingFromAFallbackInputNamesIt) {
     EXPECT_EQ(app_->status.text, "Recording from Microphone to disk (.sf32)...");
     stop_recording(*app_);
 }
+
+// The Audio Devices dialog on the server's four-channel source and on an
+// eight-channel one: every channel chip lies inside the dialog (they wrap into
+// further lines) and a click on each picks it; "Refresh" and "Test Sound" lie
+// side by side, and each click runs its own button.
+TEST_F(AudioApp, DeviceDialogChipsWrapAndButtonsStandApart) {
+    ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=q_oct_feed", "format=float32le",
+                     "rate=48000", "channels=8"}),
+              0);
+    ASSERT_EQ(pactl({"load-module", "module-remap-source", "master=q_oct_feed.monitor",
+                     "source_name=q_oct", "channels=8",
+                     "source_properties=device.description=Quillet_Test_Oct"}),
+              0);
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    run_command(*app_, *gui_, Command{CommandKind::OpenAudioDevices, 0});
+    auto frame = [&](std::optional<gui::Vec2> pointer, bool down) {
+        gui::FrameInput input;
+        input.pointer = pointer;
+        input.button_down[0] = down;
+        input.frame_seconds = 1.0f / 60.0f;
+        gui_->begin_frame(input, {1400, 860}, false);
+        quillet::ui::update(*app_, *gui_);
+        gui_->end_frame();
+    };
+    auto click = [&](gui::Vec2 at) {
+        for (bool down : {false, false, true, false})
+            frame(at, down);
+    };
+    auto placed = [&](std::string_view prefix) {
+        std::vector<gui::Rect> out;
+        for (const auto& [name, rect] : app_->modal_placed) {
+            if (name.rfind(prefix, 0) == 0)
+                out.push_back(rect);
+        }
+        return out;
+    };
+
+    for (int i = 0; i < 4; ++i)
+        frame(std::nullopt, false);
+    const std::vector<gui::Rect> test = placed("test_sound");
+    const std::vector<gui::Rect> refresh = placed("refresh");
+    ASSERT_EQ(test.size(), 1u);
+    ASSERT_EQ(refresh.size(), 1u);
+    EXPECT_LT(refresh[0].max.x, test[0].min.x);
+
+    ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=q_late",
+                     "sink_properties=device.description=Quillet_Late"}),
+              0);
+    click(refresh[0].center());
+    const auto& dialog = std::get<AudioDevicesModal>(*app_->pending_modal);
+    EXPECT_TRUE(std::any_of(dialog.outputs.begin(), dialog.outputs.end(),
+                            [](const AudioDeviceInfo& d) { return d.name == "Quillet_Late"; }));
+    // The new device's row makes the dialog taller: it settles on its new
+    // place before the next click.
+    for (int i = 0; i < 3; ++i)
+        frame(std::nullopt, false);
+    app_->status = {"before", false};
+    click(placed("test_sound").at(0).center());
+    EXPECT_EQ(app_->status.text, "Playing L → R test chime on Quillet_Test_Out_48k…");
+
+    struct Case {
+        const char* device;
+        std::uint16_t channels;
+    };
+    for (const Case& c : {Case{"Quillet_Test_Quad", 4}, Case{"Quillet_Test_Oct", 8}}) {
+        SCOPED_TRACE(c.device);
+        app_->audio.input_device_name = c.device;
+        for (int i = 0; i < 4; ++i)
+            frame(std::nullopt, false);
+        const std::vector<InputChannelChip> want = input_channel_chips(c.channels);
+        const std::vector<gui::Rect> chips = placed("channel_");
+        // The dialog's right edge is where its right-aligned buttons end.
+        const float right_edge = placed("test_sound").at(0).max.x;
+        ASSERT_EQ(chips.size(), want.size());
+        for (std::size_t i = 0; i < chips.size(); ++i) {
+            SCOPED_TRACE(want[i].text);
+            EXPECT_LE(chips[i].max.x, right_edge);
+            click(chips[i].center());
+            EXPECT_EQ(app_->audio.input_channel_mode, want[i].mode);
+            if (want[i].mode != engine::InputChannelMode::Default) {
+                EXPECT_EQ(app_->audio.input_channel_index, want[i].index);
+            }
+        }
+    }
+}

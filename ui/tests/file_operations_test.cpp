@@ -224,23 +224,32 @@ TEST(FileOperations, DroppedFilesAndFailures) {
     // The open replaced the project whatever the order of the results.
     EXPECT_EQ(app.project.path, project);
 
+    // Each failure names its file and says what went wrong in the interface's
+    // words; a project file is never said to be audio that failed to decode.
     struct Failure {
         std::function<void()> start;
         std::string status_prefix;
     };
     const fs::path five_bytes = dir / "short.quillet";
     std::ofstream(five_bytes) << "QUILL";
+    const fs::path text_project = dir / "Bad.quillet";
+    std::ofstream(text_project) << "a text file, not a project";
     const std::uint64_t identity = app.project.identity();
     const Failure failures[] = {
-        {[&] { import_audio_files(app, std::vector<fs::path>{not_audio}); }, "Import error: "},
-        {[&] { import_audio_files(app, std::vector<fs::path>{dot_name}); }, "Import error: "},
+        {[&] { import_audio_files(app, std::vector<fs::path>{not_audio}); },
+         "Import error: 'notes.wav': not an audio file"},
+        {[&] { import_audio_files(app, std::vector<fs::path>{dot_name}); },
+         "Import error: '.quillet': not an audio file"},
         {[&] { import_audio_files(app, std::vector<fs::path>{dir / "missing.flac"}); },
-         "Import error: I/O error: "},
+         "Import error: 'missing.flac': the file cannot be read"},
         {[&] { open_project_file(app, five_bytes); },
-         "Open project error: Audio decode error: File không đúng định dạng Quillet (.quillet)"},
+         "Open project error: 'short.quillet': not a Quillet project file"},
+        {[&] { open_project_file(app, text_project); },
+         "Open project error: 'Bad.quillet': not a Quillet project file"},
         {[&] { open_project_file(app, dir / "missing.quillet"); },
-         "Open project error: I/O error: "},
-        {[&] { save_project_to(app, not_audio / "folder.quillet"); }, "Save error: "},
+         "Open project error: 'missing.quillet': the file cannot be read"},
+        {[&] { save_project_to(app, not_audio / "folder.quillet"); },
+         "Save error: 'folder.quillet': I/O error: "},
     };
     for (const Failure& failure : failures) {
         failure.start();
@@ -253,6 +262,38 @@ TEST(FileOperations, DroppedFilesAndFailures) {
     // None of them touched the open project.
     EXPECT_EQ(app.project.identity(), identity);
     EXPECT_EQ(app.project.path, project);
+}
+
+// The files of one import that fail read as one line naming each, in the
+// interface's language; the next import starts a line of its own.
+TEST(FileOperations, FailuresOfOneImportShareALine) {
+    TempDir dir;
+    JobFixture f;
+    App& app = *f.app;
+    app.language = Language::Japanese;
+    const fs::path text = dir / "notes.txt";
+    std::ofstream(text) << "these are not samples";
+    const fs::path project = dir / "Bad.quillet";
+    std::ofstream(project) << "QUILLET1 but not a project";
+    import_audio_files(app, std::vector<fs::path>{text, dir / "gone.wav"});
+    ASSERT_TRUE(f.settle());
+    // The two results may arrive in either order.
+    const std::string a = "「notes.txt」: 音声ファイルではありません";
+    const std::string b = "「gone.wav」: ファイルを読み込めません";
+    EXPECT_TRUE(app.status.text == "読み込みエラー: " + a + "・" + b ||
+                app.status.text == "読み込みエラー: " + b + "・" + a)
+        << app.status.text;
+    EXPECT_TRUE(app.status.is_error);
+
+    import_audio_files(app, std::vector<fs::path>{text});
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(app.status.text, "読み込みエラー: " + a);
+
+    // A header with the magic but a manifest length that reads as garbage.
+    open_project_file(app, project);
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(app.status.text,
+              "プロジェクトを開くエラー: 「Bad.quillet」: ファイルが破損しています");
 }
 
 // A stored rate below 8000 Hz opens at 8000 Hz; a rate no device has is
@@ -300,8 +341,8 @@ TEST(FileOperations, OpenedRatesAreKeptInBounds) {
     const std::uint64_t identity = app.project.identity();
     open_project_file(app, with_rate("4000000000"));
     ASSERT_TRUE(f.settle());
-    EXPECT_TRUE(starts_with(app.status.text, "Open project error: Audio decode error: "))
-        << app.status.text;
+    EXPECT_EQ(app.status.text,
+              "Open project error: 'rate_4000000000.quillet': the file is damaged");
     EXPECT_EQ(app.project.identity(), identity);
 }
 

@@ -65,6 +65,95 @@ TEST(LevelAndGeneratorDialogs, PresetsSetTargetAndCeiling) {
     EXPECT_EQ(m.target_lufs, -23.0f);
 }
 
+// The preset the values came from shows as active: its target with the
+// ceiling of -1 dB that a click sets; a moved ceiling or target ends it.
+TEST(LevelAndGeneratorDialogs, ActivePreset) {
+    struct Case {
+        float target, ceiling;
+        std::vector<bool> active;
+    };
+    const Case cases[] = {
+        {-14.0f, -1.0f, {true, false, false}},
+        {-23.0f, -1.0f, {false, false, true}},
+        {-16.0f, -2.5f, {false, false, false}},
+        {-15.0f, -1.0f, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        LoudnessNormalizeModal m;
+        m.target_lufs = c.target;
+        m.max_peak_db = c.ceiling;
+        std::vector<bool> active;
+        for (const LoudnessPreset& p : loudness_presets())
+            active.push_back(loudness_preset_active(m, p));
+        EXPECT_EQ(active, c.active) << c.target << " " << c.ceiling;
+    }
+}
+
+// Every slider row of every dialog, in every language and at each end of its
+// range: the sliders of one dialog start at one x, and the value text stands
+// clear of the slider's thumb (6 points round the track's end) instead of
+// running under it.
+TEST(LevelAndGeneratorDialogs, SliderRowsShareOneLayout) {
+    testing::AppFixture f;
+    App& app = *f.app;
+    auto at_ends = [](auto modal, auto sliders, bool high) {
+        for (const auto& s : sliders)
+            modal.*s.field = high ? s.max : s.min;
+        return modal;
+    };
+    auto time_pitch = [](core::TimePitchMode mode, bool high) {
+        TimePitchModal m;
+        m.mode = mode;
+        m.tempo = m.speed = high ? 2.0f : 0.5f;
+        m.semitones = high ? 12.0f : -12.0f;
+        return m;
+    };
+    for (Language l : kAllLanguages) {
+        app.language = l;
+        for (bool high : {false, true}) {
+            TruncateSilenceModal silence;
+            silence.settings = {high ? -15.0f : -60.0f, high ? 3.0f : 0.15f, high ? 1.0f : 0.0f};
+            const std::pair<const char*, PendingModal> dialogs[] = {
+                {"tone", at_ends(GenerateToneModal{}, tone_sliders(), high)},
+                {"chirp", at_ends(GenerateChirpModal{}, chirp_sliders(), high)},
+                {"noise", at_ends(GenerateNoiseModal{}, noise_sliders(), high)},
+                {"amplify", at_ends(AmplifyModal{}, amplify_sliders(), high)},
+                {"peak", at_ends(PeakNormalizeModal{}, peak_sliders(), high)},
+                {"loudness", at_ends(LoudnessNormalizeModal{}, loudness_sliders(), high)},
+                {"silence", silence},
+                {"tempo", time_pitch(core::TimePitchMode::Tempo, high)},
+                {"pitch", time_pitch(core::TimePitchMode::Pitch, high)},
+                {"speed", time_pitch(core::TimePitchMode::Speed, high)},
+            };
+            for (const auto& [name, modal] : dialogs) {
+                SCOPED_TRACE(std::string(name) + " " + std::string(language_code(l)) +
+                             (high ? " max" : " min"));
+                app.pending_modal = modal;
+                // A window that sizes itself settles on its content in a frame
+                // or two.
+                for (int i = 0; i < 3; ++i)
+                    f.frame();
+                const std::vector<gui::Rect>& tracks = app.modal_slider_tracks;
+                // Where each value text starts: right-aligned in its cell.
+                std::vector<float> value_starts;
+                for (const auto& [what, rect] : app.modal_placed) {
+                    if (what.rfind("value ", 0) != 0)
+                        continue;
+                    const float width =
+                        f.gui->text_size(what.substr(6), gui::FontId::monospace(10.0f)).x;
+                    value_starts.push_back(rect.max.x - width);
+                }
+                ASSERT_FALSE(tracks.empty());
+                ASSERT_EQ(value_starts.size(), tracks.size());
+                for (std::size_t i = 0; i < tracks.size(); ++i) {
+                    EXPECT_EQ(tracks[i].min.x, tracks[0].min.x) << i;
+                    EXPECT_GE(value_starts[i], tracks[i].max.x + 6.0f) << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(LevelAndGeneratorDialogs, ResultsAndClosing) {
     testing::AppFixture f;
     App& app = *f.app;

@@ -35,7 +35,7 @@ TEST(ModalLayer, WindowsOfEveryKind) {
         {EditMarkerModal{}, "Edit Marker", 450, {}},
         {ExportByMarkersModal{}, "Export Multiple by Markers", 450, {}},
         {TimePitchModal{}, "Time & Pitch (WSOLA / Resample)", 450, {}},
-        {AudioUnitsModal{}, "Audio Units — LV2 Studio Plugins", 580, gui::Vec2{580, 500}},
+        {AudioUnitsModal{}, "LV2 Studio Plug-ins", 580, gui::Vec2{580, 500}},
         {ShortcutSheetModal{}, "Keyboard Shortcuts — Quillet Studio", 720, gui::Vec2{720, 560}},
         {QuickSetupModal{}, "Quick Setup", 450, {}},
         {SoftwareUpdateModal{}, "Quillet Software Update", 450, {}},
@@ -152,12 +152,12 @@ TEST(ModalLayer, AddingAPlugin) {
     EXPECT_EQ(slot.component_type, 0x61756678u);
     EXPECT_TRUE(slot.enabled);
     EXPECT_EQ(app.project.undo_stack.size(), undo + 1);
-    EXPECT_EQ(app.status.text, "Added Audio Unit 'Comp' (Maker) to 'Vocals'.");
+    EXPECT_EQ(app.status.text, "Added LV2 plug-in 'Comp' (Maker) to 'Vocals'.");
 
     request.target.reset();
     carry_out_au_add_request(app, request);
     ASSERT_EQ(app.project.master_fx.au_plugins.size(), 1u);
-    EXPECT_EQ(app.status.text, "Added Audio Unit 'Comp' (Maker) to 'Master Bus'.");
+    EXPECT_EQ(app.status.text, "Added LV2 plug-in 'Comp' (Maker) to 'Master Bus'.");
     EXPECT_GT(app.project.master_fx.au_plugins[0].id, slot.id);
 
     // A track deleted while the browser was open: nothing changes, but the id

@@ -50,7 +50,7 @@ TEST(ShortcutSheet, RowsOfThePresets) {
 
     EXPECT_EQ(texts::kSheetHeadings[1](Language::Vietnamese), "TRACK & MIXER");
     EXPECT_EQ(sheet_row_action(sheet_rows(KeymapPreset::Quillet, 3).front(), Language::English),
-              "Open Audio Units (LV2) Browser…");
+              "Open LV2 Plug-in Browser…");
 }
 
 // Linux key texts are longer than the glyphs: in every language, each row's

@@ -2,6 +2,10 @@
 
 #include <fmt/args.h>
 
+#include <regex>
+
+#include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/plugins/plugin_texts.hpp"
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 
@@ -59,6 +63,33 @@ TEST(Texts, EveryFormFitsItsLengthRow) {
             EXPECT_LE((*t)(l).size(), 255u);
         }
     }
+}
+
+// No text names the macOS plug-in facility: the plug-in format is named by the
+// one platform name ("LV2"), which the texts take as an argument. (The
+// descriptions of the platform's effects keep their product names, such as
+// AUReverb2, which are no name of the facility.) The group of the platform's
+// own effects has a name in each language.
+TEST(Texts, PluginFormatIsNamedByThePlatform) {
+    const std::regex facility(R"(Audio ?Units?|\bAU\b)");
+    auto check = [&](std::string_view form) {
+        EXPECT_FALSE(std::regex_search(form.begin(), form.end(), facility)) << form;
+    };
+    for (const LocalizedText* t : localized_text_catalogue()) {
+        for (Language l : kAllLanguages)
+            check((*t)(l));
+    }
+    for (const TemplateEntry& entry : localized_template_catalogue()) {
+        for (Language l : kAllLanguages)
+            check((*entry.text)(l));
+    }
+    for (Language l : kAllLanguages) {
+        if (l != Language::English) {
+            EXPECT_NE(texts::kBuiltInEffects(l), texts::kBuiltInEffects(Language::English));
+        }
+    }
+    EXPECT_EQ(texts::kAddedAudioUnit.format(Language::English, "LV2", "Comp", "Maker", "Vox"),
+              "Added LV2 plug-in 'Comp' (Maker) to 'Vox'.");
 }
 
 TEST(Texts, KeymapAndTargetTemplates) {

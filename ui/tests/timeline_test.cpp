@@ -374,7 +374,7 @@ TEST(TrackHeader, RulesOfTheChips) {
     FxChipState s = fx_chip_state(fx, false, light, Language::English);
     EXPECT_EQ(s.label, "FX·3");
     EXPECT_FALSE(s.active);
-    EXPECT_EQ(s.tooltip, "Open DSP & Audio Units Inspector (3): Reverb A, EQ B, Comp C");
+    EXPECT_EQ(s.tooltip, "Open DSP & Plug-ins Inspector (3): Reverb A, EQ B, Comp C");
     s = fx_chip_state(fx, true, light, Language::English);
     EXPECT_TRUE(s.active);
     EXPECT_EQ(s.colour, light.text);
@@ -386,7 +386,7 @@ TEST(TrackHeader, RulesOfTheChips) {
     plain.reverb.enabled = true;
     EXPECT_TRUE(track_effects_active(plain));
     EXPECT_EQ(fx_chip_state(settings::TrackFxConfig{}, false, light, Language::English).tooltip,
-              "Open DSP & Audio Units Inspector for this track");
+              "Open DSP & Plug-ins Inspector for this track");
 }
 
 TEST(TrackHeader, SlotsChangeTheProjectWithTheirUndoEntries) {

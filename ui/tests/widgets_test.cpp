@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/widgets/icons.hpp"
 #include "quillet/ui/theme/theme.hpp"
+#include "quillet/ui/widgets/icons.hpp"
 #include "quillet/ui/widgets/widgets.hpp"
 
 using namespace quillet::ui;
@@ -166,6 +166,28 @@ TEST(Widgets, KnobMappings) {
     EXPECT_EQ(knob_arc_segments(0.0f, 0.2f), 4);
     EXPECT_EQ(knob_arc_segments(0.0f, 1.0f), 14);
     EXPECT_EQ(knob_arc_segments(0.75f * 3.14159265f, 2.25f * 3.14159265f), 48);
+}
+
+// Knob captions read on the card they stand on (filled with `control`) in
+// both themes: a contrast of at least 4.5:1, at the small text size or more.
+TEST(Widgets, KnobCaptionsReadOnTheirCard) {
+    auto luminance = [](gui::Color c) {
+        auto channel = [](std::uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    auto contrast = [&](gui::Color a, gui::Color b) {
+        const double la = luminance(a) + 0.05;
+        const double lb = luminance(b) + 0.05;
+        return std::max(la, lb) / std::min(la, lb);
+    };
+    for (bool dark : {false, true}) {
+        const ThemePalette p = palette_for(dark);
+        EXPECT_GE(contrast(knob_label_colour(p), p.control), 4.5) << (dark ? "dark" : "light");
+    }
+    EXPECT_GE(kKnobLabelFont.size, 10.5f);
 }
 
 TEST(Widgets, SliderPressesAndMeterRules) {

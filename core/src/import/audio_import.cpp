@@ -78,7 +78,13 @@ std::optional<std::pair<DecodedSampleFormat, bool>> decoded_format(int format) {
 }
 
 CoreError unsupported_rate(std::int64_t rate) {
-    return CoreError::decode(fmt::format("unsupported sample rate: {} Hz", rate));
+    return CoreError::decode(fmt::format("unsupported sample rate: {} Hz", rate))
+        .with_cause(CoreErrorCause::UnsupportedFormat);
+}
+
+// A decoder or reader that gives up inside the stream: the file is damaged.
+CoreError damaged_stream(int averror) {
+    return CoreError::decode(import_error_text(averror)).with_cause(CoreErrorCause::Damaged);
 }
 
 CoreError too_long(double seconds) {
@@ -133,7 +139,8 @@ class ImportSink {
             const char* name = av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame.format));
             return tl::unexpected(
                 CoreError::decode(std::string("unsupported feature: sample format ") +
-                                  (name != nullptr ? name : "unknown")));
+                                  (name != nullptr ? name : "unknown"))
+                    .with_cause(CoreErrorCause::UnsupportedFormat));
         }
         if (frame.extended_data == nullptr || frame.extended_data[0] == nullptr)
             return {};
@@ -226,12 +233,16 @@ CoreResult<void> receive_frames(AVCodecContext* decoder, AVFrame* frame, ImportS
         if (r == AVERROR_INVALIDDATA)
             return {};
         if (r < 0)
-            return tl::unexpected(CoreError::decode(import_error_text(r)));
+            return tl::unexpected(damaged_stream(r));
         auto taken = sink.take(*frame);
         av_frame_unref(frame);
         if (!taken)
             return taken;
     }
+}
+
+CoreError unsupported(CoreError e) {
+    return std::move(e).with_cause(CoreErrorCause::UnsupportedFormat);
 }
 
 }  // namespace
@@ -244,11 +255,15 @@ CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
     route_ffmpeg_log();
 
     auto source = ImportFileSource::open(path);
-    if (!source)
-        return tl::unexpected(source.error());
+    if (!source) {
+        if (source.error().cause() != CoreErrorCause::Unspecified)
+            return tl::unexpected(source.error());
+        return tl::unexpected(source.error().with_cause(CoreErrorCause::Unreadable));
+    }
+    // No reader recognises what is not audio at all.
     auto container = open_import_container(**source, import_probe_hint(path));
     if (!container)
-        return tl::unexpected(container.error());
+        return tl::unexpected(container.error().with_cause(CoreErrorCause::NotAudio));
     AVFormatContext* fmt = container->get();
 
     // The first stream that is audio and names a codec; no other is tried.
@@ -262,14 +277,16 @@ CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
             fmt->streams[i]->discard = AVDISCARD_ALL;
         }
     }
-    if (stream_index < 0)
-        return tl::unexpected(CoreError::decode("No supported audio track found"));
+    if (stream_index < 0) {
+        return tl::unexpected(CoreError::decode("No supported audio track found")
+                                  .with_cause(CoreErrorCause::NotAudio));
+    }
     const AVStream* stream = fmt->streams[stream_index];
 
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) {
         return tl::unexpected(
-            CoreError::decode("unsupported feature: core (codec):unsupported codec"));
+            unsupported(CoreError::decode("unsupported feature: core (codec):unsupported codec")));
     }
     std::unique_ptr<AVCodecContext, CodecContextDeleter> decoder(avcodec_alloc_context3(codec));
     if (!decoder)
@@ -314,7 +331,7 @@ CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
         if (r == AVERROR_EOF)
             break;
         if (r < 0)
-            return tl::unexpected(CoreError::decode(import_error_text(r)));
+            return tl::unexpected(damaged_stream(r));
         if (packet->stream_index != stream_index) {
             av_packet_unref(packet.get());
             continue;
@@ -331,7 +348,7 @@ CoreResult<AssetRef> decode_audio_file(const std::filesystem::path& path,
         if (sent == AVERROR_EOF)
             break;
         if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
-            return tl::unexpected(CoreError::decode(import_error_text(sent)));
+            return tl::unexpected(damaged_stream(sent));
         }
         if (auto got = receive_frames(decoder.get(), frame.get(), sink, ended); !got) {
             return tl::unexpected(got.error());

@@ -152,11 +152,14 @@ void renumber_duplicate_slots(std::vector<Track>& tracks, settings::MasterBusCon
 CoreResult<std::uint64_t> read_header(int fd) {
     // Any failure to read 8 bytes means this is no project file.
     char magic[8];
-    if (auto n = read_at(fd, magic, sizeof magic, 0); !n || *n != sizeof magic)
-        return tl::unexpected(CoreError::decode("File không đúng định dạng Quillet (.quillet)"));
+    if (auto n = read_at(fd, magic, sizeof magic, 0); !n || *n != sizeof magic) {
+        return tl::unexpected(CoreError::decode("File không đúng định dạng Quillet (.quillet)")
+                                  .with_cause(CoreErrorCause::NotProjectFile));
+    }
     if (std::memcmp(magic, kProjectMagic, sizeof magic) != 0) {
         return tl::unexpected(
-            CoreError::decode("Header không hợp lệ — không phải file dự án Quillet"));
+            CoreError::decode("Header không hợp lệ — không phải file dự án Quillet")
+                .with_cause(CoreErrorCause::NotProjectFile));
     }
     unsigned char length_bytes[8];
     if (auto r = read_exact_at(fd, length_bytes, sizeof length_bytes, 8); !r)
@@ -187,8 +190,12 @@ CoreResult<ProjectManifest> read_manifest(int fd, std::uint64_t length) {
     if (!parsed)
         return tl::unexpected(project_metadata_error(parsed.error()));
     if (parsed->version != kProjectFileVersion) {
-        return tl::unexpected(CoreError::decode(
-            fmt::format("Phiên bản file .quillet v{} chưa được hỗ trợ", parsed->version)));
+        // Versions only ever go up: a later one is a newer program's file.
+        return tl::unexpected(
+            CoreError::decode(
+                fmt::format("Phiên bản file .quillet v{} chưa được hỗ trợ", parsed->version))
+                .with_cause(parsed->version > kProjectFileVersion ? CoreErrorCause::NewerVersion
+                                                                  : CoreErrorCause::Damaged));
     }
     if (parsed->sample_rate > kMaxProjectSampleRate)
         return tl::unexpected(rate_refused(parsed->sample_rate));
@@ -303,30 +310,45 @@ Project assemble_project(ProjectManifest& manifest, std::vector<Track> tracks,
     return project;
 }
 
+// What a user is told: that a file is no project file, or is a newer one, was
+// said where it was found; any other fault of its content (a bad length, a
+// manifest that does not parse, payloads that do not match it, a file cut
+// short) is damage. A failing disk or a refused permission keeps its own cause.
+CoreError as_damaged(const CoreError& e) {
+    const bool content = e.kind() != CoreErrorKind::Io || e.payload() == "unexpected end of file";
+    if (content && e.cause() == CoreErrorCause::Unspecified)
+        return e.with_cause(CoreErrorCause::Damaged);
+    return e;
+}
+
 }  // namespace
 
 CoreResult<Project> read_project_file(const fs::path& path) {
     const int raw_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (raw_fd < 0)
-        return tl::unexpected(CoreError::io_errno(errno));
+    if (raw_fd < 0) {
+        const CoreError e = CoreError::io_errno(errno);
+        return tl::unexpected(e.cause() == CoreErrorCause::Unspecified
+                                  ? e.with_cause(CoreErrorCause::Unreadable)
+                                  : e);
+    }
     FileHandle file(raw_fd);
     const int fd = file.get();
 
     const auto length = read_header(fd);
     if (!length)
-        return tl::unexpected(length.error());
+        return tl::unexpected(as_damaged(length.error()));
     auto manifest = read_manifest(fd, *length);
     if (!manifest)
-        return tl::unexpected(manifest.error());
+        return tl::unexpected(as_damaged(manifest.error()));
     // Before the records are moved out below.
     const std::uint64_t largest = largest_id(*manifest);
 
     const auto assets = read_assets(fd, kProjectHeaderBytes + *length, manifest->assets, path);
     if (!assets)
-        return tl::unexpected(assets.error());
+        return tl::unexpected(as_damaged(assets.error()));
     auto tracks = build_tracks(manifest->tracks, *assets);
     if (!tracks)
-        return tl::unexpected(tracks.error());
+        return tl::unexpected(as_damaged(tracks.error()));
     sort_markers_by_frame(manifest->markers);
 
     // Only a read that succeeded touches the shared counter.

@@ -2,13 +2,17 @@
 #include <algorithm>
 #include <variant>
 
+#include <fmt/ranges.h>
+
 #include "quillet/base/log.hpp"
 #include "quillet/native/au_host.hpp"
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/file_operations.hpp"
 #include "quillet/ui/app/frame.hpp"
+#include "quillet/ui/jobs/job_failure_text.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
+#include "quillet/ui/plugins/plugin_texts.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
 
@@ -17,16 +21,33 @@ namespace {
 
 using Message = BackgroundMessage;
 
+// The core's own text of a failure stays in the log; the status line says it
+// in the interface's words.
+void log_failure(std::string_view what, const std::filesystem::path& path,
+                 std::string_view core_text) {
+    base::log_warn("quillet_ui::jobs", "{} '{}' failed: {}", what, path.string(), core_text);
+}
+
 void apply(App& app, Language l, Message::ImportDone& m) {
     if (!m.outcome) {
-        set_status_message(app, texts::kImportError.format(l, m.outcome.error()), true);
+        log_failure("import of", m.path, m.outcome.error());
+        if (m.batch != app.failed_import_batch || m.batch == 0) {
+            app.failed_import_batch = m.batch;
+            app.import_failures.clear();
+        }
+        app.import_failures.push_back(file_failure_text(l, m.path, m.cause, m.outcome.error()));
+        set_status_message(
+            app,
+            texts::kImportError.format(
+                l, fmt::format("{}", fmt::join(app.import_failures, texts::kFailuresJoiner(l)))),
+            true);
         return;
     }
     core::AssetRef asset = std::move(*m.outcome);
     if (m.sample_rate != app.project.sample_rate) {
         // Decoded for a rate the project no longer has (another project was
         // opened meanwhile): added as it is, it would play at the wrong speed.
-        start_import_job(app, m.path);
+        start_import_job(app, m.path, m.batch);
         return;
     }
     const double seconds = static_cast<double>(asset->frames()) /
@@ -48,7 +69,11 @@ void apply(App& app, Language l, Message::ExportDone& m) {
 
 void apply(App& app, Language l, Message::SaveDone& m) {
     if (!m.outcome) {
-        set_status_message(app, texts::kSaveError.format(l, m.outcome.error()), true);
+        log_failure("saving", m.path, m.outcome.error());
+        set_status_message(
+            app,
+            texts::kSaveError.format(l, file_failure_text(l, m.path, m.cause, m.outcome.error())),
+            true);
         save_finished_for_close(app, false);
         return;
     }
@@ -72,7 +97,11 @@ void apply(App& app, Language l, Message::SaveDone& m) {
 
 void apply(App& app, Language l, Message::OpenDone& m) {
     if (!m.outcome) {
-        set_status_message(app, texts::kOpenProjectError.format(l, m.outcome.error()), true);
+        log_failure("opening", m.path, m.outcome.error());
+        set_status_message(app,
+                           texts::kOpenProjectError.format(
+                               l, file_failure_text(l, m.path, m.cause, m.outcome.error())),
+                           true);
         return;
     }
     app.project = std::move(**m.outcome);
@@ -111,7 +140,7 @@ void apply(App& app, Language l, Message::AudioUnitsScanned& m) {
     set_status_message(
         app,
         texts::kPluginsFound.format(l, total, native::kPluginFormatName, others, total - others,
-                                    native::kPlatformEffectsName, m.elapsed_ms),
+                                    texts::kBuiltInEffects(l), m.elapsed_ms),
         false);
 }
 

@@ -100,6 +100,7 @@ void import_audio_dialog(App& app) {
 }
 
 void import_audio_files(App& app, const std::vector<fs::path>& paths) {
+    ++app.import_batch;
     for (const fs::path& path : paths) {
         const auto ext = file_extension(path);
         if (ext && is_project_extension(*ext)) {
@@ -114,12 +115,11 @@ void import_audio_files(App& app, gui::Gui& /*gui*/, const std::vector<std::stri
     import_audio_files(app, std::vector<fs::path>(paths.begin(), paths.end()));
 }
 
-void start_import_job(App& app, const fs::path& path) {
+void start_import_job(App& app, const fs::path& path, std::optional<std::uint64_t> batch) {
     begin_job(app, texts::kDecodingFile.format(app.language, file_name_or(path, "file")));
     spawn_file_job<BackgroundMessage::ImportDone>(
-        app, [path, rate = app.project.sample_rate](const JobReply& reply) {
-            import_audio_job(reply, path, rate);
-        });
+        app, [path, rate = app.project.sample_rate, batch = batch.value_or(app.import_batch)](
+                 const JobReply& reply) { import_audio_job(reply, path, rate, batch); });
 }
 
 void open_project_dialog(App& app) {

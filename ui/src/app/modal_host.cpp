@@ -204,7 +204,8 @@ void carry_out_au_add_request(App& app, const AuAddRequest& request) {
                       request.open_ui_on_add);
     set_status_message(
         app,
-        texts::kAddedAudioUnit.format(app.language, request.name, request.manufacturer_name, owner),
+        texts::kAddedAudioUnit.format(app.language, native::kPluginFormatName, request.name,
+                                      request.manufacturer_name, owner),
         false);
 }
 
@@ -312,6 +313,7 @@ void show_modal_window(App& app, gui::Gui& gui, const ModalBody& draw_body) {
     flags.open = gui.dialog_window(window, [&](gui::Ui& ui) { draw_body(env, ui); });
     app.modal_main_action_rect = flags.main_action_rect;
     app.modal_slider_tracks = flags.slider_tracks;
+    app.modal_placed = flags.placed;
     finish_modal_frame(app, std::move(working), std::move(flags));
 }
 

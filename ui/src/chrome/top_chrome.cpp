@@ -132,7 +132,8 @@ void title_right_buttons(App& app, gui::Ui& right, const ThemePalette& p, Langua
     au.rounding = 5.0f;
     au.fill = browser_open ? p.accent : p.accent.tint(22);
     au.text_color = browser_open ? gui::Color::white() : p.accent;
-    const gui::Response add = right.button("+ AU", au, "audio_units");
+    const gui::Response add = right.button(
+        texts::kAddPluginsButton.format(l, native::kPluginFormatName), au, "audio_units");
     add.on_hover_text(right.gui(),
                       linux_key_text(texts::kAudioUnitsHover.format(l, native::kPluginFormatName)));
     if (add.clicked)

@@ -82,20 +82,26 @@ void draw_audio_devices(ModalEnv& env, AudioDevicesModal& m, gui::Ui& ui) {
                 l, kActiveLabel(l), a.output_device_name.value_or(std::string(kNoDevice(l))),
                 rate_khz);
             row.label(active, gui::FontId::proportional(11.0f), p.text);
+            // One group from the right edge: read left to right, "Refresh" then
+            // "Test Sound", which needs a running engine.
             row.right_to_left([&](gui::Ui& right) {
                 gui::ButtonLook look;
                 look.font = style.text.button;
-                right.set_enabled(a.engine_running);
-                const gui::Response test = right.button(kTestSoundButton(l), look, "test");
-                test.on_hover_text(right.gui(), kTestSoundHover(l));
-                if (test.clicked && a.engine_running)
-                    request(env, {DeviceRequest::PlayTestSound{}});
-            });
-            row.right_to_left([&](gui::Ui& right) {
-                gui::ButtonLook look;
-                look.font = style.text.button;
+                right.child(
+                    right.available_rect(), gui::Layout::right_to_left(),
+                    [&](gui::Ui& test_ui) {
+                        test_ui.set_enabled(a.engine_running);
+                        const gui::Response test =
+                            test_ui.button(kTestSoundButton(l), look, "test");
+                        test.on_hover_text(test_ui.gui(), kTestSoundHover(l));
+                        place(env, "test_sound", test.rect);
+                        if (test.clicked && a.engine_running)
+                            request(env, {DeviceRequest::PlayTestSound{}});
+                    },
+                    "test_sound");
                 const gui::Response refresh = right.button(kRefreshButton(l), look, "refresh");
                 refresh.on_hover_text(right.gui(), kRefreshHover.format(l, system));
+                place(env, "refresh", refresh.rect);
                 if (refresh.clicked)
                     request(env, {DeviceRequest::RefreshDialogLists{}});
             });
@@ -154,12 +160,16 @@ void draw_audio_devices(ModalEnv& env, AudioDevicesModal& m, gui::Ui& ui) {
         section.set_enabled(!m.inputs.empty());
         section.label(kRecordingChannelHeading(l), gui::FontId::proportional(9.5f), p.text_faint);
         section.add_space(2.0f);
-        section.horizontal([&](gui::Ui& row) {
+        // Up to thirteen chips: they go on in further lines rather than past
+        // the window's edge.
+        section.horizontal_wrapped([&](gui::Ui& row) {
+            std::size_t i = 0;
             for (const InputChannelChip& chip : input_channel_chips(channels)) {
                 const bool selected = chip.mode == a.channel_mode &&
                                       (chip.mode == engine::InputChannelMode::Default ||
                                        chip.index == a.channel_index);
-                if (row.selectable(chip.text, selected, style.text.body) && !m.inputs.empty())
+                if (choice(env, row, "channel_" + std::to_string(i++), chip.text, selected) &&
+                    !m.inputs.empty())
                     request(env, {DeviceRequest::SelectChannels{chip.mode, chip.index}});
             }
         });

@@ -3,6 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "dialog_bodies.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/dialogs/dialog_texts.hpp"
@@ -48,14 +52,32 @@ constexpr LoudnessPreset kPresets[] = {
     {"EBU (-23)", -23.0f},
 };
 
+// Every label and every value text the dialog can show, at the ends of each
+// range and at its reset value.
+template <class Modal>
+SliderColumns columns_of(const gui::Gui& gui, Language l,
+                         std::span<const DialogSlider<Modal>> sliders,
+                         std::span<const std::string_view> more_labels = {}) {
+    std::vector<std::string_view> labels(more_labels.begin(), more_labels.end());
+    std::vector<std::string> values;
+    for (const DialogSlider<Modal>& s : sliders) {
+        labels.push_back((*s.label)(l));
+        for (float v : {s.min, s.max, s.reset})
+            values.push_back(fmt::format(fmt::runtime(s.value_format), v));
+    }
+    return slider_columns(gui, labels, values);
+}
+
 template <class Modal>
 void slider_rows(ModalEnv& env, gui::Ui& ui, Modal& modal,
-                 std::span<const DialogSlider<Modal>> sliders) {
+                 std::span<const DialogSlider<Modal>> sliders,
+                 std::optional<SliderColumns> columns = std::nullopt) {
+    const SliderColumns c = columns.value_or(columns_of(ui.gui(), env.language, sliders));
     for (const DialogSlider<Modal>& s : sliders) {
         // Formatted before the row: a change shows from the next frame on.
         const std::string text = slider_value_text(s, modal);
-        labeled_slider_row(env, ui, (*s.label)(env.language), modal.*s.field, s.min, s.max, s.reset,
-                           s.width, text,
+        labeled_slider_row(env, ui, c, (*s.label)(env.language), modal.*s.field, s.min, s.max,
+                           s.reset, s.width, text,
                            s.muted_fill ? env.palette.text_muted : env.palette.accent);
     }
 }
@@ -106,13 +128,17 @@ void apply_loudness_preset(LoudnessNormalizeModal& modal, const LoudnessPreset& 
     modal.max_peak_db = -1.0f;
 }
 
+bool loudness_preset_active(const LoudnessNormalizeModal& modal, const LoudnessPreset& preset) {
+    return modal.target_lufs == preset.target_lufs && modal.max_peak_db == -1.0f;
+}
+
 void draw_generate_tone(ModalEnv& env, GenerateToneModal& m, gui::Ui& ui) {
     const gui::Style& style = ui.gui().style();
     ui.horizontal([&](gui::Ui& row) {
         row.label(kWaveLabel(env.language), style.text.body, env.palette.text_faint);
         for (std::size_t i = 0; i < std::size(kWaveNames); ++i) {
             const auto wave = static_cast<ToneWave>(i);
-            if (row.selectable(kWaveNames[i], m.wave == wave, style.text.body))
+            if (choice(env, row, "wave_" + std::to_string(i), kWaveNames[i], m.wave == wave))
                 m.wave = wave;
         }
     });
@@ -147,7 +173,6 @@ void draw_peak_normalize(ModalEnv& env, PeakNormalizeModal& m, gui::Ui& ui) {
 }
 
 void draw_loudness_normalize(ModalEnv& env, LoudnessNormalizeModal& m, gui::Ui& ui) {
-    const gui::Style& style = ui.gui().style();
     if (m.measured) {
         const std::string line = kMeasuredLoudness.format(env.language, m.measured->integrated_lufs,
                                                           m.measured->peak_dbfs);
@@ -156,17 +181,19 @@ void draw_loudness_normalize(ModalEnv& env, LoudnessNormalizeModal& m, gui::Ui& 
         });
         ui.add_space(6.0f);
     }
-    ui.horizontal([&](gui::Ui& row) {
-        row.label(kPresetLabel(env.language), style.text.body, env.palette.text_faint);
-        gui::ButtonLook look;
-        look.font = style.text.button;
-        for (const LoudnessPreset& preset : loudness_presets()) {
-            if (row.button(preset.name, look, preset.name).clicked)
-                apply_loudness_preset(m, preset);
-        }
+    const std::string_view preset_label = kPresetLabel(env.language);
+    const SliderColumns columns =
+        columns_of(ui.gui(), env.language, loudness_sliders(), {&preset_label, 1});
+    std::vector<std::string_view> names;
+    for (const LoudnessPreset& preset : loudness_presets())
+        names.push_back(preset.name);
+    const auto clicked = preset_row(env, ui, columns, preset_label, names, [&](std::size_t i) {
+        return loudness_preset_active(m, loudness_presets()[i]);
     });
+    if (clicked)
+        apply_loudness_preset(m, loudness_presets()[*clicked]);
     ui.add_space(6.0f);
-    slider_rows(env, ui, m, loudness_sliders());
+    slider_rows(env, ui, m, loudness_sliders(), columns);
     ui.add_space(10.0f);
     main_button(env, ui, kApplyLoudnessNormalizeButton(env.language));
 }

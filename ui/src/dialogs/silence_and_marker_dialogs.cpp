@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "dialog_bodies.hpp"
 #include "quillet/core/project.hpp"
@@ -51,11 +54,19 @@ void draw_truncate_silence(ModalEnv& env, TruncateSilenceModal& m, gui::Ui& ui) 
         {&kMinSilenceLabel, &m.settings.min_silence_secs, 0.15f, 3.0f, 0.45f, "{:.2f} s", false},
         {&kKeepGapLabel, &m.settings.keep_secs, 0.0f, 1.0f, 0.15f, "{:.2f} s", true},
     };
+    std::vector<std::string_view> labels;
+    std::vector<std::string> values;
+    for (const Row& r : rows) {
+        labels.push_back((*r.label)(l));
+        for (float v : {r.min, r.max, r.reset})
+            values.push_back(fmt::format(fmt::runtime(r.format), v));
+    }
+    const SliderColumns columns = slider_columns(ui.gui(), labels, values);
     bool changed = false;
     for (const Row& r : rows) {
         const std::string text = fmt::format(fmt::runtime(r.format), *r.value);
-        changed |= labeled_slider_row(env, ui, (*r.label)(l), *r.value, r.min, r.max, r.reset,
-                                      160.0f, text, r.muted ? p.text_muted : p.accent);
+        changed |= labeled_slider_row(env, ui, columns, (*r.label)(l), *r.value, r.min, r.max,
+                                      r.reset, 160.0f, text, r.muted ? p.text_muted : p.accent);
     }
     update_silence_preview(m, env.project, changed);
     ui.add_space(6.0f);
@@ -142,18 +153,42 @@ struct Preset {
     float value;
 };
 
-void value_preset_row(ModalEnv& env, gui::Ui& ui, std::string_view label,
-                      std::span<const Preset> presets, float& target) {
-    const gui::Style& style = ui.gui().style();
-    ui.horizontal([&](gui::Ui& row) {
-        row.label(label, style.text.body, env.palette.text_faint);
-        gui::ButtonLook look;
-        look.font = style.text.button;
-        for (const Preset& preset : presets) {
-            if (row.button(preset.text, look, preset.text).clicked)
-                target = preset.value;
+constexpr Preset kTempoPresets[] = {
+    {"0.75×", 0.75f}, {"0.9×", 0.9f}, {"1.1×", 1.1f}, {"1.25×", 1.25f}, {"1.5×", 1.5f}};
+constexpr Preset kPitchPresets[] = {{"-12", -12.0f}, {"-2", -2.0f}, {"-1", -1.0f},
+                                    {"+1", 1.0f},    {"+2", 2.0f},  {"+12", 12.0f}};
+constexpr Preset kSpeedPresets[] = {
+    {"0.5×", 0.5f}, {"0.75×", 0.75f}, {"1.25×", 1.25f}, {"1.5×", 1.5f}, {"2.0×", 2.0f}};
+
+void value_preset_row(ModalEnv& env, gui::Ui& ui, const SliderColumns& columns,
+                      std::string_view label, std::span<const Preset> presets, float& target) {
+    std::vector<std::string_view> names;
+    for (const Preset& preset : presets)
+        names.push_back(preset.text);
+    const auto clicked = preset_row(env, ui, columns, label, names,
+                                    [&](std::size_t i) { return target == presets[i].value; });
+    if (clicked)
+        target = presets[*clicked].value;
+}
+
+// One layout for the three modes, so switching the mode moves nothing: the
+// labels of every mode's rows and the value texts at each end of every range.
+SliderColumns time_pitch_columns(const gui::Gui& gui, Language l) {
+    const std::string_view labels[] = {kPresetsLabel(l), kSemitonesLabel(l), kRatioLabel(l),
+                                       kTempoLabel(l),   kPitchLabel(l),     kVarispeedLabel(l)};
+    std::vector<std::string> values;
+    for (float tempo : {0.5f, 1.0f, 2.0f}) {
+        TimePitchModal m;
+        m.tempo = tempo;
+        m.speed = tempo;
+        m.semitones = (tempo - 1.0f) * 12.0f;
+        for (core::TimePitchMode mode :
+             {core::TimePitchMode::Tempo, core::TimePitchMode::Pitch, core::TimePitchMode::Speed}) {
+            m.mode = mode;
+            values.push_back(time_pitch_value_text(m));
         }
-    });
+    }
+    return slider_columns(gui, labels, values);
 }
 
 }  // namespace
@@ -161,7 +196,6 @@ void value_preset_row(ModalEnv& env, gui::Ui& ui, std::string_view label,
 void draw_time_pitch(ModalEnv& env, TimePitchModal& m, gui::Ui& ui) {
     const Language l = env.language;
     const ThemePalette& p = env.palette;
-    const gui::Style& style = ui.gui().style();
     const TimePitchScope scope = time_pitch_scope(env.project);
     ui.horizontal([&](gui::Ui& row) {
         const std::pair<core::TimePitchMode, const LocalizedText*> modes[] = {
@@ -170,40 +204,36 @@ void draw_time_pitch(ModalEnv& env, TimePitchModal& m, gui::Ui& ui) {
             {core::TimePitchMode::Speed, &kChangeSpeedMode},
         };
         for (const auto& [mode, text] : modes) {
-            if (row.selectable((*text)(l), m.mode == mode, style.text.body))
+            const std::string name = "mode_" + std::to_string(static_cast<int>(mode));
+            if (choice(env, row, name, (*text)(l), m.mode == mode))
                 m.mode = mode;
         }
     });
     ui.add_space(6.0f);
     const std::string value_text = time_pitch_value_text(m);
     const LocalizedText* apply = &kApplyChangeTempo;
+    const SliderColumns columns = time_pitch_columns(ui.gui(), l);
     switch (m.mode) {
         case core::TimePitchMode::Tempo: {
-            static constexpr Preset kPresets[] = {
-                {"0.75×", 0.75f}, {"0.9×", 0.9f}, {"1.1×", 1.1f}, {"1.25×", 1.25f}, {"1.5×", 1.5f}};
-            value_preset_row(env, ui, kPresetsLabel(l), kPresets, m.tempo);
+            value_preset_row(env, ui, columns, kPresetsLabel(l), kTempoPresets, m.tempo);
             ui.add_space(6.0f);
-            labeled_slider_row(env, ui, kTempoLabel(l), m.tempo, 0.5f, 2.0f, 1.0f, 175.0f,
+            labeled_slider_row(env, ui, columns, kTempoLabel(l), m.tempo, 0.5f, 2.0f, 1.0f, 175.0f,
                                value_text, p.accent);
             break;
         }
         case core::TimePitchMode::Pitch: {
-            static constexpr Preset kPresets[] = {{"-12", -12.0f}, {"-2", -2.0f}, {"-1", -1.0f},
-                                                  {"+1", 1.0f},    {"+2", 2.0f},  {"+12", 12.0f}};
-            value_preset_row(env, ui, kSemitonesLabel(l), kPresets, m.semitones);
+            value_preset_row(env, ui, columns, kSemitonesLabel(l), kPitchPresets, m.semitones);
             ui.add_space(6.0f);
-            labeled_slider_row(env, ui, kPitchLabel(l), m.semitones, -12.0f, 12.0f, 0.0f, 175.0f,
-                               value_text, p.accent);
+            labeled_slider_row(env, ui, columns, kPitchLabel(l), m.semitones, -12.0f, 12.0f, 0.0f,
+                               175.0f, value_text, p.accent);
             apply = &kApplyChangePitch;
             break;
         }
         case core::TimePitchMode::Speed: {
-            static constexpr Preset kPresets[] = {
-                {"0.5×", 0.5f}, {"0.75×", 0.75f}, {"1.25×", 1.25f}, {"1.5×", 1.5f}, {"2.0×", 2.0f}};
-            value_preset_row(env, ui, kRatioLabel(l), kPresets, m.speed);
+            value_preset_row(env, ui, columns, kRatioLabel(l), kSpeedPresets, m.speed);
             ui.add_space(6.0f);
-            labeled_slider_row(env, ui, kVarispeedLabel(l), m.speed, 0.5f, 2.0f, 1.0f, 170.0f,
-                               value_text, p.accent);
+            labeled_slider_row(env, ui, columns, kVarispeedLabel(l), m.speed, 0.5f, 2.0f, 1.0f,
+                               170.0f, value_text, p.accent);
             apply = &kApplyChangeSpeed;
             break;
         }
@@ -322,10 +352,10 @@ void draw_export_by_markers(ModalEnv& env, ExportByMarkersModal& m, gui::Ui& ui)
     const gui::FontId small = gui::FontId::proportional(9.5f);
     ui.label(kExportFormatHeading(l), small, p.text_faint);
     ui.add_space(3.0f);
-    ui.horizontal([&](gui::Ui& row) {
+    ui.horizontal_wrapped([&](gui::Ui& row) {
         for (std::size_t i = 0; i < std::size(kExportFormatChips); ++i) {
-            if (row.selectable(kExportFormatChips[i], export_chip_selected(m.format, i),
-                               style.text.body)) {
+            if (choice(env, row, "format_" + std::to_string(i), kExportFormatChips[i],
+                       export_chip_selected(m.format, i))) {
                 choose_export_chip(m.format, i);
             }
         }

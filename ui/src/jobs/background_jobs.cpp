@@ -15,15 +15,17 @@ void JobReply::send(BackgroundMessage::Kind message) const {
     repaint.request_repaint();
 }
 
-void import_audio_job(const JobReply& reply, std::filesystem::path path,
-                      std::uint32_t sample_rate) {
+void import_audio_job(const JobReply& reply, std::filesystem::path path, std::uint32_t sample_rate,
+                      std::uint64_t batch) {
     const JobClock clock;
     auto asset = core::decode_audio_file(path, sample_rate, reply.cancel.get());
     BackgroundMessage::ImportDone done;
+    done.batch = batch;
     if (asset) {
         done.outcome = std::move(*asset);
     } else {
         done.outcome = tl::unexpected(asset.error().display());
+        done.cause = asset.error().cause();
     }
     done.elapsed_ms = clock.elapsed_ms();
     done.path = std::move(path);
@@ -38,6 +40,7 @@ void save_project_job(const JobReply& reply, core::Project copy, std::filesystem
     done.saved = ProjectTag::of(copy);
     done.saved.plugin_states = plugin_states;
     std::string display_name = saved_display_name(path, copy.name);
+    done.path = path;
     // A record of the save in the data folder, so that the temporary file of a
     // save cut short by a kill is removed at the next start.
     std::optional<std::filesystem::path> records;
@@ -47,6 +50,7 @@ void save_project_job(const JobReply& reply, core::Project copy, std::filesystem
         done.outcome = BackgroundMessage::SavedProject{std::move(path), std::move(display_name)};
     } else {
         done.outcome = tl::unexpected(written.error().display());
+        done.cause = written.error().cause();
     }
     done.elapsed_ms = clock.elapsed_ms();
     reply.send(std::move(done));
@@ -55,10 +59,12 @@ void save_project_job(const JobReply& reply, core::Project copy, std::filesystem
 void open_project_job(const JobReply& reply, std::filesystem::path path) {
     const JobClock clock;
     BackgroundMessage::OpenDone done;
+    done.path = path;
     if (auto project = core::read_project_file(path); project) {
         done.outcome = std::make_unique<core::Project>(std::move(*project));
     } else {
         done.outcome = tl::unexpected(project.error().display());
+        done.cause = project.error().cause();
     }
     done.elapsed_ms = clock.elapsed_ms();
     reply.send(std::move(done));

@@ -90,13 +90,22 @@ std::string au_browser_target_text(Language language, const core::Project& proje
 }
 
 std::array<std::string_view, au::kAuDescriptionCount> au_descriptions(Language language) {
-    // The generic text names no language, so one copy serves them all.
-    static const std::string generic = texts::kGenericDescription.format(
-        language, native::kPlatformEffectsName, native::kPluginFormatName);
+    // One copy per language, made once: the rows point into it.
+    static const std::array<std::string, kAllLanguages.size()> generic = [] {
+        std::array<std::string, kAllLanguages.size()> out;
+        for (std::size_t i = 0; i < kAllLanguages.size(); ++i)
+            out[i] = texts::kGenericDescription.format(kAllLanguages[i],
+                                                       texts::kBuiltInEffects(kAllLanguages[i]),
+                                                       native::kPluginFormatName);
+        return out;
+    }();
     std::array<std::string_view, au::kAuDescriptionCount> out;
     for (std::size_t i = 0; i < texts::kPlatformDescriptions.size(); ++i)
         out[i] = texts::kPlatformDescriptions[i](language);
-    out[static_cast<std::size_t>(au::AuDescription::Generic)] = generic;
+    const auto* at = std::find(kAllLanguages.begin(), kAllLanguages.end(), language);
+    out[static_cast<std::size_t>(au::AuDescription::Generic)] =
+        generic[at != kAllLanguages.end() ? static_cast<std::size_t>(at - kAllLanguages.begin())
+                                          : kAllLanguages.size() - 1];
     return out;
 }
 
@@ -119,6 +128,8 @@ float au_browser_search_width(float row_width, bool search_empty) {
 namespace {
 
 constexpr float kCardHeight = 40.0f;
+// Above the empty-list notice, and as much again below it.
+constexpr float kEmptyNoticeSpace = 36.0f;
 
 // The toolkit has no bold face: the text is drawn twice half a point apart.
 gui::Response bold_label(gui::Ui& ui, std::string_view text, gui::FontId font, gui::Color colour) {
@@ -199,7 +210,7 @@ void source_tabs(gui::Ui& row, Frame& f) {
     const std::string labels[] = {
         texts::kSourceAll.format(l, f.counts.total),
         texts::kSourceThirdParty.format(l, f.counts.third_party),
-        texts::kSourcePlatform.format(l, native::kPlatformEffectsName, f.counts.platform),
+        texts::kSourcePlatform.format(l, texts::kBuiltInEffects(l), f.counts.platform),
     };
     const au::AuSourceFilter tabs[] = {au::AuSourceFilter::All, au::AuSourceFilter::ThirdParty,
                                        au::AuSourceFilter::Apple};
@@ -288,7 +299,7 @@ void scanning_notice(gui::Ui& ui, Frame& f, float height) {
 
 void empty_notice(gui::Ui& list, Frame& f) {
     const Language l = f.context.language;
-    list.add_space(36.0f);
+    list.add_space(kEmptyNoticeSpace);
     const std::string text =
         f.browser.source == au::AuSourceFilter::ThirdParty && f.counts.third_party == 0
             ? texts::kNoThirdPartyPlugins.format(l, native::kPluginFormatName,
@@ -300,6 +311,9 @@ void empty_notice(gui::Ui& list, Frame& f) {
     const gui::Vec2 t = list.gui().text_size(text, font);
     const gui::Rect r = list.allocate_rect({list.available_size().x, t.y});
     list.painter().text(r.center(), gui::kCenterCenter, text, font, f.context.palette.text_faint);
+    if (f.context.drawn != nullptr)
+        f.context.drawn->notice_rect = {{r.center().x - t.x / 2, r.min.y},
+                                        {r.center().x + t.x / 2, r.max.y}};
 }
 
 void card(gui::Ui& list, Frame& f, const au::AuBrowserEntry& row, std::size_t i, bool last,
@@ -378,10 +392,13 @@ void framed_list(gui::Ui& ui, Frame& f, const std::vector<au::AuBrowserEntry>& r
     frame.stroke_width = 1.0f;
     frame.rounding = 6.0f;
     frame.inner_margin = {0.0f, 0.0f, 2.0f, 2.0f};
-    const float content = rows.empty()
-                              ? 36.0f + ui.gui().text_size("Ag", gui::FontId::proportional(11.5f)).y
-                              : static_cast<float>(rows.size()) * kCardHeight;
-    ui.framed(frame, [&](gui::Ui& inner) {
+    // The empty-list notice gets as much room under it as above, so it stands
+    // in the middle of its box instead of on the box's bottom edge.
+    const float content =
+        rows.empty()
+            ? 2 * kEmptyNoticeSpace + ui.gui().text_size("Ag", gui::FontId::proportional(11.5f)).y
+            : static_cast<float>(rows.size()) * kCardHeight;
+    const gui::Rect framed = ui.framed(frame, [&](gui::Ui& inner) {
         const gui::Vec2 size{inner.available_size().x, std::min(content, height)};
         inner.scroll_area("au_browser_list", size, [&](gui::Ui& list) {
             list.set_item_spacing({0.0f, 0.0f});
@@ -395,6 +412,8 @@ void framed_list(gui::Ui& ui, Frame& f, const std::vector<au::AuBrowserEntry>& r
             }
         });
     });
+    if (f.context.drawn != nullptr)
+        f.context.drawn->list_frame = framed;
 }
 
 // [SECTION] Footer and frame ----------------------------------------------------

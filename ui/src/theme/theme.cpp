@@ -93,6 +93,7 @@ gui::Style style_for(const ThemePalette& p) {
     s.menu_rounding = 6.0f;
     s.popup_shadow = {{0, 4}, 14, 0, Color::black_alpha(dark ? 120 : 36)};
 
+    s.weak_text = p.text_muted;
     s.panel_fill = p.surface;
     s.faint_bg = p.faint;
     s.extreme_bg = p.groove;

@@ -153,7 +153,8 @@ TourStepText tour_step_text(std::uint64_t step, Language l, KeymapPreset keymap)
             pair("⌘= / ⌘-", texts::kTourZoom(l));
             break;
         case 4:
-            t.body = texts::kTourBody4.format(l, native::kPluginFormatName);
+            t.body =
+                texts::kTourBody4.format(l, native::kPluginFormatName, native::kPluginFormatName);
             pair("⌘\\", texts::kTourToggleFx(l));
             pair("⌘P", texts::kTourPluginBrowser.format(l, native::kPluginFormatName));
             pair("Master", texts::kTourBusLimiter(l));

@@ -98,6 +98,12 @@ ChipLook chip_look(const ThemePalette& palette, bool selected, bool enabled) {
 
 // [SECTION] Knob ----------------------------------------------------------------
 
+gui::Color knob_label_colour(const ThemePalette& palette) {
+    // `text_faint` reads at about 3:1 on a card; the captions name the knobs
+    // and must read as well as the panel's other captions.
+    return palette.text_muted;
+}
+
 void knob_arc(const gui::Painter& painter, float width, gui::Color colour, gui::Vec2 centre,
               float radius, float start, float end) {
     if (!(width > 0.0f) || colour.a == 0)
@@ -136,9 +142,8 @@ gui::Response knob(gui::Ui& ui, const ThemePalette& palette, float& value, bool 
     const bool lit = r.hovered || r.dragged;
     knob_arc(p, 2.2f, palette.groove, {cx, cy}, radius, 3.0f * kPi / 4.0f, 9.0f * kPi / 4.0f);
     const float t = knob_position(value, min, max, logarithmic);
-    const float origin =
-        bipolar ? knob_angle(knob_position(default_value, min, max, logarithmic))
-                : 3.0f * kPi / 4.0f;
+    const float origin = bipolar ? knob_angle(knob_position(default_value, min, max, logarithmic))
+                                 : 3.0f * kPi / 4.0f;
     const float at = knob_angle(t);
     if (std::fabs(at - origin) > 0.01f)
         knob_arc(p, 2.3f, arc_colour, {cx, cy}, radius, std::min(origin, at), std::max(origin, at));
@@ -151,8 +156,8 @@ gui::Response knob(gui::Ui& ui, const ThemePalette& palette, float& value, bool 
     p.text({cx, cy + radius + 7.0f}, gui::kCenterCenter, value_text, gui::FontId::monospace(10.0f),
            lit ? palette.text : palette.text_muted);
     if (!label.empty()) {
-        p.text({cx, cy + radius + 19.0f}, gui::kCenterCenter, label,
-               gui::FontId::proportional(9.5f), palette.text_faint);
+        p.text({cx, cy + radius + 19.0f}, gui::kCenterCenter, label, kKnobLabelFont,
+               knob_label_colour(palette));
     }
     return r;
 }

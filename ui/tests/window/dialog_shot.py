@@ -21,6 +21,12 @@
   dialog_shot.py chime CAPTURE RATE
       The capture's left and right peaks and the frames at which each channel's
       energy peaks: "left_peak right_peak left_at right_at"
+  dialog_shot.py choice SHOT X Y W H
+      A choice of a row of choices: the share of its pixels tinted blue (the
+      selection's fill) in percent, and the brightness of its darkest pixel
+      (its text): "tinted darkest"
+  dialog_shot.py brightness SHOT X Y W H
+      The mean brightness of the rectangle's pixels: "mean"
 Coordinates are screen pixels. Colours are compared by distance, never exactly.
 """
 import array
@@ -54,8 +60,10 @@ def popup(before, after, x, y, w, h):
             start = cy
         elif not on and start is not None:
             centre = (start + cy) // 2
-            r, g, b = pb(left + 7, centre)
-            lines.append(f"{y + centre}{'*' if b - r > 20 else ''}")
+            # The box takes in the pop-up's shadow, a few points wide: the
+            # row's tint is looked for a little further in.
+            tinted = any(b - r > 20 for r, _, b in (pb(cx, centre) for cx in range(left + 7, left + 24)))
+            lines.append(f"{y + centre}{'*' if tinted else ''}")
             start = None
     print(x + left, y + top, x + right, y + bottom, *lines)
 
@@ -156,6 +164,20 @@ def chime(path, rate):
           f"{max((abs(v) for v in right), default=0):.4f}", loudest(left), loudest(right))
 
 
+def choice(path, x, y, w, h):
+    cw, ch, at = crop(path, x, y, w, h)
+    pixels = [at(cx, cy) for cy in range(ch) for cx in range(cw)]
+    tinted = sum(1 for r, g, b in pixels if b - r > 12)
+    darkest = min(sum(p) / 3 for p in pixels)
+    print(round(100 * tinted / max(len(pixels), 1)), round(darkest))
+
+
+def brightness(path, x, y, w, h):
+    cw, ch, at = crop(path, x, y, w, h)
+    pixels = [sum(at(cx, cy)) / 3 for cy in range(ch) for cx in range(cw)]
+    print(f"{sum(pixels) / max(len(pixels), 1):.2f}")
+
+
 def main():
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "popup":
@@ -166,6 +188,10 @@ def main():
         extent(args[0], *(int(v) for v in args[1:5]))
     elif cmd == "filled":
         filled(args[0], *(int(v) for v in args[1:5]))
+    elif cmd == "choice":
+        choice(args[0], *(int(v) for v in args[1:5]))
+    elif cmd == "brightness":
+        brightness(args[0], *(int(v) for v in args[1:5]))
     elif cmd == "tone":
         tone(args[0], int(args[1]))
     elif cmd == "chime":

@@ -84,7 +84,7 @@ xdotool type --delay 40 "Simple amplifier"
 sleep 1
 wt_shot typed
 xdotool key Return
-wt_wait_log "Added Audio Unit 'Simple amplifier' (Steve Harris)" ||
+wt_wait_log "Added LV2 plug-in 'Simple amplifier' (Steve Harris)" ||
   fail "typing the name and Enter added nothing"
 gain_x=$((x + $(pos editor_gain 2)))
 gain_y=$((y + $(pos editor_gain 3)))

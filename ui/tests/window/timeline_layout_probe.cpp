@@ -303,6 +303,11 @@ int main(int argc, char** argv) {
         if (!app->modal_main_action_rect)
             return 1;
         print(name, app->modal_main_action_rect->center());
+        // The tone dialog's wave choices: "wave_<i> x y width height".
+        for (const auto& [what, rect] : app->modal_placed) {
+            if (what.rfind("wave_", 0) == 0)
+                print_rect(what.c_str(), rect);
+        }
         // Truncate Silence's sliders: threshold, min silence, keep gap.
         if (std::holds_alternative<TruncateSilenceModal>(modal) &&
             app->modal_slider_tracks.size() == 3) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program under its own Xvfb display, with a sound server: the title
-# row shows its left (Undo, Redo) and right (inspector, theme, device, + AU)
+# row shows its left (Undo, Redo) and right (inspector, theme, device, + LV2)
 # button groups; the device menu lists the server's sinks, and choosing the
 # 44.1 kHz one remembers it, switches the empty project's rate and plays the
 # test chime, left then right, on that sink; an imported file puts the

@@ -11,6 +11,22 @@ namespace quillet::core {
 
 enum class CoreErrorKind { Io, Decode, Encode, NoFrames, InvalidEdit, Serialization };
 
+// What went wrong, as a user would be told it, whatever the kind: the
+// interface words it in its own language (the display text is the core's own
+// and stays in the log). `Unspecified` where no plainer word fits.
+enum class CoreErrorCause {
+    Unspecified,
+    NotProjectFile,
+    Damaged,
+    NewerVersion,
+    NotAudio,
+    NoAudio,
+    UnsupportedFormat,
+    Unreadable,
+    DiskFull,
+    Permission,
+};
+
 class CoreError {
   public:
     // An operating-system error; displays as its message.
@@ -25,7 +41,13 @@ class CoreError {
     // The JSON reader's or writer's message, with its position when it has one.
     static CoreError serialization(std::string message);
 
+    // The same error with a cause that says more than its kind does (a disk
+    // full or a permission refused are found from the system's error alone).
+    CoreError with_cause(CoreErrorCause cause) const&;
+    CoreError&& with_cause(CoreErrorCause cause) &&;
+
     CoreErrorKind kind() const { return kind_; }
+    CoreErrorCause cause() const { return cause_; }
     // The payload's own text: the OS message, the decode text, ...
     const std::string& payload() const { return payload_; }
     // "I/O error: ...", "Audio decode error: ...", ...
@@ -34,10 +56,12 @@ class CoreError {
     bool operator==(const CoreError&) const = default;
 
   private:
-    CoreError(CoreErrorKind kind, std::string payload)
-        : kind_(kind), payload_(std::move(payload)) {}
+    CoreError(CoreErrorKind kind, std::string payload,
+              CoreErrorCause cause = CoreErrorCause::Unspecified)
+        : kind_(kind), payload_(std::move(payload)), cause_(cause) {}
     CoreErrorKind kind_;
     std::string payload_;
+    CoreErrorCause cause_;
 };
 
 template <class T>

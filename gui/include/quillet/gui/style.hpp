@@ -56,6 +56,9 @@ struct Style {
     float menu_rounding = 6.0f;
     Shadow popup_shadow;
 
+    // Secondary text: the choices that are not selected, beside the one that is.
+    Color weak_text;
+
     Color panel_fill;
     Color faint_bg;
     Color extreme_bg;

@@ -35,8 +35,14 @@ struct Layout {
     Direction direction = Direction::TopDown;
     // Rows centre their items vertically in the row's height.
     bool centered = true;
+    // A left-to-right row goes on in a new line under what it placed when the
+    // next item would pass its right edge; items keep to the top of a line.
+    bool wraps = false;
 
     static constexpr Layout left_to_right() { return {Direction::LeftToRight, true}; }
+    static constexpr Layout left_to_right_wrapped() {
+        return {Direction::LeftToRight, false, true};
+    }
     static constexpr Layout right_to_left() { return {Direction::RightToLeft, true}; }
     static constexpr Layout top_down() { return {Direction::TopDown, false}; }
 };
@@ -184,6 +190,9 @@ class Ui {
     // The rectangle the placed items cover (the region's top-left corner when empty).
     Rect min_rect() const { return used_; }
     Vec2 cursor() const { return cursor_; }
+    // The rectangle of the item placed last (empty at the region's corner
+    // before the first).
+    Rect last_item() const { return last_item_; }
 
     Vec2 item_spacing() const { return spacing_; }
     void set_item_spacing(Vec2 spacing) { spacing_ = spacing; }
@@ -208,6 +217,9 @@ class Ui {
     Rect horizontal(FunctionRef<void(Ui&)> add, float height = 0.0f);
     // A row over the rest of the available width, items from the right edge.
     Rect right_to_left(FunctionRef<void(Ui&)> add, float height = 0.0f);
+    // Items left to right across the available width, in as many lines as
+    // they need (`Layout::left_to_right_wrapped`).
+    Rect horizontal_wrapped(FunctionRef<void(Ui&)> add);
     Rect vertical(FunctionRef<void(Ui&)> add);
     // Widgets inside a frame that hugs what they used; they keep this region's
     // direction, so a frame placed from the right edge stays there.
@@ -232,7 +244,9 @@ class Ui {
     // menu's content while it is open.
     Response menu_button(std::string_view text, const ButtonLook& look, std::string_view salt,
                          FunctionRef<void(Ui&)> menu);
-    // Inside a menu: a row that is highlighted when selected; true when clicked.
+    // A choice that is highlighted when selected; true when clicked. In a
+    // column (a menu, a list) it spans the region's width; in a row it is as
+    // wide as its text. Unselected choices show their text in `weak_text`.
     bool selectable(std::string_view text, bool selected, FontId font);
     void separator();
     // Closes the pop-up menu this region is drawn in.
@@ -262,6 +276,7 @@ class Ui {
     Id id_;
     Vec2 cursor_;
     Rect used_;
+    Rect last_item_;
     bool any_item_ = false;
     Vec2 spacing_;
     bool enabled_ = true;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quillet/au/au_effect_info.hpp"
@@ -108,6 +109,8 @@ struct App {
     std::optional<gui::Rect> modal_main_action_rect;
     // Where its labelled sliders' tracks lay, top down.
     std::vector<gui::Rect> modal_slider_tracks;
+    // Where it drew its choices and buttons, by name.
+    std::vector<std::pair<std::string, gui::Rect>> modal_placed;
     // New, Open or Quit waiting for the save its prompt started.
     std::optional<CloseAfterSave> close_after_save;
     TourHighlightRects tour_highlight_rects;
@@ -118,6 +121,12 @@ struct App {
     SpectrogramTileCache spectrogram_cache;
     // Background jobs started and not yet answered.
     std::uint64_t pending_jobs = 0;
+    // The number of the latest import (one per dropped or chosen set of
+    // files), and the failures of one import so far, in the interface's
+    // words: a second failing file adds to the line instead of replacing it.
+    std::uint64_t import_batch = 0;
+    std::uint64_t failed_import_batch = 0;
+    std::vector<std::string> import_failures;
     // Set once when the record ends (the program ends: Quit, the window
     // closed, SIGTERM or SIGINT): imports and exports still running stop at
     // their next block and remove what they were writing. Jobs keep a copy

@@ -16,6 +16,7 @@
 #include "quillet/au/au_effect_info.hpp"
 #include "quillet/base/channel.hpp"
 #include "quillet/core/asset.hpp"
+#include "quillet/core/core_error.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/update/update_check_result.hpp"
 
@@ -45,6 +46,12 @@ struct BackgroundMessage {
         // project no longer has can be decoded again.
         std::filesystem::path path;
         std::uint32_t sample_rate = 0;
+        // What went wrong, for the interface's own words (the text above is
+        // the core's).
+        core::CoreErrorCause cause = core::CoreErrorCause::Unspecified;
+        // The files imported together share a number: their failures read as
+        // one line.
+        std::uint64_t batch = 0;
     };
     // Every export kind: the success text or the error text.
     struct ExportDone {
@@ -62,10 +69,16 @@ struct BackgroundMessage {
         double elapsed_ms = 0.0;
         // The project and revision of the copy that was written.
         ProjectTag saved;
+        // The file it was written to, and what went wrong when it failed.
+        std::filesystem::path path;
+        core::CoreErrorCause cause = core::CoreErrorCause::Unspecified;
     };
     struct OpenDone {
         tl::expected<std::unique_ptr<core::Project>, std::string> outcome;
         double elapsed_ms = 0.0;
+        // The file read, and what went wrong when it failed.
+        std::filesystem::path path;
+        core::CoreErrorCause cause = core::CoreErrorCause::Unspecified;
     };
     struct AudioUnitsScanned {
         // Sorted by the scan.

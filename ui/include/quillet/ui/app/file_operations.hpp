@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,10 +28,13 @@ inline constexpr std::string_view kImportExtensions[] = {"wav", "mp3",  "flac", 
                                                          "aac", "aiff", "aif",  "caf"};
 
 void import_audio_dialog(App& app);
-// One decode job per path, in order; project files are opened instead.
+// One decode job per path, in order; project files are opened instead. The
+// jobs form one import: their failures read as one line.
 void import_audio_files(App& app, const std::vector<std::filesystem::path>& paths);
-// One decode job at the project's rate.
-void start_import_job(App& app, const std::filesystem::path& path);
+// One decode job at the project's rate, part of the import `batch` (the
+// latest one when not given).
+void start_import_job(App& app, const std::filesystem::path& path,
+                      std::optional<std::uint64_t> batch = std::nullopt);
 
 void open_project_dialog(App& app);
 // Ends a recording (discarding it), stops playback and starts the open job.

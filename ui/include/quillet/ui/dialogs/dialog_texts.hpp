@@ -292,9 +292,11 @@ inline constexpr LocalizedTemplate kDeviceSwitchHover{
     "Quick-switch Output / Input or open {} Settings (⌘,)",
     "出力 / 入力の切替、または {} 設定を開く (⌘,)", "快速切换输出 / 输入或打开 {} 设置 (⌘,)",
     "출력 / 입력 빠른 전환 또는 {} 설정 열기 (⌘,)"};
+// The top bar's button that opens the plug-in browser: the format's name.
+inline constexpr LocalizedTemplate kAddPluginsButton{"+ {}"};
 // The plug-in format's name.
 inline constexpr LocalizedTemplate kAudioUnitsHover{
-    "Mở trình duyệt plugin {} (⌘P)", "Open {} Audio Units Plugin Browser (⌘P)",
+    "Mở trình duyệt plugin {} (⌘P)", "Open {} Plug-in Browser (⌘P)",
     "{} プラグインブラウザを開く (⌘P)", "打开 {} 插件浏览器 (⌘P)",
     "{} 플러그인 브라우저 열기 (⌘P)"};
 inline constexpr LocalizedText kUpdateHover{

@@ -44,6 +44,8 @@ struct LoudnessPreset {
 };
 std::span<const LoudnessPreset> loudness_presets();
 void apply_loudness_preset(LoudnessNormalizeModal& modal, const LoudnessPreset& preset);
+// The preset the dialog's values came from: its target with the ceiling it sets.
+bool loudness_preset_active(const LoudnessNormalizeModal& modal, const LoudnessPreset& preset);
 
 // The wave names of the tone dialog, in `ToneWave` order; the same in every
 // language.

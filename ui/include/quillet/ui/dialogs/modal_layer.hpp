@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quillet/au/au_effect_info.hpp"
@@ -64,6 +65,9 @@ struct ModalFlags {
     // The tracks of its labelled sliders, top down: from the track's start to
     // its end, at its centre line (for the window tests, which drag them).
     std::vector<gui::Rect> slider_tracks;
+    // Its choices and buttons by name ("wave_1", "channel_3", "refresh"), in
+    // drawing order (for the tests and the window tests, which point at them).
+    std::vector<std::pair<std::string, gui::Rect>> placed;
 };
 
 // Everything a dialog body may read and change.

@@ -53,8 +53,10 @@ BackgroundMessage::Kind failed_job_answer(std::string text) {
     return done;
 }
 
-// Decodes the file at `sample_rate`: ImportDone.
-void import_audio_job(const JobReply& reply, std::filesystem::path path, std::uint32_t sample_rate);
+// Decodes the file at `sample_rate`: ImportDone, numbered with the import
+// `batch` it belongs to.
+void import_audio_job(const JobReply& reply, std::filesystem::path path, std::uint32_t sample_rate,
+                      std::uint64_t batch = 0);
 // Writes the copy to `path`: SaveDone, tagged with the copy's identity and
 // revision and the count of plug-in state changes it holds.
 void save_project_job(const JobReply& reply, core::Project copy, std::filesystem::path path,

@@ -138,6 +138,42 @@ inline constexpr LocalizedTemplate kExportedSegments{
 
 inline constexpr LocalizedTemplate kImportError{
     "Lỗi nhập: {}", "Import error: {}", "読み込みエラー: {}", "导入错误：{}", "가져오기 오류: {}"};
+// One file that failed: its name, then what went wrong (a cause below, or the
+// core's own text when no plainer word fits). Several of one import are joined
+// by kFailuresJoiner.
+inline constexpr LocalizedTemplate kFileFailure{"'{}': {}", "'{}': {}", "「{}」: {}", "“{}”：{}",
+                                                "'{}': {}"};
+inline constexpr LocalizedText kFailuresJoiner{" · ", " · ", "・", "；", " · "};
+// What went wrong with a file, whatever the core's own words.
+inline constexpr LocalizedText kCauseNotProjectFile{
+    "không phải file dự án Quillet", "not a Quillet project file",
+    "Quillet のプロジェクトファイルではありません", "不是 Quillet 项目文件",
+    "Quillet 프로젝트 파일이 아닙니다"};
+inline constexpr LocalizedText kCauseDamaged{"file bị hỏng", "the file is damaged",
+                                             "ファイルが破損しています", "文件已损坏",
+                                             "파일이 손상되었습니다"};
+inline constexpr LocalizedText kCauseNewerVersion{
+    "được lưu bởi phiên bản Quillet mới hơn", "saved by a newer version of Quillet",
+    "新しいバージョンの Quillet で保存されています", "由更新版本的 Quillet 保存",
+    "더 새로운 버전의 Quillet으로 저장되었습니다"};
+inline constexpr LocalizedText kCauseNotAudio{"không phải file âm thanh", "not an audio file",
+                                              "音声ファイルではありません", "不是音频文件",
+                                              "오디오 파일이 아닙니다"};
+inline constexpr LocalizedText kCauseNoAudio{"không chứa âm thanh", "holds no audio",
+                                             "音声が含まれていません", "不含音频",
+                                             "오디오가 없습니다"};
+inline constexpr LocalizedText kCauseUnsupportedFormat{
+    "định dạng âm thanh không được hỗ trợ", "audio format not supported",
+    "対応していない音声形式です", "不支持的音频格式", "지원하지 않는 오디오 형식입니다"};
+inline constexpr LocalizedText kCauseUnreadable{"không đọc được file", "the file cannot be read",
+                                                "ファイルを読み込めません", "无法读取文件",
+                                                "파일을 읽을 수 없습니다"};
+inline constexpr LocalizedText kCauseDiskFull{"ổ đĩa đã đầy", "the disk is full",
+                                              "ディスクの空き容量がありません", "磁盘已满",
+                                              "디스크가 가득 찼습니다"};
+inline constexpr LocalizedText kCausePermission{"không có quyền truy cập", "permission denied",
+                                                "アクセス権がありません", "没有访问权限",
+                                                "접근 권한이 없습니다"};
 // The asset's name, its length in seconds, the job's milliseconds.
 inline constexpr LocalizedTemplate kImported{
     "Đã nhập '{}' ({:.2f}s) trong {:.0f}ms", "Imported '{}' ({:.2f}s) in {:.0f}ms",

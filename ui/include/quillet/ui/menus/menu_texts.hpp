@@ -180,9 +180,8 @@ inline constexpr LocalizedText kZeroCrossingItem{
 // [SECTION] Effect --------------------------------------------------------------
 
 // The argument names the plug-in format.
-inline constexpr LocalizedTemplate kAudioUnitsItem{
-    "Audio Units (plugin {})…", "Audio Units ({} Plugins)…", "Audio Units ({} プラグイン)…",
-    "Audio Units（{} 插件）…", "Audio Units ({} 플러그인)…"};
+inline constexpr LocalizedTemplate kAudioUnitsItem{"Plugin {}…", "{} Plug-ins…", "{} プラグイン…",
+                                                   "{} 插件…", "{} 플러그인…"};
 inline constexpr LocalizedText kMasterBusItem{
     "Master bus & limiter true-peak (mastering)…", "Master Bus & True-Peak Limiter (Mastering)…",
     "マスターバス & トゥルーピーク・リミッター (マスタリング)…", "主总线与真峰值限制器（母带）…",
@@ -403,10 +402,9 @@ inline constexpr LocalizedText kTimePitchTitle{
     "タイム & ピッチ (WSOLA / リサンプル)", "时间与音高（WSOLA / 重采样）",
     "타임 & 피치 (WSOLA / 리샘플)"};
 // The argument names the plug-in format.
-inline constexpr LocalizedTemplate kAudioUnitsTitle{
-    "Audio Units — plugin studio {}", "Audio Units — {} Studio Plugins",
-    "Audio Units — {} スタジオプラグイン", "Audio Units — {} 工作室插件",
-    "Audio Units — {} 스튜디오 플러그인"};
+inline constexpr LocalizedTemplate kAudioUnitsTitle{"Plugin studio {}", "{} Studio Plug-ins",
+                                                    "{} スタジオプラグイン", "{} 工作室插件",
+                                                    "{} 스튜디오 플러그인"};
 inline constexpr LocalizedText kShortcutSheetTitle{
     "Phím tắt — Quillet Studio", "Keyboard Shortcuts — Quillet Studio",
     "キーボードショートカット — Quillet Studio", "键盘快捷键 — Quillet Studio",
@@ -456,11 +454,11 @@ inline constexpr LocalizedTemplate kAppliedTimePitch{
     "{} 적용 · 새 길이 {:.2f}s."};
 // The label, then the error text.
 inline constexpr LocalizedTemplate kTimePitchFailed{"{}: {}"};
-// Plug-in name, its maker, the chain's owner.
+// The plug-in format's name, the plug-in's name, its maker, the chain's owner.
 inline constexpr LocalizedTemplate kAddedAudioUnit{
-    "Đã thêm Audio Unit '{}' ({}) vào '{}'.", "Added Audio Unit '{}' ({}) to '{}'.",
-    "Audio Unit '{}' ({}) を '{}' に追加しました。", "已将 Audio Unit '{}'（{}）添加到 '{}'。",
-    "Audio Unit '{}' ({})를 '{}'에 추가했습니다."};
+    "Đã thêm plugin {} '{}' ({}) vào '{}'.", "Added {} plug-in '{}' ({}) to '{}'.",
+    "{} プラグイン '{}' ({}) を '{}' に追加しました。", "已将 {} 插件 '{}'（{}）添加到 '{}'。",
+    "{} 플러그인 '{}' ({})를 '{}'에 추가했습니다."};
 inline constexpr LocalizedText kMasterBusName{"Master Bus"};
 // The plug-in window's title: the chain's owner, then the plug-in's name.
 inline constexpr LocalizedTemplate kPluginWindowTitle{"{} — {}"};

@@ -55,6 +55,9 @@ struct AuBrowserDrawn {
     std::vector<Card> cards;
     // The empty-list notice, the scanning notice, or nothing.
     std::string notice;
+    // Where the empty-list notice's text lies, and the list's frame.
+    gui::Rect notice_rect;
+    gui::Rect list_frame;
     std::string target;
 };
 

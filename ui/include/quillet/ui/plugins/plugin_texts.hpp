@@ -1,7 +1,7 @@
 // Texts of the plug-in browser, the insert chain panel and the plug-in editor
 // windows, in the five interface languages. Texts that name the platform's
 // plug-in facility take `native::kPluginFormatName` ("LV2") as an argument, and
-// the platform's own group of effects `native::kPlatformEffectsName`.
+// the platform's own group of effects is `kBuiltInEffects`.
 //
 // Index:
 //   [SECTION] Scan
@@ -52,6 +52,8 @@ inline constexpr LocalizedTemplate kSourceThirdParty{
     "Bên thứ ba ({})", "3rd-Party ({})", "サードパーティ ({})", "第三方 ({})", "서드파티 ({})"};
 // The platform's own effects: its group's name, then the count.
 inline constexpr LocalizedTemplate kSourcePlatform{"{} ({})"};
+// The name of that group (the effects of the platform's own maker).
+inline constexpr LocalizedText kBuiltInEffects{"Tích hợp sẵn", "Built-in", "内蔵", "内置", "내장"};
 
 // Group tabs. "All" has its own wording, apart from the source tab's.
 inline constexpr LocalizedText kGroupAll{"Mọi loại", "All", "全種類", "全部类别", "모든 종류"};

@@ -240,11 +240,10 @@ inline constexpr LocalizedText kRowDuplicate{"Nhân bản clip đang chọn", "D
 inline constexpr LocalizedText kRowSelectAll{"Chọn tất cả / Bỏ chọn", "Select All / Deselect All",
                                              "すべて選択 / 選択解除", "全选 / 取消全选",
                                              "모두 선택 / 선택 해제"};
-// The plug-in format's name (the browser's own name stays "Audio Units").
+// The plug-in format's name.
 inline constexpr LocalizedTemplate kRowPluginBrowser{
-    "Mở trình duyệt Audio Units ({})…", "Open Audio Units ({}) Browser…",
-    "Audio Units ({}) ブラウザを開く…", "打开 Audio Units ({}) 浏览器…",
-    "Audio Units ({}) 브라우저 열기…"};
+    "Mở trình duyệt plugin {}…", "Open {} Plug-in Browser…", "{} プラグインブラウザを開く…",
+    "打开 {} 插件浏览器…", "{} 플러그인 브라우저 열기…"};
 inline constexpr LocalizedText kRowSwitchTab{
     "Chuyển FX track / Master Bus", "Switch Track FX / Master Bus",
     "トラック FX / マスターバス 切替", "切换轨道效果 / 总线", "트랙 FX / 마스터 버스 전환"};

@@ -89,14 +89,12 @@ inline constexpr LocalizedText kRecordArmHover{
 inline constexpr LocalizedText kMuteHover{"Tắt tiếng", "Mute", "ミュート", "静音", "음소거"};
 inline constexpr LocalizedText kSoloHover{"Solo", "Solo", "ソロ", "独奏", "솔로"};
 inline constexpr LocalizedText kOpenInspector{
-    "Mở DSP & Audio Units Inspector", "Open DSP & Audio Units Inspector",
-    "DSP & Audio Units インスペクタを開く", "打开 DSP 与 Audio Units 检查器",
-    "DSP & Audio Units 인스펙터 열기"};
+    "Mở DSP & Plugin Inspector", "Open DSP & Plug-ins Inspector",
+    "DSP & プラグイン インスペクタを開く", "打开 DSP 与插件检查器", "DSP & 플러그인 인스펙터 열기"};
 inline constexpr LocalizedText kOpenInspectorForTrack{
-    "Mở DSP & Audio Units Inspector cho track này",
-    "Open DSP & Audio Units Inspector for this track",
-    "このトラックの DSP & Audio Units インスペクタを開く", "打开此轨道的 DSP 与 Audio Units 检查器",
-    "이 트랙의 DSP & Audio Units 인스펙터 열기"};
+    "Mở DSP & Plugin Inspector cho track này", "Open DSP & Plug-ins Inspector for this track",
+    "このトラックの DSP & プラグイン インスペクタを開く", "打开此轨道的 DSP 与插件检查器",
+    "이 트랙의 DSP & 플러그인 인스펙터 열기"};
 // "{inspector text} ({slot count}): {slot names}".
 inline constexpr LocalizedTemplate kFxChipSlotsHover{"{} ({}): {}"};
 inline constexpr LocalizedText kAutomationHover{

@@ -21,9 +21,9 @@ inline constexpr LocalizedText kTourTitles[6] = {
     {"Timeline OpenGL 120fps & mmap tức thì", "120fps OpenGL Timeline & Instant mmap",
      "120fps OpenGL タイムラインと即時 mmap", "120fps OpenGL 时间线与即时 mmap",
      "120fps OpenGL 타임라인과 즉시 mmap"},
-    {"DSP thời gian thực, Audio Units & Master Bus", "Real-Time DSP, Audio Units & Master Bus",
-     "リアルタイム DSP・Audio Units・マスターバス", "实时 DSP、Audio Units 与主总线",
-     "실시간 DSP, Audio Units 및 마스터 버스"},
+    {"DSP thời gian thực, plugin & Master Bus", "Real-Time DSP, Plug-ins & Master Bus",
+     "リアルタイム DSP・プラグイン・マスターバス", "实时 DSP、插件与主总线",
+     "실시간 DSP, 플러그인 및 마스터 버스"},
     {"LUFS / True-Peak chuẩn phát sóng, MONO & xuất", "Broadcast LUFS / True-Peak, MONO & Export",
      "放送用 LUFS / トゥルーピーク・MONO・書き出し", "广播级 LUFS / 真峰值、MONO 与导出",
      "방송용 LUFS / 트루 피크, MONO 및 내보내기"},
@@ -77,19 +77,19 @@ inline constexpr LocalizedTemplate kTourBody3{
     "记。",
     "WAV, FLAC, MP3, M4A, AIFF 파일을 아무 곳에나 놓으면 메모리 매핑으로 즉시 불러옵니다. 클립 "
     "가장자리를 끌어 비파괴 트림하거나 눈금자를 더블클릭해 마커를 놓으세요."};
-// The plug-in format's name.
+// The plug-in format's name twice: on the top bar's button, then in the text.
 inline constexpr LocalizedTemplate kTourBody4{
     "Nắn âm sắc ngay trên EQ tham số 5 băng, bật Vocal Polish 1 chạm, Compressor & khử nhiễu phổ, "
-    "hoặc nhấn ⌘P (+ AU) để dùng plugin {} gốc.",
+    "hoặc nhấn ⌘P (+ {}) để dùng plugin {} gốc.",
     "Sculpt tone directly on the 5-band Parametric EQ, trigger 1-Click Vocal Polish, Compressor & "
-    "Spectral Denoise, or press ⌘P (+ AU) to host native {} plugins.",
+    "Spectral Denoise, or press ⌘P (+ {}) to host native {} plugins.",
     "5 バンドのパラメトリック EQ "
     "で音を直接整え、ワンクリックのボーカルポリッシュ、コンプレッサー、スペクトルノイズ除去を使う"
-    "か、⌘P (+ AU) でネイティブの {} プラグインを読み込めます。",
-    "直接在 5 段参数均衡器上雕琢音色，一键启用人声润色、压缩器与频谱降噪，或按 ⌘P (+ AU) "
+    "か、⌘P (+ {}) でネイティブの {} プラグインを読み込めます。",
+    "直接在 5 段参数均衡器上雕琢音色，一键启用人声润色、压缩器与频谱降噪，或按 ⌘P (+ {}) "
     "加载原生 {} 插件。",
     "5밴드 파라메트릭 EQ로 음색을 바로 다듬고, 원클릭 보컬 폴리시·컴프레서·스펙트럴 노이즈 "
-    "제거를 켜거나 ⌘P (+ AU)로 네이티브 {} 플러그인을 불러오세요."};
+    "제거를 켜거나 ⌘P (+ {})로 네이티브 {} 플러그인을 불러오세요."};
 inline constexpr LocalizedTemplate kTourBody5{
     "Theo dõi trực tiếp độ lớn ITU-R BS.1770-4 (LUFS), True-Peak 4×, VU stereo và tổng MONO. "
     "Nhấn ⇧⌘E hoặc mở menu Tệp để xuất WAV 24-bit, M4A/AAC, FLAC, stem hoặc tách theo marker.",
@@ -124,7 +124,8 @@ inline constexpr LocalizedText kTourZoom{"Thu phóng", "Zoom", "ズーム", "缩
 inline constexpr LocalizedText kTourToggleFx{"Ẩn/hiện FX", "Toggle FX", "FX 表示切替", "切换效果器",
                                              "FX 전환"};
 // The plug-in format's name.
-inline constexpr LocalizedTemplate kTourPluginBrowser{"Audio Units ({})"};
+inline constexpr LocalizedTemplate kTourPluginBrowser{"Plugin {}", "{} Plug-ins", "{} プラグイン",
+                                                      "{} 插件", "{} 플러그인"};
 inline constexpr LocalizedText kTourBusLimiter{"Bus & Limiter", "Bus & Limiter", "バスとリミッター",
                                                "总线与限制器", "버스 & 리미터"};
 inline constexpr LocalizedText kTourExportWav{"Xuất WAV 24-bit", "Export WAV 24-bit",

@@ -64,6 +64,10 @@ std::optional<float> knob_drag(float value, float dy, bool fine, float min, floa
                                bool logarithmic);
 // Segments of an arc from `start` to `end`: ⌈|end − start| × 14⌉ within 4..48.
 int knob_arc_segments(float start, float end);
+// The caption under a knob (HPF, THRESH…): at least 4.5:1 against the card it
+// stands on in either theme, at the size of the interface's small text.
+gui::Color knob_label_colour(const ThemePalette& palette);
+inline constexpr gui::FontId kKnobLabelFont = gui::FontId::proportional(10.5f);
 
 // A slider press at `x` on a slider whose reserved rectangle starts at `left`:
 // the new value, or none when the press lies on the read-out (more than 4
