@@ -1,16 +1,16 @@
 // Every text of texts.hpp, listed for the checks that run over all of them.
 // A new text table is added here in the same change that adds it.
+#include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/dialogs/quick_setup_texts.hpp"
 #include "quillet/ui/dialogs/update_texts.hpp"
-#include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/fx_panel/fx_panel_texts.hpp"
 #include "quillet/ui/fx_panel/spectrogram_section.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
-#include "quillet/ui/text/localized_text.hpp"
+#include "quillet/ui/plugins/plugin_texts.hpp"
 #include "quillet/ui/shortcuts/shortcut_sheet.hpp"
 #include "quillet/ui/shortcuts/shortcut_texts.hpp"
-#include "quillet/ui/plugins/plugin_texts.hpp"
+#include "quillet/ui/text/localized_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
 #include "quillet/ui/tour/tour_texts.hpp"
@@ -555,11 +555,11 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         // quick_setup_texts.hpp, tour_texts.hpp
         {&kQsStepCounter, "u"},
         {&kTourBody0, ""},
-        {&kTourBody1, "s"},
+        {&kTourBody1, "ss"},
         {&kTourBody2, ""},
         {&kTourBody3, ""},
         {&kTourBody4, "s"},
-        {&kTourBody5, ""},
+        {&kTourBody5, "s"},
         {&kTourPluginBrowser, "s"},
         {&kTourChip, "suu"},
         // menu_texts.hpp
