@@ -27,7 +27,8 @@ inline constexpr std::string_view kImportExtensions[] = {"wav", "mp3",  "flac", 
                                                          "aac", "aiff", "aif",  "caf"};
 
 void import_audio_dialog(App& app);
-// One decode job per path, in order; project files are opened instead.
+// One decode job per path, in order; project files are opened instead, after
+// the save prompt of a project with unsaved work, as Open does.
 void import_audio_files(App& app, const std::vector<std::filesystem::path>& paths);
 // One decode job at the project's rate.
 void start_import_job(App& app, const std::filesystem::path& path);
