@@ -6,18 +6,19 @@
 #  2. F10, Right, Right, Down, Enter: the Edit menu's first enabled item is
 #     passed over for the next one, Add Marker at Playhead, which runs.
 #  3. A first run: while the quick setup is open, a click on Generate > Tone…
-#     opens no dialog in the wizard's place. Escape closes the menu only, and
-#     the wizard goes on to write its choices.
-#   menu_keys_window_test.sh <quillet executable>
+#     opens no dialog in the wizard's place (its English row stays chosen,
+#     where the layout probe puts it). Escape closes the menu only, and the
+#     wizard goes on to write its choices.
+#   menu_keys_window_test.sh <quillet executable> <layout probe>
 # Every step waits for what it needs, by polling the screen, the log or the
 # files.
 set -euo pipefail
 quillet=$1
+probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
 wt_init menu_keys
 measure() { python3 "$here/menu_shot.py" "$@"; }
-brightness() { python3 "$here/onboarding_shot.py" mean "$work/shot.png" $((x + $1)) $((y + $2)) "$3" "$4" | awk '{print $4}'; }
 # changed A B X Y W H: pixels that differ between two shots in a rectangle.
 changed() { measure diff "$work/$1.png" "$work/$2.png" "$3" "$4" "$5" "$6" | awk '{print $1}'; }
 # wait_until DESCRIPTION COMMAND...: polls screenshots until COMMAND succeeds.
@@ -78,14 +79,26 @@ wait_until "the menu stayed open after Enter" menu_closed
 wt_stop_app
 
 # ---- 3. The quick setup locks the menus' items ----
-mkdir -p "$work/first"
+mkdir -p "$work/first" "$work/probe_first"
+XDG_CONFIG_HOME="$work/probe_first" LANG=en_US.UTF-8 ASAN_OPTIONS="detect_leaks=0" \
+  SDL_VIDEODRIVER=dummy "$probe" 1400 860 >"$work/first.layout" 2>"$work/probe.log" ||
+  { cat "$work/probe.log"; fail "the layout probe failed"; }
+ex=$(awk '$1=="qs_lang_1_left" {print $2}' "$work/first.layout")
+ey=$(awk '$1=="qs_lang_1_left" {print $3}' "$work/first.layout")
+[ -n "$ex" ] && [ -n "$ey" ] || fail "the layout probe shows no quick setup"
 WT_CONFIG="$work/first" LANG=en_US.UTF-8 wt_start_app "$quillet"
 wt_wait_window
 x=$win_x y=$win_y w=$win_w h=$win_h
+[ "$w" = 1400 ] && [ "$h" = 860 ] || fail "window is ${w}x${h}, not the probe's 1400x860"
 xdotool mousemove $((x + w - 60)) $((y + 12))
-# The wizard dims the window below the menu row.
-dimmed() { [ "$(brightness 900 4 200 14)" -gt $(($(brightness 900 30 200 14) + 15)) ]; }
-wait_until "no quick setup on a first run" dimmed
+# The wizard shows with its English row chosen (blue).
+wizard_shown() {
+  local r g b
+  read -r r g b _ <<<"$(python3 "$here/onboarding_shot.py" mean "$work/shot.png" \
+    $((x + ex + 2)) $((y + ey - 4)) 6 8)"
+  [ "$b" -gt 200 ] && [ "$r" -lt 90 ]
+}
+wait_until "no quick setup on a first run" wizard_shown
 wt_menu_titles
 # Generate > Tone…, its first item.
 wt_pick_item 4 0
@@ -94,10 +107,11 @@ wt_pick_item 4 0
 xdotool mousemove "${menu_titles[1]}" $((y + 12))
 POLLS=60 wt_menu_items "${menu_titles[1]}" || fail "no menu open after the click on Generate > Tone…"
 cp "$work/shot.png" "$work/locked_menu.png"
+wizard_shown || fail "the click on Generate > Tone… replaced the quick setup"
 xdotool key Escape
 file_menu_closed() { [ "$(changed menu_before shot "${menu_titles[1]}" $((y + 30)) 120 60)" -lt 200 ]; }
 wait_until "Escape did not close the menu over the quick setup" file_menu_closed
-dimmed || fail "the quick setup left after a click on Generate > Tone…"
+wizard_shown || fail "Escape closed the quick setup, not the menu"
 # The wizard still has the keys: three Enters take the language, the keymap
 # and the theme and finish it, writing the choices.
 xdotool key Return
