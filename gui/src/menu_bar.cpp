@@ -41,8 +41,8 @@ ImGuiID menu_popup_id(Id bar, std::size_t index) {
 
 }  // namespace
 
-void Ui::menu_bar(std::string_view salt, std::span<const std::string_view> titles, FontId font,
-                  FunctionRef<void(std::size_t, MenuUi&)> entries) {
+int Ui::menu_bar(std::string_view salt, std::span<const std::string_view> titles, FontId font,
+                 FunctionRef<void(std::size_t, MenuUi&)> entries, int open_request) {
     const Id id = make_id(salt);
     MenuBarState& state = gui_->store<MenuBarState>(id);
     const Style& style = gui_->style();
@@ -70,7 +70,13 @@ void Ui::menu_bar(std::string_view salt, std::span<const std::string_view> title
         state.open >= 0 &&
         ImGui::IsPopupOpen(menu_popup_id(id, static_cast<std::size_t>(state.open)),
                            ImGuiPopupFlags_None);
-    const int to_open = step_menu_bar(state, input);
+    int to_open = step_menu_bar(state, input);
+    if (open_request >= 0 && open_request < static_cast<int>(titles.size()) &&
+        !(open_request == state.open && input.open_menu_shown)) {
+        to_open = open_request;
+        state.open = open_request;
+        state.open_at_press = -1;
+    }
     if (state.open >= static_cast<int>(titles.size()))
         state.open = -1;
     if (to_open >= 0 && to_open < static_cast<int>(titles.size())) {
@@ -92,7 +98,7 @@ void Ui::menu_bar(std::string_view salt, std::span<const std::string_view> title
                open ? style.hovered.fg_stroke : style.inactive.fg_stroke);
     }
     if (state.open < 0)
-        return;
+        return -1;
 
     const auto index = static_cast<std::size_t>(state.open);
     const Rect title = rects[index];
@@ -117,26 +123,84 @@ void Ui::menu_bar(std::string_view salt, std::span<const std::string_view> title
         state.open = -1;
     }
     ImGui::PopStyleVar(2);
+    // A picked item closed the menu already.
+    if (state.open >= 0 && !ImGui::IsPopupOpen(menu_popup_id(id, index), ImGuiPopupFlags_None))
+        return -1;
+    return state.open;
 }
 
-bool MenuUi::item(std::string_view title, std::string_view key_text, bool checked, bool enabled) {
+namespace {
+
+// The keyboard's highlight lies under the entry: the entry draws on a channel
+// of its own above it, and the highlight takes the entry's rectangle once it
+// is known.
+class KeyHighlight {
+  public:
+    explicit KeyHighlight(bool on) : list_(on ? ImGui::GetWindowDrawList() : nullptr) {
+        if (list_ != nullptr) {
+            list_->ChannelsSplit(2);
+            list_->ChannelsSetCurrent(1);
+        }
+    }
+    // The entry just drawn was highlighted.
+    void fill(ImVec2 min, ImVec2 max) {
+        if (list_ == nullptr)
+            return;
+        list_->ChannelsSetCurrent(0);
+        list_->AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_HeaderHovered));
+    }
+    ~KeyHighlight() {
+        if (list_ != nullptr)
+            list_->ChannelsMerge();
+    }
+    KeyHighlight(const KeyHighlight&) = delete;
+    KeyHighlight& operator=(const KeyHighlight&) = delete;
+
+  private:
+    ImDrawList* list_;
+};
+
+}  // namespace
+
+bool MenuUi::item(std::string_view title, std::string_view key_text, bool checked, bool enabled,
+                  MenuEntryKeys keys) {
     // Ids by position: two items may carry the same title (devices).
     ImGui::PushID(next_id_++);
     const std::string label(title);
     const std::string key(key_text);
-    const bool picked =
-        ImGui::MenuItem(label.c_str(), key.empty() ? nullptr : key.c_str(), checked, enabled);
+    bool picked = false;
+    {
+        KeyHighlight highlight(keys.highlighted);
+        picked =
+            ImGui::MenuItem(label.c_str(), key.empty() ? nullptr : key.c_str(), checked, enabled);
+        highlight.fill(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }
     ImGui::PopID();
     return picked;
 }
 
-void MenuUi::submenu(std::string_view title, bool enabled, FunctionRef<void(MenuUi&)> entries) {
+void MenuUi::submenu(std::string_view title, bool enabled, FunctionRef<void(MenuUi&)> entries,
+                     MenuEntryKeys keys) {
     ImGui::PushID(next_id_++);
     const std::string label(title);
+    if (keys.open) {
+        // The id and the level the toolkit's own menu uses for this submenu.
+        const ImGuiID id = ImGui::GetID(label.c_str());
+        const bool open = ImGui::IsPopupOpen(id, ImGuiPopupFlags_None);
+        if (*keys.open && !open) {
+            ImGui::OpenPopupEx(id, ImGuiPopupFlags_None);
+        } else if (!*keys.open && open) {
+            ImGui::ClosePopupToLevel(GImGui->BeginPopupStack.Size, true);
+        }
+    }
+    // Only a shut submenu shows the highlight: an open one is drawn selected.
+    KeyHighlight highlight(keys.highlighted);
     if (ImGui::BeginMenu(label.c_str(), enabled)) {
         MenuUi inner(*gui_);
         entries(inner);
         ImGui::EndMenu();
+    } else {
+        highlight.fill(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     }
     ImGui::PopID();
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "quillet/core/project_io.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/testing/http_server.hpp"
 #include "quillet/testing/pulse_server.hpp"
@@ -27,6 +28,8 @@
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/app/modal_host.hpp"
 #include "quillet/ui/app/output_device.hpp"
+#include "quillet/ui/chrome/chrome.hpp"
+#include "quillet/ui/chrome/transport_bar.hpp"
 #include "quillet/ui/dialogs/audio_devices_dialog.hpp"
 #include "refusing_audio_host.hpp"
 
@@ -109,6 +112,13 @@ class AudioApp : public ::testing::Test {
         std::ofstream(tmp_ / "quillet" / "tour_seen_v1.txt") << "1";
     }
     void start() { app_ = App::create(*gui_, Clock::now(), {"quillet"}); }
+    // One frame of the whole update with this input.
+    void frame(gui::FrameInput input = {}) {
+        input.frame_seconds = 0.016f;
+        gui_->begin_frame(input, {1400, 860}, false);
+        ui::update(*app_, *gui_);
+        gui_->end_frame();
+    }
     void TearDown() override {
         app_.reset();
         pulse_.reset();
@@ -281,6 +291,71 @@ TEST_F(AudioApp, VanishedArmedTrackKeepsTheTake) {
     new_project(*app_);
     EXPECT_FALSE(app_->audio.recording);
     EXPECT_NE(app_->project.identity(), old_identity);
+}
+
+// A project file dropped on the window during a take goes the way Open does:
+// the take ends into the open project, which then holds unsaved work, so the
+// save prompt comes first and nothing is opened over the take.
+TEST_F(AudioApp, ADroppedProjectKeepsTheTakeAndAsksFirst) {
+    start();
+    ASSERT_TRUE(app_->audio.engine);
+    core::Project stored(48000);
+    stored.name = "Stored";
+    const std::filesystem::path file = tmp_ / "stored.quillet";
+    ASSERT_TRUE(core::write_project_file(stored, file));
+    app_->project.dirty = false;
+    start_recording(*app_);
+    ASSERT_TRUE(app_->audio.recording) << app_->status.text;
+    ASSERT_TRUE(eventually([&] { return read_transport(*app_).recorded_frames > 2400; }));
+    const std::uint64_t identity = app_->project.identity();
+
+    gui::FrameInput drop;
+    drop.dropped_files = {file.string()};
+    frame(drop);
+
+    EXPECT_FALSE(app_->audio.recording);
+    ASSERT_TRUE(app_->pending_modal.has_value());
+    const auto* prompt = std::get_if<SaveChangesModal>(&*app_->pending_modal);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->project_file, file);
+    EXPECT_EQ(app_->pending_jobs, 0u) << "nothing is opened before the answer";
+    EXPECT_EQ(app_->project.identity(), identity);
+    ASSERT_EQ(app_->project.tracks.size(), 1u);
+    ASSERT_EQ(app_->project.tracks[0].clips.size(), 1u);
+    EXPECT_GE(app_->project.tracks[0].clips[0].length, 2400u);
+    EXPECT_TRUE(app_->project.dirty);
+}
+
+// The view follows the playhead to where a take's end puts it, as it followed
+// the take while recording: Stop rewinds to the start, and the view with it.
+TEST_F(AudioApp, TheViewFollowsThePlayheadBackWhenATakeStops) {
+    start();
+    ASSERT_TRUE(app_->audio.engine);
+    add_track(*app_, "One");
+    frame();
+    app_->timeline_view.pixels_per_second = 2000.0;
+    start_recording(*app_);
+    ASSERT_TRUE(app_->audio.recording) << app_->status.text;
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return read_transport(*app_).recorded_frames > 48000;
+    }));
+    frame();
+    ASSERT_GT(app_->timeline_view.scroll_seconds, 0.5) << "the view followed the take";
+
+    // A click on the transport bar's Stop button.
+    const float row_top = kMenuRowHeight + 5.0f + kTitleButtonHeight + 5.0f + 4.0f + 5.0f;
+    const gui::Vec2 stop =
+        transport_button_rects(6.0f, row_top + kTransportRowHeight / 2).stop.center();
+    for (bool down : {false, true, false}) {
+        gui::FrameInput input;
+        input.pointer = stop;
+        input.button_down[0] = down;
+        frame(input);
+    }
+    ASSERT_FALSE(app_->audio.recording);
+    EXPECT_EQ(playhead_frame(*app_), 0u);
+    EXPECT_EQ(app_->timeline_view.scroll_seconds, 0.0);
 }
 
 // An update installed during a recording ends the take and keeps it, as Stop

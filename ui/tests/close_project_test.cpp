@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "job_fixtures.hpp"
+#include "quillet/core/project_io.hpp"
 #include "quillet/testing/temp_dir.hpp"
+#include "quillet/testing/tools.hpp"
 #include "quillet/ui/app/command.hpp"
 #include "quillet/ui/app/file_operations.hpp"
 #include "quillet/ui/app/modal_host.hpp"
@@ -168,6 +171,106 @@ TEST(CloseProject, AsksBeforeUnsavedWorkIsReplacedOrEnded) {
                 }
             }
         }
+    }
+}
+
+// Only a project that holds something asks: one with no track, no marker and
+// no file (the start-up project, marked unsaved when its rate followed the
+// device) ends at once and keeps its unsaved mark; a marker, a track or a
+// file is something to lose.
+TEST(CloseProject, AnUntouchedProjectEndsWithoutAsking) {
+    struct Case {
+        const char* name;
+        std::function<void(App&)> touch;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"untouched", [](App&) {}, false},
+        {"a marker",
+         [](App& app) {
+             app.project.markers.push_back(core::Marker{1, 0, "m", 0});
+         },
+         true},
+        {"a track",
+         [](App& app) {
+             app.project.add_track_with_asset(sine_asset("a", 0.1, app.project.sample_rate), 0);
+         },
+         true},
+        {"a file", [](App& app) { app.project.path = "/nowhere/song.quillet"; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobFixture f;
+        App& app = *f.app;
+        c.touch(app);
+        app.project.dirty = true;
+        ask(f, Trigger::QuitItem);
+        EXPECT_EQ(close_requested(*f.gui), !c.asks);
+        EXPECT_EQ(app.pending_modal.has_value(), c.asks);
+        EXPECT_TRUE(app.project.dirty);
+    }
+}
+
+// A project file dropped on the window replaces the open project as Open does:
+// with unsaved work, only after the prompt; Save saves the open project first,
+// Cancel opens nothing. An audio file dropped beside it is imported.
+TEST(CloseProject, ADroppedProjectAsksAsOpenDoes) {
+    TempDir dir;
+    core::Project stored(48000);
+    stored.name = "Stored";
+    const fs::path file = dir / "Stored.QUILLET";
+    ASSERT_TRUE(core::write_project_file(stored, file));
+    const fs::path wav = dir / "tone.wav";
+    ASSERT_EQ(quillet::testing::run_tool({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16",
+                                          wav.string(), "synth", "0.25", "sine", "440"}),
+              0);
+    auto drop = [](JobFixture& f, const fs::path& path) {
+        gui::FrameInput input;
+        input.dropped_files = {path.string()};
+        f.frame(input);
+    };
+
+    for (Answer answer : {Answer::Save, Answer::DontSave, Answer::Cancel}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        JobFixture f;
+        App& app = *f.app;
+        const fs::path work =
+            dir / ("work" + std::to_string(static_cast<int>(answer)) + ".quillet");
+        app.project.path = work;
+        app.project.name = "Work";
+        drop(f, wav);
+        ASSERT_TRUE(f.settle());
+        ASSERT_EQ(app.project.tracks.size(), 1u) << app.status.text;
+        ASSERT_TRUE(app.project.dirty);
+        const std::uint64_t identity = app.project.identity();
+
+        drop(f, file);
+        ASSERT_TRUE(app.pending_modal.has_value());
+        const auto* prompt = std::get_if<SaveChangesModal>(&*app.pending_modal);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->project_name, "Work");
+        EXPECT_EQ(app.pending_jobs, 0u);
+        switch (answer) {
+            case Answer::Save:
+                f.frame(key_input(gui::Key::Enter));
+                break;
+            case Answer::DontSave: {
+                SaveChangesModal working = *prompt;
+                working.save = false;
+                ModalFlags flags;
+                flags.apply = true;
+                finish_modal_frame(app, working, flags);
+                break;
+            }
+            default:
+                f.frame(key_input(gui::Key::Escape));
+                break;
+        }
+        ASSERT_TRUE(f.settle());
+        const bool opened = answer != Answer::Cancel;
+        EXPECT_EQ(app.project.path == file, opened);
+        EXPECT_EQ(app.project.identity() != identity, opened);
+        EXPECT_EQ(fs::exists(work), answer == Answer::Save);
     }
 }
 

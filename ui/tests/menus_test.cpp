@@ -7,7 +7,9 @@
 #include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/app/command.hpp"
 #include "quillet/ui/menus/menu_keys.hpp"
+#include "quillet/ui/menus/menu_walk.hpp"
 #include "quillet/ui/menus/native_menu.hpp"
+#include "quillet/ui/shortcuts/shortcut_handler.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -415,6 +417,204 @@ TEST(MenuKeys, ATakenKeyQueuesItsItemForTheNextFrame) {
     f.frame();
     ASSERT_EQ(f.app->project.tracks.size(), 1u);
     EXPECT_EQ(f.app->project.tracks[0].name, "Audio 1");
+}
+
+// ---- walking the menu row from the keyboard ----
+
+gui::KeyEvent named(gui::Key k, bool shift = false) {
+    gui::KeyEvent e;
+    e.key = k;
+    e.modifiers.shift = shift;
+    return e;
+}
+
+// Three menus: A holds an item, a separator, a disabled item, an item and a
+// submenu S (an item, a disabled one, an item); B one item; C only a
+// separator and a disabled item.
+std::shared_ptr<MenuEntry> walk_bar() {
+    auto item = [](const char* title, std::uint32_t id, bool enabled = true) {
+        MenuEntry e;
+        e.kind = MenuEntryKind::Item;
+        e.title = title;
+        e.id = id;
+        e.enabled = enabled;
+        return e;
+    };
+    auto menu = [](const char* title, std::vector<MenuEntry> entries) {
+        MenuEntry e;
+        e.kind = MenuEntryKind::Submenu;
+        e.title = title;
+        e.entries = std::move(entries);
+        return e;
+    };
+    MenuEntry separator;
+    separator.kind = MenuEntryKind::Separator;
+    auto bar = std::make_shared<MenuEntry>();
+    bar->kind = MenuEntryKind::Submenu;
+    bar->entries = {
+        menu("A", {item("a1", 1), separator, item("a2", 2, false), item("a3", 3),
+                   menu("S", {item("s1", 11), item("s2", 12, false), item("s3", 13)})}),
+        menu("B", {item("b1", 21)}),
+        menu("C", {separator, item("c1", 31, false)}),
+    };
+    return bar;
+}
+
+TEST(MenuWalk, KeysWalkTheRowAndItsMenus) {
+    using gui::Key;
+    struct Story {
+        const char* name;
+        bool locked;
+        std::vector<gui::KeyEvent> keys;
+        // After the last key.
+        MenuWalk walk;
+        bool taken;
+        bool close;
+        std::uint32_t picked;  // 0 for none
+    };
+    const gui::KeyEvent f10 = named(Key::F10), down = named(Key::Down), up = named(Key::Up),
+                        left = named(Key::Left), right = named(Key::Right),
+                        enter = named(Key::Enter), escape = named(Key::Escape),
+                        space = named(gui::key_for_char(' ')),
+                        letter = named(gui::key_for_char('a'));
+    const Story stories[] = {
+        {"F10 opens the first menu at its first item", false, {f10}, {0, {0}, 0}, true, false, 0},
+        {"Shift+F10 is no menu key", false, {named(Key::F10, true)}, {}, false, false, 0},
+        {"other keys pass while no menu is open", false, {down}, {}, false, false, 0},
+        {"Down skips separators and disabled items",
+         false,
+         {f10, down},
+         {0, {3}, 0},
+         true,
+         false,
+         0},
+        {"Down reaches the submenu, then wraps",
+         false,
+         {f10, down, down, down},
+         {0, {0}, 0},
+         true,
+         false,
+         0},
+        {"Up wraps to the last entry", false, {f10, up}, {0, {4}, 0}, true, false, 0},
+        {"Right enters a submenu", false, {f10, up, right}, {0, {4, 0}, 0}, true, false, 0},
+        {"in a submenu Down skips its disabled item",
+         false,
+         {f10, up, right, down},
+         {0, {4, 2}, 0},
+         true,
+         false,
+         0},
+        {"Enter runs the item and closes",
+         false,
+         {f10, up, right, down, enter},
+         {},
+         true,
+         true,
+         13},
+        {"Space runs the item as Enter does", false, {f10, down, space}, {}, true, true, 3},
+        {"Enter on a submenu enters it", false, {f10, up, enter}, {0, {4, 0}, 0}, true, false, 0},
+        {"Left leaves the submenu", false, {f10, up, right, left}, {0, {4}, 0}, true, false, 0},
+        {"Escape leaves the submenu", false, {f10, up, right, escape}, {0, {4}, 0}, true, false, 0},
+        {"Escape closes the menu", false, {f10, escape}, {}, true, true, 0},
+        {"F10 closes the open menu", false, {f10, f10}, {}, true, true, 0},
+        {"Right on an item walks the row", false, {f10, right}, {1, {0}, 1}, true, false, 0},
+        {"Left wraps to the last menu, which has nothing to highlight",
+         false,
+         {f10, left},
+         {2, {-1}, 2},
+         true,
+         false,
+         0},
+        {"Enter with nothing highlighted does nothing",
+         false,
+         {f10, left, enter},
+         {2, {-1}, 2},
+         true,
+         false,
+         0},
+        {"any other key is the open menu's", false, {f10, letter}, {0, {0}, 0}, true, false, 0},
+        {"locked items are passed over", true, {f10}, {0, {4}, 0}, true, false, 0},
+        {"a locked item never runs", true, {f10, right, enter}, {0, {4, -1}, 0}, true, false, 0},
+    };
+    const auto bar = walk_bar();
+    for (const Story& story : stories) {
+        MenuWalk walk;
+        MenuWalkStep step;
+        for (const gui::KeyEvent& k : story.keys)
+            step = step_menu_walk(walk, *bar, k, story.locked);
+        EXPECT_EQ(walk, story.walk) << story.name;
+        EXPECT_EQ(step.taken, story.taken) << story.name;
+        EXPECT_EQ(step.close, story.close) << story.name;
+        EXPECT_EQ(step.pick != nullptr ? step.pick->id : 0u, story.picked) << story.name;
+    }
+
+    // A menu the pointer opened: the first key highlights in it; a menu the
+    // pointer switched to or closed ends the keys' highlight.
+    MenuWalk walk;
+    follow_open_menu(walk, 1);
+    EXPECT_TRUE(step_menu_walk(walk, *bar, down, false).taken);
+    EXPECT_EQ(walk, (MenuWalk{1, {0}, -1}));
+    follow_open_menu(walk, 1);
+    EXPECT_EQ(walk.path, std::vector<int>{0});
+    follow_open_menu(walk, 0);
+    EXPECT_EQ(walk, (MenuWalk{0, {}, -1}));
+    follow_open_menu(walk, -1);
+    EXPECT_EQ(walk, MenuWalk{});
+}
+
+// Through the frames, as the event loop hands the keys over: F10 opens the
+// application menu, Right the File menu, Down and Enter run New Audio Track;
+// Escape closes what F10 opened.
+TEST(MenuWalk, TheMenuRowOpensAndRunsFromTheKeyboard) {
+    testing::AppFixture f;
+    App& app = *f.app;
+    f.frame();
+    auto press = [&](gui::Key k) {
+        EXPECT_EQ(take_app_key(app, *f.gui, named(k)), gui::KeyDisposition::Taken);
+        f.frame();
+    };
+    press(gui::Key::F10);
+    EXPECT_TRUE(f.gui->popup_open());
+    EXPECT_EQ(menu_walk(*f.gui).menu, 0);
+    press(gui::Key::Right);
+    EXPECT_EQ(menu_walk(*f.gui).menu, 1);
+    EXPECT_TRUE(f.gui->popup_open());
+    press(gui::Key::Down);
+    press(gui::Key::Enter);
+    f.frame();
+    EXPECT_FALSE(f.gui->popup_open());
+    ASSERT_EQ(app.project.tracks.size(), 1u);
+    EXPECT_EQ(app.project.tracks[0].name, "Audio 1");
+
+    press(gui::Key::F10);
+    EXPECT_TRUE(f.gui->popup_open());
+    press(gui::Key::Escape);
+    f.frame();
+    EXPECT_FALSE(f.gui->popup_open());
+    // Closed, the keys are the shortcuts' again.
+    EXPECT_EQ(take_app_key(app, *f.gui, named(gui::Key::Down)), gui::KeyDisposition::Pass);
+}
+
+// While the quick setup is open the menus still open, but none of their items
+// runs: by click, by key equivalent or by walking.
+TEST(MenuWalk, TheQuickSetupLocksTheItems) {
+    testing::AppFixture f;
+    App& app = *f.app;
+    run_command(app, *f.gui, Command{CommandKind::OpenQuickSetup, 0});
+    f.frame();
+    ASSERT_TRUE(app.pending_modal && std::holds_alternative<QuickSetupModal>(*app.pending_modal));
+    EXPECT_EQ(take_app_key(app, *f.gui, key('n', true, true)), gui::KeyDisposition::Pass);
+    EXPECT_EQ(take_app_key(app, *f.gui, named(gui::Key::F10)), gui::KeyDisposition::Pass);
+    // A menu the pointer opened walks, and Enter runs nothing.
+    menu_walk(*f.gui).open_request = 4;  // Generate
+    f.frame();
+    ASSERT_TRUE(f.gui->popup_open());
+    for (gui::Key k : {gui::Key::Down, gui::Key::Enter, gui::Key::Enter})
+        EXPECT_EQ(take_app_key(app, *f.gui, named(k)), gui::KeyDisposition::Taken);
+    f.frame();
+    f.frame();
+    EXPECT_TRUE(native::take_menu_actions().empty());
+    EXPECT_TRUE(app.pending_modal && std::holds_alternative<QuickSetupModal>(*app.pending_modal));
 }
 
 TEST(MenuKeys, KeyTextsInLinuxForm) {

@@ -169,7 +169,8 @@ TEST(QuickTour, StepTextsFollowTheKeymapAndTheLanguage) {
     ASSERT_EQ(premiere.pairs.size(), 3u);
     EXPECT_EQ(linux_key_text(premiere.pairs[1].keys), "Ctrl+K");
     EXPECT_EQ(premiere.pairs[1].label, "Split clip");
-    EXPECT_EQ(premiere.pairs[2].keys, "S");
+    // "S" splits with Premiere / Audition; "N" snaps in every preset.
+    EXPECT_EQ(premiere.pairs[2].keys, "N");
     EXPECT_EQ(premiere.pairs[2].label, "Snap");
     const TourStepText quillet = tour_step_text(0, Language::English, KeymapPreset::Quillet);
     EXPECT_EQ(quillet.pairs[1].keys, "S");

@@ -2,7 +2,9 @@
 // where the playhead matters.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "app_fixture.hpp"
 #include "engine_app_fixture.hpp"
@@ -358,6 +360,76 @@ TEST_F(ShortcutTransport, PlayStopAndShuttle) {
     EXPECT_LT(playhead(), 96000u);
     EXPECT_GE(playhead(), 48000u);
     run(act(A::TogglePlay));
+    EXPECT_FALSE(read_engine(app).playing);
+}
+
+// With Premiere / Audition, L plays forward from where Space would: a playhead
+// past the end of the project, or past the clip X selected, would end
+// playback before a frame was heard. J steps back 2 s and keeps the
+// transport as it was.
+TEST_F(ShortcutTransport, PremiereShuttleKeys) {
+    App& app = *app_;
+    app.keymap = KeymapPreset::Premiere;
+    const std::uint64_t track = testing::add_clip_track(app.project, 1 * 48000, 3 * 48000);
+    app.timeline_view.selected_track = track;
+    auto press = [&](char c) {
+        gui::FrameInput input;
+        input.key_events.push_back(*gui::key_event_from_sdl(c, 0, false, {}));
+        frame(input);
+    };
+    // Playback runs on from the first frame it was heard at, within [from, to).
+    auto plays_within = [&](std::uint64_t from, std::uint64_t to) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            frame();
+            const std::uint64_t p = playhead();
+            if (read_engine(app).playing && p > from && p < to)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        bool select_clip;
+        std::uint64_t playhead;
+        std::uint64_t from;
+        std::uint64_t to;
+    };
+    const Case cases[] = {
+        {"inside the clip", false, 2 * 48000, 2 * 48000, 4 * 48000},
+        {"past the end of the project", false, 6 * 48000, 0, 4 * 48000},
+        {"past the clip X selected", true, 4 * 48000, 1 * 48000, 4 * 48000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop_playback(app);
+        app.project.selection.reset();
+        if (c.select_clip) {
+            seek_engine(app, 2 * 48000);
+            press('x');
+            ASSERT_TRUE(app.project.selection);
+        }
+        seek_engine(app, c.playhead);
+        press('l');
+        EXPECT_TRUE(plays_within(c.from, c.to)) << "playhead " << playhead();
+    }
+
+    // J while playing: 2 s back, still playing; stopped: 2 s back, stopped.
+    stop_playback(app);
+    app.project.selection.reset();
+    seek_engine(app, 2 * 48000);
+    press('l');
+    ASSERT_TRUE(plays_within(2 * 48000, 4 * 48000));
+    const std::uint64_t before = playhead();
+    press('j');
+    EXPECT_TRUE(read_engine(app).playing);
+    EXPECT_LE(playhead(), before);
+    press('k');
+    EXPECT_FALSE(read_engine(app).playing);
+    seek_engine(app, 3 * 48000);
+    press('j');
+    EXPECT_EQ(playhead(), 1u * 48000u);
     EXPECT_FALSE(read_engine(app).playing);
 }
 

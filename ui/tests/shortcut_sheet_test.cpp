@@ -2,6 +2,7 @@
 // and the cross-check that every row of every preset does what it says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/theme/fonts.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
+#include "quillet/ui/tour/quick_tour.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -287,6 +289,10 @@ std::map<std::string, Effect> effects() {
     e["next clip edge"] = seek_to(4 * kS);
     e["prev marker"] = seek_to(kS / 2);
     e["next marker"] = seek_to(11 * kS / 2);
+    e["seek -5"] = seek_to(0);
+    e["seek +5"] = seek_to(8 * kS);
+    e["seek -0.05"] = seek_to(3 * kS - 2400);
+    e["seek +0.05"] = seek_to(3 * kS + 2400);
     e["shuttle back"] = seek_to(1 * kS);
     e["stop"] = {[](App& app, const Prepared&) { start_playback(app); },
                  [](const Seen&, const Seen& a, const Prepared&) { return !a.playing; }};
@@ -366,6 +372,12 @@ std::map<std::string, Effect> effects() {
     e["nudge +100"] = {nullptr, [](const Seen&, const Seen& a, const Prepared&) {
                            return clip(a, 1, 0).timeline_start == 1 * kS + 4800;
                        }};
+    e["nudge -500"] = {nullptr, [](const Seen&, const Seen& a, const Prepared&) {
+                           return clip(a, 1, 0).timeline_start == 1 * kS - 24000;
+                       }};
+    e["nudge +500"] = {nullptr, [](const Seen&, const Seen& a, const Prepared&) {
+                           return clip(a, 1, 0).timeline_start == 1 * kS + 24000;
+                       }};
     e["delete"] = status_is("Deleted selection.");
     e["ripple delete"] = status_is("Ripple deleted selection.");
     e["marker"] = {nullptr, [](const Seen& b, const Seen& a, const Prepared&) {
@@ -431,6 +443,7 @@ std::map<std::string, Effect> effects() {
     e["export m4a"] = dialog_titled("M4A");
     e["save"] = dialog_titled("Save Quillet Project");
     e["toggle sheet"] = modal_is(PendingModal(ShortcutSheetModal{}).index());
+    e["audio devices"] = modal_is(PendingModal(AudioDevicesModal{}).index());
     return e;
 }
 
@@ -591,6 +604,51 @@ Expected expected_rows(KeymapPreset preset) {
     return {};
 }
 
+// Keys that an action text names beside its row's keys, with what each does:
+// the letters of the tools, "· ⌘D Dup", "· ⌘, Audio Devices", and the
+// modifier notes of the scrub, trim and nudge rows.
+using NamedKeys = std::vector<std::pair<std::string, std::string>>;
+const NamedKeys& keys_named_in(const SheetRow& row) {
+    static const std::map<const LocalizedText*, NamedKeys> kNamed = {
+        {&texts::kRowToolsLettered, {{"V", "select tool"}, {"C", "razor tool"}}},
+        {&texts::kRowCopyCutPasteDup, {{"⌘D", "duplicate"}}},
+        {&texts::kRowSave, {{"⌘,", "audio devices"}}},
+        {&texts::kRowScrub,
+         {{"⇧←", "seek -5"}, {"⇧→", "seek +5"}, {"⌥←", "seek -0.05"}, {"⌥→", "seek +0.05"}}},
+        {&texts::kRowTrim, {{"⇧Q", "ripple trim start"}, {"⇧W", "ripple trim end"}}},
+        {&texts::kRowNudge, {{"⇧⌘←", "nudge -500"}, {"⇧⌘→", "nudge +500"}}},
+    };
+    static const NamedKeys kNone;
+    const auto it = kNamed.find(row.action);
+    return it != kNamed.end() ? it->second : kNone;
+}
+
+// A key listed in two rows of one preset's sheet does one of them only (with
+// Premiere / Audition ⌥L toggles the loop and cannot also silence): every key,
+// in the keys column or named in the action text, is listed once per preset.
+TEST(ShortcutSheet, NoKeyIsListedForTwoActions) {
+    for (KeymapPreset preset : kPresets) {
+        std::map<std::string, std::string> listed_in;
+        for (int s = 0; s < kSheetSections; ++s) {
+            for (const SheetRow& row : sheet_rows(preset, s)) {
+                const std::string action = sheet_row_action(row, Language::English);
+                std::vector<std::string> keys = tokens_of(row.keys);
+                for (const auto& [key, effect] : keys_named_in(row))
+                    keys.push_back(key);
+                // One row may list a key twice for one action ("Enter / Home").
+                std::sort(keys.begin(), keys.end());
+                keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+                for (const std::string& key : keys) {
+                    const auto [it, first] = listed_in.emplace(key, action);
+                    EXPECT_TRUE(first)
+                        << keymap_display_name(preset) << ": \"" << key << "\" is listed for \""
+                        << it->second << "\" and for \"" << action << "\"";
+                }
+            }
+        }
+    }
+}
+
 class SheetCrossCheck : public testing::EngineAppTest {
   protected:
     void SetUp() override {
@@ -708,6 +766,14 @@ class SheetCrossCheck : public testing::EngineAppTest {
         }
     }
 
+    // Under the preset, on the prepared application, the key does the effect.
+    bool does(KeymapPreset preset, const std::string& key, const Effect& effect) {
+        const Prepared p = prepare(preset, effect);
+        const Seen before = seen();
+        press(press_of(key));
+        return effect.check(before, seen(), p);
+    }
+
     quillet::testing::TempDir bin_;
     std::optional<quillet::testing::ScopedEnv> path_;
 };
@@ -728,16 +794,72 @@ TEST_F(SheetCrossCheck, EveryRowOfEveryPresetDoesWhatItSays) {
             ASSERT_EQ(row.keys, expected[i].keys) << name << " row " << i;
             const auto tokens = tokens_of(row.keys);
             ASSERT_EQ(tokens.size(), expected[i].effects.size()) << name << " " << row.keys;
-            for (std::size_t t = 0; t < tokens.size(); ++t) {
-                const std::string& effect_name = expected[i].effects[t];
-                const Effect& effect = registry.at(effect_name);
-                const Prepared p = prepare(preset, effect);
-                const Seen before = seen();
-                press(press_of(tokens[t]));
-                const Seen after = seen();
-                EXPECT_TRUE(effect.check(before, after, p))
-                    << name << ": \"" << tokens[t] << "\" of the row \"" << row.keys << "\" should "
-                    << effect_name << " (status \"" << after.status << "\")";
+            NamedKeys presses;
+            for (std::size_t t = 0; t < tokens.size(); ++t)
+                presses.emplace_back(tokens[t], expected[i].effects[t]);
+            const NamedKeys& named = keys_named_in(row);
+            presses.insert(presses.end(), named.begin(), named.end());
+            for (const auto& [token, effect_name] : presses) {
+                EXPECT_TRUE(does(preset, token, registry.at(effect_name)))
+                    << name << ": \"" << token << "\" of the row \"" << row.keys << "\" should "
+                    << effect_name << " (status \"" << app_->status.text << "\")";
+            }
+        }
+    }
+}
+
+// The quick tour's key chips are the active preset's, as the sheet's rows are:
+// under each preset, every chip that names keys does what its label says.
+TEST_F(SheetCrossCheck, TourChipsOfEveryPresetDoWhatTheySay) {
+    const auto registry = effects();
+    for (KeymapPreset preset : kPresets) {
+        const bool premiere = preset == KeymapPreset::Premiere;
+        // Per step, the effects of each chip's keys in order; the double click
+        // and the Master button are no keys.
+        const std::vector<std::vector<std::vector<std::string>>> expected = {
+            {{"select tool", "move tool", "razor tool"}, {"split"}, {"toggle snap"}},
+            {{"play"}, {"record"}, {"toggle loop"}},
+            {{"mute", "solo"}, {}},
+            {{premiere ? "ripple trim start" : "trim start",
+              premiere ? "ripple trim end" : "trim end"},
+             {"fade in", "fade out"},
+             {"zoom in", "zoom out"}},
+            {{"toggle inspector"}, {"plugin browser"}, {}},
+            {{"export wav24"}, {"save"}, {"audio devices"}},
+        };
+        for (std::uint64_t step = 0; step < expected.size(); ++step) {
+            const TourStepText text = tour_step_text(step, Language::English, preset);
+            ASSERT_EQ(text.pairs.size(), expected[step].size()) << "step " << step;
+            for (std::size_t i = 0; i < text.pairs.size(); ++i) {
+                std::vector<std::string> keys;
+                for (const std::string& word : tokens_of(text.pairs[i].keys)) {
+                    std::size_t from = 0;
+                    for (std::size_t slash; (slash = word.find('/', from)) != std::string::npos;
+                         from = slash + 1)
+                        keys.push_back(word.substr(from, slash - from));
+                    keys.push_back(word.substr(from));
+                }
+                const auto& effects = expected[step][i];
+                if (effects.empty())
+                    continue;
+                ASSERT_EQ(keys.size(), effects.size()) << text.pairs[i].keys;
+                for (std::size_t k = 0; k < keys.size(); ++k) {
+                    EXPECT_TRUE(does(preset, keys[k], registry.at(effects[k])))
+                        << keymap_display_name(preset) << ", tour step " << step + 1 << ": \""
+                        << keys[k] << "\" of the chip \"" << text.pairs[i].keys << "\" ("
+                        << text.pairs[i].label << ") should " << effects[k] << " (status \""
+                        << app_->status.text << "\")";
+                }
+            }
+        }
+        // The bodies name the same keys as the chips.
+        for (Language l : kAllLanguages) {
+            const TourPresetKeys& keys = tour_preset_keys(preset);
+            EXPECT_NE(tour_step_text(1, l, preset).body.find(keys.loop), std::string::npos);
+            const std::string export_body = tour_step_text(5, l, preset).body;
+            EXPECT_NE(export_body.find(keys.export_wav24), std::string::npos);
+            if (std::string_view(keys.export_wav24) != "⇧⌘E") {
+                EXPECT_EQ(export_body.find("⇧⌘E"), std::string::npos) << export_body;
             }
         }
     }

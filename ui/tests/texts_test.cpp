@@ -6,8 +6,11 @@
 
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/plugins/plugin_texts.hpp"
+#include "quillet/ui/shortcuts/shortcut_texts.hpp"
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/text/texts.hpp"
+#include "quillet/ui/timeline/timeline_texts.hpp"
+#include "quillet/ui/tour/tour_texts.hpp"
 
 using namespace quillet::ui;
 
@@ -108,6 +111,17 @@ TEST(Texts, KeymapAndTargetTemplates) {
               "· ⌘F fit)");
     // Each language confirms a switch in itself.
     EXPECT_EQ(texts::kLanguageSwitched(Language::Korean), "언어가 한국어로 변경되었습니다.");
+}
+
+// One name per tool in each language, the tool bar's: the cheat sheet's tool
+// rows and the tour's tool step call the Razor what its button is called.
+TEST(Texts, TheRazorHasTheToolBarsNameInEveryLanguage) {
+    for (Language l : kAllLanguages) {
+        const std::string_view razor = texts::kToolRazor(l);
+        for (std::string_view text : {texts::kRowToolsLettered(l), texts::kRowTools(l),
+                                      texts::kTourTitles[0](l), texts::kTourBody0(l)})
+            EXPECT_NE(text.find(razor), std::string_view::npos) << text;
+    }
 }
 
 TEST(Texts, KeyGlyphsInLinuxForm) {

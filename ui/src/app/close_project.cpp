@@ -8,14 +8,19 @@
 
 namespace quillet::ui {
 
-void close_project_now(App& app, CloseReason reason) {
+void close_project_now(App& app, CloseReason reason,
+                       const std::optional<std::filesystem::path>& project_file) {
     app.close_after_save.reset();
     switch (reason) {
         case CloseReason::NewProject:
             new_project(app);
             break;
         case CloseReason::OpenProject:
-            open_project_dialog(app);
+            if (project_file) {
+                open_project_file(app, *project_file);
+            } else {
+                open_project_dialog(app);
+            }
             break;
         case CloseReason::Quit:
             app.quit_confirmed = true;
@@ -23,35 +28,43 @@ void close_project_now(App& app, CloseReason reason) {
     }
 }
 
-void request_close(App& app, CloseReason reason) {
+bool has_work_to_lose(const App& app) {
+    const core::Project& p = app.project;
+    // An empty project without a file has nothing a save would keep, even
+    // when marked unsaved (its rate followed the device at start-up).
+    return p.dirty && !(p.tracks.empty() && p.markers.empty() && !p.path);
+}
+
+void request_close(App& app, CloseReason reason,
+                   std::optional<std::filesystem::path> project_file) {
     // The take becomes part of the project before anything is decided.
     if (read_engine(app).recording)
         stop_recording(app);
-    if (!app.project.dirty) {
-        close_project_now(app, reason);
+    if (!has_work_to_lose(app)) {
+        close_project_now(app, reason, project_file);
         return;
     }
-    app.pending_modal = SaveChangesModal{app.project.name, reason, true};
+    app.pending_modal = SaveChangesModal{app.project.name, reason, std::move(project_file), true};
 }
 
 void answer_save_changes(App& app, const SaveChangesModal& prompt) {
     if (!prompt.save) {
-        close_project_now(app, prompt.reason);
+        close_project_now(app, prompt.reason, prompt.project_file);
         return;
     }
-    app.close_after_save = CloseAfterSave{prompt.reason, false};
+    app.close_after_save = CloseAfterSave{prompt.reason, prompt.project_file, false};
     save_project(app, false);
 }
 
 void save_finished_for_close(App& app, bool saved) {
     if (!app.close_after_save || !app.close_after_save->save_started)
         return;
-    const CloseReason reason = app.close_after_save->reason;
+    const CloseAfterSave waiting = std::move(*app.close_after_save);
     app.close_after_save.reset();
     // A failed save keeps the project open: its error is on the status line.
     // An edit made while the save ran is not in the file either.
     if (saved && !app.project.dirty)
-        close_project_now(app, reason);
+        close_project_now(app, waiting.reason, waiting.project_file);
 }
 
 void answer_close_requests(App& app, gui::Gui& gui) {

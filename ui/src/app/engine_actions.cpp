@@ -152,11 +152,15 @@ void toggle_playback(App& app) {
         stop_recording(app);
         return;
     }
-    const bool has_engine = app.audio.engine != nullptr;
-    if (has_engine && engine::is_playing(app.audio)) {
+    if (app.audio.engine && engine::is_playing(app.audio)) {
         engine::pause(app.audio);
         return;
     }
+    play_from_playhead(app);
+}
+
+void play_from_playhead(App& app) {
+    const bool has_engine = app.audio.engine != nullptr;
     app.project.update_play_range();
     const std::uint64_t p = engine::playhead(app.audio);
     if (const auto& range = app.project.play_range) {

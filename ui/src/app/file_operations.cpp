@@ -11,6 +11,7 @@
 #include "job_start.hpp"
 #include "quillet/core/stereo_file_encoder.hpp"
 #include "quillet/ui/app/app.hpp"
+#include "quillet/ui/app/close_project.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/file_dialogs.hpp"
 #include "quillet/ui/app/frame.hpp"
@@ -104,7 +105,9 @@ void import_audio_files(App& app, const std::vector<fs::path>& paths) {
     for (const fs::path& path : paths) {
         const auto ext = file_extension(path);
         if (ext && is_project_extension(*ext)) {
-            open_project_file(app, path);
+            // A dropped project replaces the open one as Open does: after the
+            // save prompt, with a running take kept in the project it asks about.
+            request_close(app, CloseReason::OpenProject, path);
         } else {
             start_import_job(app, path);
         }

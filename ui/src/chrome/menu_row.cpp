@@ -45,7 +45,11 @@ void paint_window_button(const gui::Painter& p, Rect r, WindowButton kind, bool 
 }  // namespace
 
 void show_menu_row(App& app, gui::Gui& gui, const ThemePalette& palette, Language language) {
-    (void)app;
+    // The quick setup is finished or cancelled by its own buttons and keys: a
+    // menu command would open its dialog in the wizard's place, and the
+    // wizard would never write its choices.
+    const bool items_locked =
+        app.pending_modal && std::holds_alternative<QuickSetupModal>(*app.pending_modal);
     gui::PanelFrame frame;
     frame.fill = palette.surface_alt;
     frame.stroke = Color::transparent();
@@ -63,7 +67,7 @@ void show_menu_row(App& app, gui::Gui& gui, const ThemePalette& palette, Languag
         ui.child(row, gui::Layout::left_to_right(), [&](gui::Ui& menus) {
             menus.set_item_spacing({0.0f, 0.0f});
             menus.add_space(4.0f);
-            show_menu_bar_menus(gui, menus, language);
+            show_menu_bar_menus(gui, menus, language, items_locked);
         });
         ui.child(row, gui::Layout::right_to_left(), [&](gui::Ui& buttons) {
             buttons.set_item_spacing({0.0f, 0.0f});

@@ -7,24 +7,50 @@
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/menus/menu_keys.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
+#include "quillet/ui/menus/menu_walk.hpp"
 #include "quillet/update/app_version.hpp"
 
 namespace quillet::ui {
 namespace {
 
-void draw_entries(gui::Gui& gui, gui::MenuUi& menu, const native::MenuEntry& parent) {
-    for (const native::MenuEntry& e : parent.entries) {
+// What the menus show beside their entries: the keyboard's walk, and whether
+// the items are locked.
+struct RowState {
+    const MenuWalk& walk;
+    bool items_locked = false;
+};
+
+// The keyboard's word on entry `index` of the open menu at `level`: while the
+// keys walk that level, the entry at the path's end is highlighted and only
+// the submenu the path enters is open.
+gui::MenuEntryKeys entry_keys(const MenuWalk& walk, std::size_t level, std::size_t index) {
+    gui::MenuEntryKeys keys;
+    if (level >= walk.path.size())
+        return keys;
+    const bool on_path = walk.path[level] == static_cast<int>(index);
+    keys.highlighted = on_path && walk.path.size() == level + 1;
+    keys.open = on_path && walk.path.size() > level + 1;
+    return keys;
+}
+
+void draw_entries(gui::Gui& gui, gui::MenuUi& menu, const native::MenuEntry& parent,
+                  const RowState& row, std::size_t level) {
+    for (std::size_t i = 0; i < parent.entries.size(); ++i) {
+        const native::MenuEntry& e = parent.entries[i];
+        const gui::MenuEntryKeys keys = entry_keys(row.walk, level, i);
         switch (e.kind) {
             case native::MenuEntryKind::Separator:
                 menu.separator();
                 break;
             case native::MenuEntryKind::Submenu:
-                menu.submenu(e.title, true, [&](gui::MenuUi& sub) { draw_entries(gui, sub, e); });
+                menu.submenu(
+                    e.title, true,
+                    [&](gui::MenuUi& sub) { draw_entries(gui, sub, e, row, level + 1); }, keys);
                 break;
             case native::MenuEntryKind::Item:
             case native::MenuEntryKind::StandardItem:
                 if (menu.item(e.title, menu_key_text(e.key, e.modifiers), e.state != 0,
-                              e.enabled)) {
+                              e.enabled && !row.items_locked, keys)) {
                     pick_menu_entry(gui, e);
                 }
                 break;
@@ -51,8 +77,9 @@ void draw_about_box(gui::Gui& gui, Language language) {
 
 }  // namespace
 
-void show_menu_bar_menus(gui::Gui& gui, gui::Ui& row, Language language) {
+void show_menu_bar_menus(gui::Gui& gui, gui::Ui& row, Language language, bool items_locked) {
     const auto bar = native::installed_menu_bar();
+    MenuWalk& walk = menu_walk(gui);
     if (bar) {
         std::vector<std::string_view> titles;
         std::vector<const native::MenuEntry*> menus;
@@ -62,9 +89,20 @@ void show_menu_bar_menus(gui::Gui& gui, gui::Ui& row, Language language) {
             titles.push_back(e.title);
             menus.push_back(&e);
         }
-        row.menu_bar(
+        // Moving the pointer hands the menus back to it.
+        const gui::Vec2 moved = gui.pointer_delta();
+        if (moved.x != 0.0f || moved.y != 0.0f)
+            walk.path.clear();
+        const RowState state{walk, items_locked};
+        const int open = row.menu_bar(
             "menus", titles, gui.style().text.body,
-            [&](std::size_t index, gui::MenuUi& menu) { draw_entries(gui, menu, *menus[index]); });
+            [&](std::size_t index, gui::MenuUi& menu) {
+                draw_entries(gui, menu, *menus[index], state, 0);
+            },
+            walk.open_request);
+        follow_open_menu(walk, open);
+    } else {
+        walk = MenuWalk{};
     }
     draw_about_box(gui, language);
 }

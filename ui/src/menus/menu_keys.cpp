@@ -1,6 +1,7 @@
 #include "quillet/ui/menus/menu_keys.hpp"
 
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/menus/menu_walk.hpp"
 #include "quillet/ui/text/key_text.hpp"
 
 namespace quillet::ui {
@@ -112,9 +113,24 @@ void pick_menu_entry(gui::Gui& gui, const native::MenuEntry& entry) {
     gui.request_repaint();
 }
 
-bool take_menu_key(gui::Gui& gui, const gui::KeyEvent& event) {
-    // An open menu takes every key, as an open native menu does: Escape closes
-    // it, and nothing reaches the widgets or the shortcuts behind it.
+bool take_menu_key(gui::Gui& gui, const gui::KeyEvent& event, bool items_locked) {
+    const auto bar = native::installed_menu_bar();
+    // The row's menus walk with the keys (F10 opens the first).
+    MenuWalk& walk = menu_walk(gui);
+    if (bar) {
+        const MenuWalkStep step = step_menu_walk(walk, *bar, event, items_locked);
+        if (step.close)
+            gui.close_popups();
+        if (step.pick != nullptr)
+            pick_menu_entry(gui, *step.pick);
+        if (step.taken) {
+            gui.request_repaint();
+            return true;
+        }
+    }
+    // Any other open menu or pop-up takes every key, as an open native menu
+    // does: Escape closes it, and nothing reaches the widgets or the shortcuts
+    // behind it.
     if (gui.popup_open()) {
         if (event.key == gui::Key::Escape) {
             gui.close_popups();
@@ -122,8 +138,7 @@ bool take_menu_key(gui::Gui& gui, const gui::KeyEvent& event) {
         }
         return true;
     }
-    const auto bar = native::installed_menu_bar();
-    if (!bar)
+    if (!bar || items_locked)
         return false;
     const native::MenuEntry* entry = menu_entry_for_key(*bar, event);
     if (entry == nullptr)

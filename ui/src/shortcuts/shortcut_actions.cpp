@@ -74,9 +74,9 @@ void shuttle_forward(App& app, const ActionContext& c) {
         seek(app, saturating_add(c.playhead, 2ull * c.rate));
         return;
     }
-    app.project.update_play_range();
-    publish_snapshot(app);
-    start_playback(app);
+    // From where Play starts: from a playhead past the selection or the
+    // project's end, playback would end before a frame was heard.
+    play_from_playhead(app);
 }
 
 void jump_to_clip_edge(App& app, const ActionContext& c, bool forward) {

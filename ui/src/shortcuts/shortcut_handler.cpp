@@ -9,6 +9,7 @@
 #include "quillet/ui/dialogs/file_dialog.hpp"
 #include "quillet/ui/dialogs/update_dialog.hpp"
 #include "quillet/ui/menus/menu_keys.hpp"
+#include "quillet/ui/menus/menu_walk.hpp"
 #include "quillet/ui/shortcuts/shortcut_keys.hpp"
 
 namespace quillet::ui {
@@ -72,12 +73,13 @@ bool shortcut_withholds(const ShortcutState& state, const gui::KeyEvent& event) 
 
 gui::KeyDisposition take_app_key(App& app, gui::Gui& gui, const gui::KeyEvent& event) {
     const ShortcutState state = shortcut_state(app, gui);
-    // The quick setup reads its own keys, and a key equivalent would drop it
+    // The quick setup reads its own keys, and a menu command would drop it
     // without its Finish or Cancel (Ctrl+/ opening the sheet in its place): the
-    // menus keep to clicks while it is open. An open menu still takes the keys.
-    if (state.quick_setup_open && !gui.popup_open())
+    // menus keep to the pointer while it is open and their items are locked.
+    // An open menu still takes the keys.
+    if (state.quick_setup_open && !gui.popup_open() && menu_walk(gui).menu < 0)
         return gui::KeyDisposition::Pass;
-    if (take_menu_key(gui, event))
+    if (take_menu_key(gui, event, state.quick_setup_open))
         return gui::KeyDisposition::Taken;
     return shortcut_withholds(state, event) ? gui::KeyDisposition::Withheld
                                             : gui::KeyDisposition::Pass;

@@ -574,11 +574,11 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         // quick_setup_texts.hpp, tour_texts.hpp
         {&kQsStepCounter, "u"},
         {&kTourBody0, ""},
-        {&kTourBody1, "s"},
+        {&kTourBody1, "ss"},
         {&kTourBody2, ""},
         {&kTourBody3, ""},
         {&kTourBody4, "ss"},
-        {&kTourBody5, ""},
+        {&kTourBody5, "s"},
         {&kTourPluginBrowser, "s"},
         {&kTourChip, "suu"},
         // menu_texts.hpp

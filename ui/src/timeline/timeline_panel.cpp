@@ -9,14 +9,14 @@
 #include <cmath>
 
 #include "quillet/gui/gui.hpp"
-#include "quillet/ui/widgets/icons.hpp"
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/timeline/scroll_footer.hpp"
 #include "quillet/ui/timeline/time_ruler.hpp"
 #include "quillet/ui/timeline/timeline_layout.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
-#include "quillet/ui/widgets/widgets.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
+#include "quillet/ui/widgets/icons.hpp"
+#include "quillet/ui/widgets/widgets.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -48,23 +48,26 @@ void header_strip(gui::Ui& ui, const ThemePalette& palette, Language language,
         [&](gui::Ui& row) {
             row.label(texts::kTracksTitle.format(language, project.tracks.size()),
                       gui::FontId::monospace(10.0f), palette.text_faint);
-            row.right_to_left([&](gui::Ui& buttons) {
-                if (icon_button(buttons, palette, IconKind::Add, false, std::nullopt,
-                                linux_key_text(texts::kAddNewTrackHover(language)), 22.0f, 20.0f)
-                        .clicked)
-                    request = TimelineRequest{TimelineRequest::Kind::NewTrack, 0};
-                if (icon_button(buttons, palette, IconKind::ZoomFit, false, std::nullopt,
-                                linux_key_text(texts::kZoomFitAllHover(language)), 22.0f, 20.0f)
-                        .clicked)
-                    zoom_to_fit(view, project);
-                const std::string magnet = linux_key_text(view.magnetic_snap
-                                                              ? texts::kMagnetOnHover(language)
-                                                              : texts::kMagnetOffHover(language));
-                if (icon_button(buttons, palette, IconKind::Magnet, view.magnetic_snap,
-                                palette.green, magnet, 22.0f, 20.0f)
-                        .clicked)
-                    view.magnetic_snap = !view.magnetic_snap;
-            }, inner.height());
+            row.right_to_left(
+                [&](gui::Ui& buttons) {
+                    if (icon_button(buttons, palette, IconKind::Add, false, std::nullopt,
+                                    linux_key_text(texts::kAddNewTrackHover(language)), 22.0f,
+                                    20.0f)
+                            .clicked)
+                        request = TimelineRequest{TimelineRequest::Kind::NewTrack, 0};
+                    if (icon_button(buttons, palette, IconKind::ZoomFit, false, std::nullopt,
+                                    linux_key_text(texts::kZoomFitAllHover(language)), 22.0f, 20.0f)
+                            .clicked)
+                        zoom_to_fit(view, project);
+                    const std::string magnet =
+                        linux_key_text(view.magnetic_snap ? texts::kMagnetOnHover(language)
+                                                          : texts::kMagnetOffHover(language));
+                    if (icon_button(buttons, palette, IconKind::Magnet, view.magnetic_snap,
+                                    palette.green, magnet, 22.0f, 20.0f)
+                            .clicked)
+                        view.magnetic_snap = !view.magnetic_snap;
+                },
+                inner.height());
         },
         "timeline_header");
 }
@@ -95,8 +98,9 @@ void empty_state(gui::Ui& ui, const ThemePalette& palette, Language language,
             centred(texts::kDropAudioFormats(language), gui::FontId::proportional(11.5f),
                     palette.text_faint);
             col.add_space(16.0f);
-            col.horizontal([&](gui::Ui& row) { empty_timeline_placeholder(row, palette, language, request); },
-                           28.0f);
+            col.horizontal(
+                [&](gui::Ui& row) { empty_timeline_placeholder(row, palette, language, request); },
+                28.0f);
             col.add_space(20.0f);
             centred(linux_key_text(texts::kEmptyStateKeys(language)), gui::FontId::monospace(10.0f),
                     palette.text_faint);
@@ -155,11 +159,15 @@ std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalet
         return slots.request;
     }
 
-    // 7. Follow the playhead while playing or recording, unless a drag runs.
-    if (view.auto_scroll && !view.any_drag_active() && (transport.playing || transport.recording)) {
+    // 7. Follow the playhead while playing or recording, unless a drag runs,
+    //    and once more in the frame the transport stopped: Stop rewinds to the
+    //    start, and the view must not stay at the end of the take.
+    const bool running = transport.playing || transport.recording;
+    if (view.auto_scroll && !view.any_drag_active() && (running || view.transport_ran)) {
         if (auto scroll = follow_playhead(view, transport.playhead_frame, rate, g.x0, panel.max.x))
             view.scroll_seconds = *scroll;
     }
+    view.transport_ran = running;
 
     // 8. Zoom and pan, only over the lanes' side of the panel.
     const gui::FrameInput& input = gui.input();

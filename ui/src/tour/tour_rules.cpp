@@ -18,7 +18,24 @@ float round_32(float v) {
     return std::round(v * 32.0f) / 32.0f;
 }
 
+// The keys the tour names that differ between the keymap presets, in the
+// order Quillet Studio, Premiere / Audition, Logic Pro, Audacity. Like the
+// cheat sheet's rows, each does what its label says under its preset's
+// shortcuts and menu keys: with Premiere / Audition "S" splits and "L"
+// shuttles, Logic Pro loops with "C", and only Audacity exports WAV with ⇧⌘E.
+constexpr TourPresetKeys kTourPresetKeys[4] = {
+    {"S", "N", "L", "⌥M / ⌥S", "⌘E"},
+    {"⌘K", "N", "⌥L", "⌥M / ⌥S", "⌘E"},
+    {"⌘T", "N", "C", "M / S", "⌘E"},
+    {"⌘I", "N", "L", "⌥M / ⌥S", "⇧⌘E"},
+};
+
 }  // namespace
+
+const TourPresetKeys& tour_preset_keys(KeymapPreset preset) {
+    const auto i = static_cast<std::size_t>(preset);
+    return kTourPresetKeys[i < 4 ? i : 0];
+}
 
 TourKeys tour_keys(std::uint64_t step, std::span<const gui::KeyEvent> events) {
     auto pressed = [&](gui::Key key) {
@@ -118,37 +135,35 @@ TourCardPlacement place_tour_card(std::uint64_t step, Rect target, Rect screen) 
 }
 
 TourStepText tour_step_text(std::uint64_t step, Language l, KeymapPreset keymap) {
-    static constexpr const char* kSplitKeys[4] = {"S", "⌘K", "⌘T", "⌘I"};
-    static constexpr const char* kSnapKeys[4] = {"N", "S", "N", "N"};
-    const auto preset = std::min<std::size_t>(static_cast<std::size_t>(keymap), 3);
+    const TourPresetKeys& keys = tour_preset_keys(keymap);
     const std::size_t s = static_cast<std::size_t>(std::min<std::uint64_t>(step, 5));
     TourStepText t;
     t.title = std::string(texts::kTourTitles[s](l));
-    auto pair = [&](std::string keys, std::string_view label) {
-        t.pairs.push_back({std::move(keys), std::string(label)});
+    auto pair = [&](std::string keys_text, std::string_view label) {
+        t.pairs.push_back({std::move(keys_text), std::string(label)});
     };
     switch (s) {
         case 0:
             t.body = std::string(texts::kTourBody0(l));
             pair("1/2/3", texts::kTourSwitchTool(l));
-            pair(kSplitKeys[preset], texts::kTourSplitClip(l));
-            pair(kSnapKeys[preset], texts::kTourSnap(l));
+            pair(std::string(keys.split), texts::kTourSplitClip(l));
+            pair(std::string(keys.snap), texts::kTourSnap(l));
             break;
         case 1:
-            t.body = texts::kTourBody1.format(l, kAudioSystemName);
+            t.body = texts::kTourBody1.format(l, kAudioSystemName, keys.loop);
             pair("Space", texts::kRowPlayPause(l));
             pair("R", texts::kRowRecordMic(l));
-            pair("L", texts::kTourLoop(l));
+            pair(std::string(keys.loop), texts::kTourLoop(l));
             break;
         case 2:
             t.body = std::string(texts::kTourBody2(l));
-            pair("M / S", texts::kTourMuteSolo(l));
+            pair(std::string(keys.mute_solo), texts::kTourMuteSolo(l));
             pair(std::string(texts::kTourDoubleClick(l)), texts::kTourResetGain(l));
             break;
         case 3:
             t.body = std::string(texts::kTourBody3(l));
             pair("Q / W", texts::kTourTrim(l));
-            pair("D / G", texts::kTourFade(l));
+            pair("G / H", texts::kTourFade(l));
             // The View menu's keys; "⌘+" would read "Ctrl++" in Linux form.
             pair("⌘= / ⌘-", texts::kTourZoom(l));
             break;
@@ -160,8 +175,8 @@ TourStepText tour_step_text(std::uint64_t step, Language l, KeymapPreset keymap)
             pair("Master", texts::kTourBusLimiter(l));
             break;
         default:
-            t.body = std::string(texts::kTourBody5(l));
-            pair("⇧⌘E", texts::kTourExportWav(l));
+            t.body = texts::kTourBody5.format(l, keys.export_wav24);
+            pair(std::string(keys.export_wav24), texts::kTourExportWav(l));
             pair("⌘S", texts::kTourSave(l));
             pair("⌘,", kAudioSystemName);
             break;

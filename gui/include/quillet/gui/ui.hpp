@@ -118,6 +118,14 @@ struct ButtonLook {
 
 class Ui;
 
+// What the keyboard asks of one entry of an open menu: to be drawn highlighted
+// (the entry the keys walk to) and, for a submenu, to be open or shut; without
+// a word from the keyboard the pointer alone decides.
+struct MenuEntryKeys {
+    bool highlighted = false;
+    std::optional<bool> open;
+};
+
 // The entries of an open menu of a menu bar, drawn as the toolkit's menu items:
 // a check mark, a key text at the right, a dimmed look when disabled, and
 // submenus that open when pointed at.
@@ -125,8 +133,10 @@ class MenuUi {
   public:
     explicit MenuUi(Gui& gui) : gui_(&gui) {}
     // True when the item was picked (the menus then close).
-    bool item(std::string_view title, std::string_view key_text, bool checked, bool enabled);
-    void submenu(std::string_view title, bool enabled, FunctionRef<void(MenuUi&)> entries);
+    bool item(std::string_view title, std::string_view key_text, bool checked, bool enabled,
+              MenuEntryKeys keys = {});
+    void submenu(std::string_view title, bool enabled, FunctionRef<void(MenuUi&)> entries,
+                 MenuEntryKeys keys = {});
     void separator();
 
   private:
@@ -263,9 +273,11 @@ class Ui {
     // A spinner showing that work is running; it keeps the frames coming.
     Response spinner(float size);
     // A row of menu titles working as a menu bar (`step_menu_bar`); `entries`
-    // draws the entries of the open menu, given its index.
-    void menu_bar(std::string_view salt, std::span<const std::string_view> titles, FontId font,
-                  FunctionRef<void(std::size_t, MenuUi&)> entries);
+    // draws the entries of the open menu, given its index. `open_request`
+    // opens that menu in this frame, as a key asked (-1: none asked). Returns
+    // the index of the menu open after this frame, -1 when none is.
+    int menu_bar(std::string_view salt, std::span<const std::string_view> titles, FontId font,
+                 FunctionRef<void(std::size_t, MenuUi&)> entries, int open_request = -1);
 
   private:
     Response widget_response(Rect rect, Id id, Sense sense) const;

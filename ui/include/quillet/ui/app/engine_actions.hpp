@@ -82,6 +82,11 @@ bool play_test_chime(App& app);
 // ---- transport, as the transport bar calls it ----
 // Starts playback from the playhead, or pauses it.
 void toggle_playback(App& app);
+// Starts playback as Play does: the play range follows the selection, and a
+// playhead outside it (or, without one, at or past the end of a project that
+// does not loop) goes to its start first, where playback would otherwise end
+// at once.
+void play_from_playhead(App& app);
 // Starts recording into the armed track (or a new one) from the input device;
 // a failure is reported on the status line.
 void start_recording(App& app);

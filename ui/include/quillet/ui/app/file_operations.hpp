@@ -28,8 +28,9 @@ inline constexpr std::string_view kImportExtensions[] = {"wav", "mp3",  "flac", 
                                                          "aac", "aiff", "aif",  "caf"};
 
 void import_audio_dialog(App& app);
-// One decode job per path, in order; project files are opened instead. The
-// jobs form one import: their failures read as one line.
+// One decode job per path, in order; project files are opened instead, after
+// the save prompt of a project with unsaved work, as Open does. The jobs form
+// one import: their failures read as one line.
 void import_audio_files(App& app, const std::vector<std::filesystem::path>& paths);
 // One decode job at the project's rate, part of the import `batch` (the
 // latest one when not given).

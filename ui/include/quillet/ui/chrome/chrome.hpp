@@ -45,8 +45,10 @@ std::optional<float> title_center_x(float left_bound, float right_bound, float c
                                     float width);
 
 void show_menu_row(App& app, gui::Gui& gui, const ThemePalette& palette, Language language);
-// The installed menus at the left of the menu row, and the About box.
-void show_menu_bar_menus(gui::Gui& gui, gui::Ui& row, Language language);
+// The installed menus at the left of the menu row, walked by pointer and keys,
+// and the About box. With `items_locked` every item is shown disabled (while
+// the quick setup is open: a command would drop it).
+void show_menu_bar_menus(gui::Gui& gui, gui::Ui& row, Language language, bool items_locked);
 void show_top_chrome(App& app, gui::Gui& gui, gui::Ui& ui, const ThemePalette& palette,
                      Language language);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,9 @@ enum class CloseReason : std::uint8_t { NewProject, OpenProject, Quit };
 struct SaveChangesModal {
     std::string project_name;
     CloseReason reason = CloseReason::Quit;
+    // Opening a project: the file to open (one dropped on the window); none
+    // asks for one with the open dialog.
+    std::optional<std::filesystem::path> project_file;
     // The answer the main action carries out: save first, or go on without.
     bool save = true;
     friend bool operator==(const SaveChangesModal&, const SaveChangesModal&) = default;

@@ -37,10 +37,12 @@ const native::MenuEntry* menu_entry_for_key(const native::MenuEntry& bar,
 // standard item acts on the window (About opens the About box).
 void pick_menu_entry(gui::Gui& gui, const native::MenuEntry& entry);
 
-// The menus' part of the key hook of the frame loop: an open menu takes every
-// key (Escape closes it), and a key equivalent of the installed menus picks its
-// item. True when the key was taken.
-bool take_menu_key(gui::Gui& gui, const gui::KeyEvent& event);
+// The menus' part of the key hook of the frame loop: F10 and the keys of an
+// open menu of the row walk the menus (`menu_walk.hpp`); any other open pop-up
+// takes every key (Escape closes it); and a key equivalent of the installed
+// menus picks its item. With `items_locked` no item is picked, by key
+// equivalent or by walking. True when the key was taken.
+bool take_menu_key(gui::Gui& gui, const gui::KeyEvent& event, bool items_locked = false);
 
 // The About box, opened by the application menu's About item.
 void open_about_box(gui::Gui& gui);

@@ -186,11 +186,11 @@ inline constexpr LocalizedText kRowFocusMaster{"Mở tab Master Bus", "Focus Mas
                                                "マスターバスタブを表示", "聚焦总线标签页",
                                                "마스터 버스 탭 보기"};
 inline constexpr LocalizedText kRowToolsLettered{
-    "Chọn (V) / Di chuyển / Dao cắt (C)", "Select (V) / Move / Razor (C)",
-    "選択 (V) / 移動 / レーザー (C)", "选择 (V) / 移动 / 剃刀 (C)", "선택 (V) / 이동 / 레이저 (C)"};
-inline constexpr LocalizedText kRowTools{
-    "Công cụ Chọn / Di chuyển / Dao cắt", "Select / Move / Razor Tools",
-    "選択 / 移動 / レーザー ツール", "选择 / 移动 / 剃刀 工具", "선택 / 이동 / 레이저 도구"};
+    "Chọn (V) / Di chuyển / Razor (C)", "Select (V) / Move / Razor (C)",
+    "選択 (V) / 移動 / 分割 (C)", "选择 (V) / 移动 / 剪刀 (C)", "선택 (V) / 이동 / 분할 (C)"};
+inline constexpr LocalizedText kRowTools{"Công cụ Chọn / Di chuyển / Razor",
+                                         "Select / Move / Razor Tools", "選択 / 移動 / 分割 ツール",
+                                         "选择 / 移动 / 剪刀 工具", "선택 / 이동 / 분할 도구"};
 inline constexpr LocalizedText kRowSplit{"Tách clip tại đầu phát", "Split Clip at Playhead",
                                          "再生ヘッドでクリップを分割", "在播放头处分割片段",
                                          "재생 헤드에서 클립 분할"};

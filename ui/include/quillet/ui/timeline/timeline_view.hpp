@@ -128,6 +128,8 @@ struct TimelineView {
     float view_width = 900.0f;
     bool magnetic_snap = true;
     bool auto_scroll = true;
+    // Playback or a recording ran when the panel last drew its tracks.
+    bool transport_ran = false;
     ToolMode tool = ToolMode::Select;
     // Off only where a measurement weighs what the ruler and the footer cost.
     bool ruler_and_footer = true;

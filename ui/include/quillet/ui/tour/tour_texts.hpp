@@ -1,7 +1,8 @@
 // The texts of the quick tour, in the order Vietnamese, English, Japanese,
 // Chinese, Korean. The step bodies are long, so they are templates (the
-// templates carry no length limit); those that name the audio system or the
-// plug-in format take that name as their argument.
+// templates carry no length limit); those that name the audio system, the
+// plug-in format or a key that differs between the keymap presets take it as
+// an argument.
 #pragma once
 
 #include "quillet/ui/text/localized_text.hpp"
@@ -9,9 +10,9 @@
 namespace quillet::ui::texts {
 
 inline constexpr LocalizedText kTourTitles[6] = {
-    {"Công cụ Chọn thông minh, Di chuyển & Dao cắt", "Smart Select, Move & Razor Tools",
-     "スマート選択・移動・レーザーツール", "智能选择、移动与剃刀工具",
-     "스마트 선택, 이동 및 레이저 도구"},
+    {"Công cụ Chọn thông minh, Di chuyển & Razor", "Smart Select, Move & Razor Tools",
+     "スマート選択・移動・分割ツール", "智能选择、移动与剪刀工具",
+     "스마트 선택, 이동 및 분할 도구"},
     {"Transport phần cứng, ghi micro & timecode", "Hardware Transport, Mic Rec & Timecode",
      "トランスポート・マイク録音・タイムコード", "硬件走带、麦克风录音与时间码",
      "하드웨어 트랜스포트, 마이크 녹음 및 타임코드"},
@@ -30,27 +31,27 @@ inline constexpr LocalizedText kTourTitles[6] = {
 };
 
 inline constexpr LocalizedTemplate kTourBody0{
-    "Chọn thông minh gộp chọn vùng, cắt mép và fade góc trong một công cụ. Chuyển sang Dao cắt "
+    "Chọn thông minh gộp chọn vùng, cắt mép và fade góc trong một công cụ. Chuyển sang Razor "
     "(3) để bấm là tách, kèm crossfade tự động không gây tiếng click.",
     "Smart Select handles range selection, edge trims, and corner fades in one tool. Switch to "
     "Razor (3) for direct click-to-split with automatic click-free crossfades.",
-    "スマート選択は範囲選択、端のトリム、角のフェードを1つのツールでこなします。レーザー（3）に"
+    "スマート選択は範囲選択、端のトリム、角のフェードを1つのツールでこなします。分割（3）に"
     "切り替えるとクリックで分割でき、クリックノイズのないクロスフェードが自動で付きます。",
-    "智能选择在一个工具中完成选区、边缘修剪和角点淡化。切换到剃刀 (3) "
+    "智能选择在一个工具中完成选区、边缘修剪和角点淡化。切换到剪刀 (3) "
     "即可单击分割，并自动加入无爆音的交叉淡化。",
-    "스마트 선택 하나로 구간 선택, 가장자리 트림, 모서리 페이드를 모두 처리합니다. 레이저(3)로 "
+    "스마트 선택 하나로 구간 선택, 가장자리 트림, 모서리 페이드를 모두 처리합니다. 분할(3)로 "
     "바꾸면 클릭 한 번으로 분할되고 잡음 없는 크로스페이드가 자동으로 들어갑니다."};
-// The audio system's name.
+// The audio system's name and the key that toggles the loop.
 inline constexpr LocalizedTemplate kTourBody1{
     "Nhấn Space để phát qua {} với độ trễ cực thấp, R để ghi trực tiếp từ micro của máy tính hoặc "
-    "audio interface, và L để loop vùng đang chỉnh.",
+    "audio interface, và {} để loop vùng đang chỉnh.",
     "Press Space for ultra-low-latency {} playback, R to record straight from your computer's mic "
-    "or audio interface, and L to loop your active edit region.",
+    "or audio interface, and {} to loop your active edit region.",
     "Space で {} による超低遅延再生、R "
-    "でコンピュータのマイクやオーディオインターフェースから直接録音、L "
+    "でコンピュータのマイクやオーディオインターフェースから直接録音、{} "
     "で編集中の範囲をループ。",
-    "按 Space 通过 {} 超低延迟播放，按 R 直接从电脑麦克风或音频接口录音，按 L 循环当前编辑区域。",
-    "Space로 {} 초저지연 재생, R로 컴퓨터 마이크나 오디오 인터페이스에서 바로 녹음, L로 편집 "
+    "按 Space 通过 {} 超低延迟播放，按 R 直接从电脑麦克风或音频接口录音，按 {} 循环当前编辑区域。",
+    "Space로 {} 초저지연 재생, R로 컴퓨터 마이크나 오디오 인터페이스에서 바로 녹음, {}로 편집 "
     "중인 구간을 반복합니다."};
 inline constexpr LocalizedTemplate kTourBody2{
     "Chỉnh gain (dB), pan stereo và Mute (M) / Solo (S) / Arm (R) cho từng track. Đổi giữa "
@@ -90,18 +91,19 @@ inline constexpr LocalizedTemplate kTourBody4{
     "加载原生 {} 插件。",
     "5밴드 파라메트릭 EQ로 음색을 바로 다듬고, 원클릭 보컬 폴리시·컴프레서·스펙트럴 노이즈 "
     "제거를 켜거나 ⌘P (+ {})로 네이티브 {} 플러그인을 불러오세요."};
+// The key that exports the WAV 24-bit mixdown.
 inline constexpr LocalizedTemplate kTourBody5{
     "Theo dõi trực tiếp độ lớn ITU-R BS.1770-4 (LUFS), True-Peak 4×, VU stereo và tổng MONO. "
-    "Nhấn ⇧⌘E hoặc mở menu Tệp để xuất WAV 24-bit, M4A/AAC, FLAC, stem hoặc tách theo marker.",
+    "Nhấn {} hoặc mở menu Tệp để xuất WAV 24-bit, M4A/AAC, FLAC, stem hoặc tách theo marker.",
     "Monitor ITU-R BS.1770-4 Loudness (LUFS), 4× True-Peak, Stereo VU, and MONO sum live. Press "
-    "⇧⌘E or open File to export 24-bit WAV, M4A/AAC, FLAC, Stems, or Marker splits.",
+    "{} or open File to export 24-bit WAV, M4A/AAC, FLAC, Stems, or Marker splits.",
     "ITU-R BS.1770-4 ラウドネス (LUFS)、4× トゥルーピーク、ステレオ VU、MONO "
-    "合成をリアルタイムで監視。⇧⌘E またはファイルメニューから 24-bit WAV、M4A/AAC、FLAC、"
+    "合成をリアルタイムで監視。{} またはファイルメニューから 24-bit WAV、M4A/AAC、FLAC、"
     "ステム、マーカー分割を書き出せます。",
-    "实时监看 ITU-R BS.1770-4 响度 (LUFS)、4× 真峰值、立体声 VU 与 MONO 合并。按 ⇧⌘E "
+    "实时监看 ITU-R BS.1770-4 响度 (LUFS)、4× 真峰值、立体声 VU 与 MONO 合并。按 {} "
     "或打开文件菜单，导出 24-bit WAV、M4A/AAC、FLAC、分轨或按标记分段。",
     "ITU-R BS.1770-4 라우드니스(LUFS), 4× 트루 피크, 스테레오 VU, MONO 합을 실시간으로 "
-    "확인하세요. ⇧⌘E를 누르거나 파일 메뉴에서 24-bit WAV, M4A/AAC, FLAC, 스템, 마커별 분할로 "
+    "확인하세요. {}를 누르거나 파일 메뉴에서 24-bit WAV, M4A/AAC, FLAC, 스템, 마커별 분할로 "
     "내보냅니다."};
 
 // The labels beside the key chips.
