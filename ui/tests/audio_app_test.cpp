@@ -124,14 +124,6 @@ class AudioApp : public ::testing::Test {
         pulse_.reset();
         server_.reset();
     }
-    // One frame of the whole update.
-    void frame() {
-        gui::FrameInput input;
-        input.frame_seconds = 0.016f;
-        gui_->begin_frame(input, {1400, 860}, false);
-        quillet::ui::update(*app_, *gui_);
-        gui_->end_frame();
-    }
     // The index of the module whose arguments hold `needle` ("sink_name=q_out44 ").
     std::string module_index(const std::string& needle) {
         const auto out = tmp_ / "modules";
