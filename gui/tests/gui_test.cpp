@@ -487,7 +487,7 @@ TEST(Facade, ScrimsAndStacking) {
     EXPECT_TRUE(seen.in_later.clicked);
 }
 
-TEST(Facade, WrappingBreaksAtSpacesAndBetweenEastAsianCharacters) {
+TEST(Facade, WrappingBreaksAtSpacesAndBetweenEastAsianCharactersNotBeforeClosingMarks) {
     // One point per character (code point), so widths are counts.
     auto measure = [](std::string_view s) {
         float n = 0;
@@ -509,6 +509,13 @@ TEST(Facade, WrappingBreaksAtSpacesAndBetweenEastAsianCharacters) {
         {"日本語のテキスト", 3, {"日本語", "のテキ", "スト"}},
         {"Space で再生", 6, {"Space", "で再生"}},
         {"한국어 문장 줄바꿈", 6, {"한국어 문장", "줄바꿈"}},
+        // Closing punctuation never opens a line: it takes the character
+        // before it along.
+        {"テキスト。次", 4, {"テキス", "ト。次"}},
+        {"ファイル、FLAC", 4, {"ファイ", "ル、", "FLAC"}},
+        {"「再生」と停止", 3, {"「再", "生」と", "停止"}},
+        {"播放。暂停！", 2, {"播", "放。", "暂", "停！"}},
+        {"（S 分割）。", 5, {"（S 分", "割）。"}},
         {"", 10, {""}},
         {"word", 0, {"w", "o", "r", "d"}},
     };
