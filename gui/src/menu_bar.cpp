@@ -122,6 +122,7 @@ void Ui::menu_bar(std::string_view salt, std::span<const std::string_view> title
 bool MenuUi::item(std::string_view title, std::string_view key_text, bool checked, bool enabled) {
     // Ids by position: two items may carry the same title (devices).
     ImGui::PushID(next_id_++);
+    gui_->impl().note_missing_glyphs(title, ImGui::GetFont());
     const std::string label(title);
     const std::string key(key_text);
     const bool picked =

@@ -39,11 +39,14 @@ TEST(Facade, ColoursFromPremultipliedValues) {
 }
 
 TEST(Facade, BakedSizeChoice) {
-    const std::vector<float> baked = {10.5f, 12.0f, 12.5f, 15.0f};
-    EXPECT_EQ(pick_baked_size(baked, 9.5f), 10.5f);
-    EXPECT_EQ(pick_baked_size(baked, 11.0f), 12.0f);
+    // Never a larger size drawn smaller: its one-pixel strokes would thin out.
+    const std::vector<float> baked = {12.0f, 10.5f, 12.5f, 15.0f};
+    EXPECT_EQ(pick_baked_size(baked, 11.0f), 10.5f);
+    EXPECT_EQ(pick_baked_size(baked, 12.4f), 12.0f);
     EXPECT_EQ(pick_baked_size(baked, 12.5f), 12.5f);
     EXPECT_EQ(pick_baked_size(baked, 18.0f), 15.0f);
+    // Below every baked size only the smallest can draw.
+    EXPECT_EQ(pick_baked_size(baked, 9.5f), 10.5f);
     EXPECT_EQ(pick_baked_size({}, 12.0f), 0.0f);
 }
 
