@@ -40,6 +40,31 @@ rows_h=$(($(pos footer 3) - $(pos rows 3)))
 ruler_y=$((y + $(pos panel 3)))
 x0=$((rows_x + 242))
 
+# focus_text_field X Y: a press and a release in frames of their own on a
+# text field, until its text cursor shows (a busy machine can drop a click).
+focus_text_field() {
+  local fx=$1 fy=$2 changed _ attempt
+  for attempt in 1 2 3; do
+    xdotool mousemove "$fx" "$fy"
+    sleep 0.4
+    xdotool mousemove_relative 1 0
+    sleep 0.6
+    wt_shot before_focus
+    xdotool mousedown 1
+    sleep 0.3
+    xdotool mouseup 1
+    for _ in $(seq 20); do
+      wt_shot shot
+      read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/before_focus.png" \
+        "$work/shot.png" $((fx - 130)) $((fy - 10)) 260 20)"
+      [ "$changed" -gt 8 ] && return 0
+      sleep 0.25
+    done
+    echo "the text field at $fx,$fy shows no cursor after attempt $attempt"
+  done
+  fail "the text field at $fx,$fy took no focus"
+}
+
 wt_menu_titles
 for name in "$east_asian" "$marks"; do
   wt_zenity_answer "$work/$name.wav"
@@ -69,7 +94,7 @@ echo "the East Asian name has $ink1 pixels of ink, the question marks $ink2"
 
 # 2a. " 🎵" typed at the end of the first track's name; a click below the
 #     rows leaves the field.
-wt_point_and_click $((rows_x + 140)) $((t1 + 15))
+focus_text_field $((rows_x + 140)) $((t1 + 15))
 xdotool key End
 xdotool type --delay 120 " 🎵"
 wt_point_and_click $((rows_x + 100)) $((t2 + 200))
@@ -95,7 +120,7 @@ for _ in $(seq "${POLLS:-120}"); do
   sleep 0.5
 done
 [ "$opened" = 1 ] || fail "the Edit Marker dialog did not open"
-wt_point_and_click "$field_x" "$field_y"
+focus_text_field "$field_x" "$field_y"
 xdotool key End
 xdotool type --delay 120 " 🎸"
 xdotool key Return
