@@ -43,6 +43,13 @@ std::string replace_invalid_utf8(std::string_view text) {
     return out;
 }
 
+void append_utf8(std::string& out, char32_t code_point) {
+    utf8proc_uint8_t encoded[4];
+    const utf8proc_ssize_t n =
+        utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), encoded);
+    out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(n));
+}
+
 void to_lower_utf8(std::string_view text, std::string& out) {
     out.clear();
     out.reserve(text.size());

@@ -75,6 +75,31 @@ TEST(Utf8, RepairCountAndCut) {
         EXPECT_EQ(cut_utf8(c.text, c.max), c.cut) << c.text << " " << c.max;
 }
 
+TEST(Utf8, EncodesEveryLengthOfSequence) {
+    const struct {
+        char32_t code_point;
+        std::string_view utf8;
+    } cases[] = {
+        {U'A', "A"},
+        {U'đ', "\xC4\x91"},
+        {U'語', "\xE8\xAA\x9E"},
+        {U'\uE000', "\xEE\x80\x80"},
+        {U'\U0001F3B5', "\xF0\x9F\x8E\xB5"},
+        {U'\U0010FFFF', "\xF4\x8F\xBF\xBF"},
+    };
+    std::string joined;
+    for (const auto& c : cases) {
+        std::string one;
+        append_utf8(one, c.code_point);
+        EXPECT_EQ(one, c.utf8) << static_cast<unsigned>(c.code_point);
+        const Utf8Char back = decode_utf8(one, 0);
+        EXPECT_EQ(back.code_point, c.code_point);
+        EXPECT_EQ(back.length, one.size());
+        append_utf8(joined, c.code_point);
+    }
+    EXPECT_EQ(count_code_points(joined), std::size(cases));
+}
+
 TEST(Utf8, TrimsUnicodeWhiteSpace) {
     const struct {
         std::string_view text;

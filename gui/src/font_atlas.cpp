@@ -43,13 +43,14 @@ std::shared_ptr<const MappedFontFile> FontFileCache::get(const std::string& path
 
 float pick_baked_size(const std::vector<float>& baked, float requested) {
     float best = 0.0f;
-    float largest = 0.0f;
+    float smallest = 0.0f;
     for (float s : baked) {
-        largest = std::max(largest, s);
-        if (s >= requested && (best == 0.0f || s < best))
+        if (smallest == 0.0f || s < smallest)
+            smallest = s;
+        if (s <= requested && s > best)
             best = s;
     }
-    return best != 0.0f ? best : largest;
+    return best != 0.0f ? best : smallest;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "gui_impl.hpp"
 #include "imgui_style.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/gui/painter.hpp"
 
 namespace quillet::gui {
@@ -75,6 +76,7 @@ Gui::Gui(Vec2 screen_size, bool headless) : impl_(std::make_unique<Impl>()) {
         for (const auto& [imgui_key, key] : keys)
             io.KeyMap[imgui_key] = static_cast<int>(key);
     }
+    impl_->wrap_clipboard();
     impl_->root_id = ImHashStr("quillet_root");
     set_style(Style{});
 }
@@ -200,8 +202,7 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
             if (index < std::size(io.KeysDown))
                 io.KeysDown[index] = true;
         }
-        if (!input.typed_text.empty())
-            io.AddInputCharactersUTF8(input.typed_text.c_str());
+        impl_->add_typed_text(input.typed_text);
     } else if (input.pointer) {
         io.MousePos = to_im(*input.pointer);
     }
@@ -273,6 +274,8 @@ void Gui::end_frame() {
     }
     impl_->draw_shadows(*this);
     ImGui::Render();
+    // Typed text no field took is gone, as the toolkit's own queue is.
+    impl_->typed_with_stand_ins.clear();
     impl_->in_frame = false;
     ++impl_->frames;
 }
@@ -336,6 +339,7 @@ void Gui::show_tooltip(std::string_view text) {
     ImGui::BeginTooltip();
     if (font != nullptr)
         ImGui::PushFont(font);
+    impl_->note_missing_glyphs(text, font);
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopTextWrapPos();
@@ -461,6 +465,98 @@ Vec2 Gui::wrapped_text_size(std::string_view text, FontId font, float width) con
     const ImVec2 s = f->CalcTextSizeA(size, FLT_MAX, std::max(width, 1.0f), text.data(),
                                       text.data() + text.size());
     return {s.x, std::max(s.y, size)};
+}
+
+void Gui::Impl::note_missing_glyphs(std::string_view text, const ImFont* font) {
+    if (font == nullptr)
+        return;
+    for (std::size_t i = 0; i < text.size();) {
+        // Every baked set holds printable ASCII.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const base::Utf8Char c = base::decode_utf8(text, i);
+        i += c.length == 0 ? 1 : c.length;
+        // Beyond U+FFFF the atlas holds nothing (a placeholder draws); the
+        // private use block is where text fields' stand-ins live.
+        if (c.length == 0 || c.code_point > 0xFFFF || c.code_point < 0xA0 ||
+            WideCharStandIns::is_stand_in(c.code_point)) {
+            continue;
+        }
+        if (font->FindGlyphNoFallback(static_cast<ImWchar>(c.code_point)) == nullptr)
+            missing_glyphs.insert(c.code_point);
+    }
+}
+
+std::vector<char32_t> Gui::take_missing_glyphs() {
+    std::vector<char32_t> out(impl_->missing_glyphs.begin(), impl_->missing_glyphs.end());
+    impl_->missing_glyphs.clear();
+    return out;
+}
+
+namespace {
+
+const char* clipboard_text_with_stand_ins(void* data) {
+    auto* impl = static_cast<Gui::Impl*>(data);
+    const char* text = impl->toolkit_get_clipboard != nullptr
+                           ? impl->toolkit_get_clipboard(impl->toolkit_clipboard_data)
+                           : nullptr;
+    if (text == nullptr)
+        return nullptr;
+    impl->clipboard_for_toolkit = impl->stand_ins.to_toolkit(text);
+    return impl->clipboard_for_toolkit.c_str();
+}
+
+void set_clipboard_text_without_stand_ins(void* data, const char* text) {
+    auto* impl = static_cast<Gui::Impl*>(data);
+    if (impl->toolkit_set_clipboard != nullptr && text != nullptr) {
+        impl->toolkit_set_clipboard(impl->toolkit_clipboard_data,
+                                    impl->stand_ins.from_toolkit(text).c_str());
+    }
+}
+
+}  // namespace
+
+void Gui::Impl::wrap_clipboard() {
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.GetClipboardTextFn == &clipboard_text_with_stand_ins)
+        return;
+    toolkit_get_clipboard = io.GetClipboardTextFn;
+    toolkit_set_clipboard = io.SetClipboardTextFn;
+    toolkit_clipboard_data = io.ClipboardUserData;
+    io.ClipboardUserData = this;
+    io.GetClipboardTextFn = &clipboard_text_with_stand_ins;
+    io.SetClipboardTextFn = &set_clipboard_text_without_stand_ins;
+}
+
+void Gui::Impl::add_typed_text(std::string_view text) {
+    if (text.empty())
+        return;
+    if (typed_with_stand_ins.empty() && !WideCharStandIns::needs_stand_ins(text)) {
+        ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
+        return;
+    }
+    // As the toolkit takes typed text: no control characters.
+    for (char c : stand_ins.to_toolkit(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F)
+            typed_with_stand_ins += c;
+    }
+}
+
+std::optional<Rect> Gui::drawn_glyph(FontId font, char32_t codepoint) const {
+    float size = 0.0f;
+    ImFont* f = impl_->font_for(font, &size);
+    if (f == nullptr || codepoint > 0xFFFF)
+        return std::nullopt;
+    const ImFontGlyph* g = f->FindGlyphNoFallback(static_cast<ImWchar>(codepoint));
+    if (g == nullptr)
+        return std::nullopt;
+    if (g->Visible == 0 || f->FontSize <= 0.0f)
+        return Rect{};
+    const float scale = size / f->FontSize;
+    return Rect{{g->X0 * scale, g->Y0 * scale}, {g->X1 * scale, g->Y1 * scale}};
 }
 
 bool Gui::has_glyph(FontId font, char32_t codepoint) const {

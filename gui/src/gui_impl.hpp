@@ -10,12 +10,16 @@ struct ImGuiWindow;
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "font_atlas.hpp"
 #include "quillet/gui/gui.hpp"
 #include "texture_service.hpp"
+#include "wide_char_stand_ins.hpp"
 
 namespace quillet::gui {
 
@@ -60,6 +64,23 @@ struct Gui::Impl {
     std::shared_ptr<BakeSlot> bake = std::make_shared<BakeSlot>();
     std::vector<std::thread> bakers;
 
+    // Characters drawn since the ui last asked that no baked font has a
+    // glyph for (see `Gui::take_missing_glyphs`).
+    std::set<char32_t> missing_glyphs;
+
+    // Text fields see characters beyond U+FFFF as stand-ins; the clipboard
+    // functions of the back end are wrapped so copies and pastes turn them
+    // back and forth.
+    WideCharStandIns stand_ins;
+    // The toolkit drops typed characters of the private use block, so typed
+    // text that needs stand-ins is put into the focused field by the field
+    // itself, in order with what was typed after it in the same frame.
+    std::string typed_with_stand_ins;
+    const char* (*toolkit_get_clipboard)(void*) = nullptr;
+    void (*toolkit_set_clipboard)(void*, const char*) = nullptr;
+    void* toolkit_clipboard_data = nullptr;
+    std::string clipboard_for_toolkit;
+
     // The area not yet claimed by a panel in this frame.
     Rect remaining;
     ImDrawList* root_list = nullptr;
@@ -85,6 +106,13 @@ struct Gui::Impl {
     // its own right behind the one that casts it: the toolkit draws no shadows,
     // and a window's own list cannot draw under its background.
     void draw_shadows(Gui& gui);
+    // Notes the characters of `text` that `font` has no glyph for.
+    void note_missing_glyphs(std::string_view text, const ImFont* font);
+    // Puts the stand-in wrappers around the clipboard functions in force
+    // (again after a back end set its own).
+    void wrap_clipboard();
+    // Typed text for the toolkit's text fields.
+    void add_typed_text(std::string_view text);
 };
 
 inline ImVec2 to_im(Vec2 v) {

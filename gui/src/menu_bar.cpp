@@ -166,6 +166,7 @@ bool MenuUi::item(std::string_view title, std::string_view key_text, bool checke
                   MenuEntryKeys keys) {
     // Ids by position: two items may carry the same title (devices).
     ImGui::PushID(next_id_++);
+    gui_->impl().note_missing_glyphs(title, ImGui::GetFont());
     const std::string label(title);
     const std::string key(key_text);
     bool picked = false;

@@ -194,6 +194,7 @@ void Painter::text_wrapped(Vec2 top_left, std::string_view text, FontId font, Co
     ImFont* f = gui_->impl().font_for(font, &px);
     if (f == nullptr)
         return;
+    gui_->impl().note_missing_glyphs(text, f);
     clipped(list_, clip_, [&](ImDrawList* l) {
         const ImVec2 pos(std::round(top_left.x), std::round(top_left.y));
         l->AddText(f, px, pos, faded(color).packed(), text.data(), text.data() + text.size(),
@@ -211,6 +212,7 @@ Rect Painter::text(Vec2 anchor, Align2 align, std::string_view text, FontId font
     ImFont* f = gui_->impl().font_for(font, &px);
     if (f == nullptr)
         return rect;
+    gui_->impl().note_missing_glyphs(text, f);
     clipped(list_, clip_, [&](ImDrawList* l) {
         // Whole points keep glyphs on the pixel grid.
         const ImVec2 pos(std::round(rect.min.x), std::round(rect.min.y));

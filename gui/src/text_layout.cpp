@@ -1,5 +1,6 @@
 #include "quillet/gui/text_layout.hpp"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,18 @@ bool breaks_anywhere(char32_t cp) {
            (cp >= 0xFF00 && cp <= 0xFFEF);
 }
 
+// Characters a line never starts with in Japanese and Chinese text: closing
+// brackets and quotes, the stops, commas and marks that end a phrase, the
+// middle dots, the prolonged sound mark, iteration marks and small kana. A
+// break before one of them moves the character before it along, so
+// "。" or "、" never opens a line on its own.
+bool never_starts_line(char32_t cp) {
+    static constexpr std::u32string_view kClosing =
+        U")]},.:;?!»’”、。，．：；？！‼⁇⁈⁉・･｡､〉》」』】〕〗〙〛〟）］｝｣｠ーヽヾゝゞ々〻"
+        U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶｧｨｩｪｫｬｭｮｯｰ";
+    return kClosing.find(cp) != std::u32string_view::npos || (cp >= 0x31F0 && cp <= 0x31FF);
+}
+
 }  // namespace
 
 std::vector<std::string> wrap_to_width(std::string_view text, float width,
@@ -113,14 +126,20 @@ std::vector<std::string> wrap_to_width(std::string_view text, float width,
         } else if (cp == U' ') {
             space_before = true;
             i += n;
-        } else if (breaks_anywhere(cp)) {
-            place(text.substr(i, n));
-            i += n;
         } else {
-            std::size_t end = i;
+            std::size_t end = i + n;
+            if (!breaks_anywhere(cp)) {
+                while (end < text.size()) {
+                    const auto [c, m] = decode_at(text, end);
+                    if (c == U' ' || c == U'\n' || breaks_anywhere(c))
+                        break;
+                    end += m;
+                }
+            }
+            // Closing punctuation stays with what it closes.
             while (end < text.size()) {
                 const auto [c, m] = decode_at(text, end);
-                if (c == U' ' || c == U'\n' || breaks_anywhere(c))
+                if (!never_starts_line(c))
                     break;
                 end += m;
             }

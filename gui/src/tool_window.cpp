@@ -39,6 +39,7 @@ bool Gui::tool_window(const ToolWindow& window, FunctionRef<void(Ui&)> body) {
     bool open = true;
     if (font != nullptr)
         ImGui::PushFont(font);
+    impl_->note_missing_glyphs(window.title, ImGui::GetFont());
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
     const bool shown = ImGui::Begin(name.c_str(), &open, flags);
     if (ImGui::IsWindowAppearing() || window.raise)

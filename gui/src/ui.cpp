@@ -522,6 +522,27 @@ void Ui::close_menu() {
     ImGui::CloseCurrentPopup();
 }
 
+namespace {
+
+// Runs while a field has the keyboard: what was typed this frame with
+// stand-ins replaces the selection, as typing does.
+int insert_typed_with_stand_ins(ImGuiInputTextCallbackData* data) {
+    auto* impl = static_cast<Gui::Impl*>(data->UserData);
+    std::string& typed = impl->typed_with_stand_ins;
+    if (typed.empty())
+        return 0;
+    if (data->HasSelection()) {
+        const int from = std::min(data->SelectionStart, data->SelectionEnd);
+        const int to = std::max(data->SelectionStart, data->SelectionEnd);
+        data->DeleteChars(from, to - from);
+    }
+    data->InsertChars(data->CursorPos, typed.data(), typed.data() + typed.size());
+    typed.clear();
+    return 0;
+}
+
+}  // namespace
+
 Response Ui::text_field(std::string_view salt, std::string& text, float width,
                         const TextFieldLook& look) {
     const Style& style = gui_->style();
@@ -561,9 +582,19 @@ Response Ui::text_field(std::string_view salt, std::string& text, float width,
     r.rect = rect;
     r.id = id;
     r.enabled = enabled_;
-    r.changed = look.hint.empty()
-                    ? ImGui::InputText("##field", &text)
-                    : ImGui::InputTextWithHint("##field", std::string(look.hint).c_str(), &text);
+    // The field edits the text with stand-ins for the characters the
+    // toolkit cannot hold; the text keeps them as they were typed.
+    Gui::Impl& impl = gui_->impl();
+    impl.note_missing_glyphs(text, font);
+    std::string shown = impl.stand_ins.to_toolkit(text);
+    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
+    r.changed =
+        look.hint.empty()
+            ? ImGui::InputText("##field", &shown, flags, &insert_typed_with_stand_ins, &impl)
+            : ImGui::InputTextWithHint("##field", std::string(look.hint).c_str(), &shown, flags,
+                                       &insert_typed_with_stand_ins, &impl);
+    if (r.changed)
+        text = impl.stand_ins.from_toolkit(shown);
     r.hovered = ImGui::IsItemHovered();
     r.clicked = ImGui::IsItemClicked(0);
     r.has_focus = ImGui::IsItemActive();

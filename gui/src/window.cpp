@@ -114,9 +114,11 @@ class GlWindow {
 // The toolkit's SDL and OpenGL back ends, bound to the window while it lives.
 class ToolkitBackends {
   public:
-    explicit ToolkitBackends(const GlWindow& window) {
+    ToolkitBackends(const GlWindow& window, Gui& gui) {
         ImGui_ImplSDL2_InitForOpenGL(window.window(), window.gl());
         ImGui_ImplOpenGL3_Init("#version 330 core");
+        // The back end's clipboard, seen through the text fields' stand-ins.
+        gui.impl().wrap_clipboard();
     }
     ~ToolkitBackends() {
         ImGui_ImplOpenGL3_Shutdown();
@@ -158,8 +160,13 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
         }
         result.input_seen = true;
     }
-    if (event.type == SDL_TEXTINPUT)
+    if (event.type == SDL_TEXTINPUT) {
         pending.typed_text += event.text.text;
+        // The text fields take it with stand-ins for what the toolkit's
+        // 16-bit characters cannot hold; its back end would make them U+FFFD.
+        gui.impl().add_typed_text(event.text.text);
+        to_toolkit = false;
+    }
     if (event.type == SDL_KEYMAPCHANGED)
         layout = read_keyboard_layout(window);
     // The wheel reaches the toolkit through the frame's input (`begin_frame`);
@@ -469,7 +476,7 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
     auto gui = std::make_unique<Gui>((*window)->size(), false);
     if (repaint_event != static_cast<Uint32>(-1))
         gui->set_repaint_event(repaint_event);
-    ToolkitBackends backends(**window);
+    ToolkitBackends backends(**window, *gui);
     std::unique_ptr<FrameHandler> handler = create(*gui);
 
     FrameLoop loop(**window, *gui, *handler, repaint_event, hooks);

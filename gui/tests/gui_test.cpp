@@ -44,11 +44,14 @@ TEST(Facade, ColoursFromPremultipliedValues) {
 }
 
 TEST(Facade, BakedSizeChoice) {
-    const std::vector<float> baked = {10.5f, 12.0f, 12.5f, 15.0f};
-    EXPECT_EQ(pick_baked_size(baked, 9.5f), 10.5f);
-    EXPECT_EQ(pick_baked_size(baked, 11.0f), 12.0f);
+    // Never a larger size drawn smaller: its one-pixel strokes would thin out.
+    const std::vector<float> baked = {12.0f, 10.5f, 12.5f, 15.0f};
+    EXPECT_EQ(pick_baked_size(baked, 11.0f), 10.5f);
+    EXPECT_EQ(pick_baked_size(baked, 12.4f), 12.0f);
     EXPECT_EQ(pick_baked_size(baked, 12.5f), 12.5f);
     EXPECT_EQ(pick_baked_size(baked, 18.0f), 15.0f);
+    // Below every baked size only the smallest can draw.
+    EXPECT_EQ(pick_baked_size(baked, 9.5f), 10.5f);
     EXPECT_EQ(pick_baked_size({}, 12.0f), 0.0f);
 }
 
@@ -679,7 +682,7 @@ TEST(Facade, SelfSizingWindowsSettleBeforeTheyAreShown) {
     }
 }
 
-TEST(Facade, WrappingBreaksAtSpacesAndBetweenEastAsianCharacters) {
+TEST(Facade, WrappingBreaksAtSpacesAndBetweenEastAsianCharactersNotBeforeClosingMarks) {
     // One point per character (code point), so widths are counts.
     auto measure = [](std::string_view s) {
         float n = 0;
@@ -701,6 +704,13 @@ TEST(Facade, WrappingBreaksAtSpacesAndBetweenEastAsianCharacters) {
         {"日本語のテキスト", 3, {"日本語", "のテキ", "スト"}},
         {"Space で再生", 6, {"Space", "で再生"}},
         {"한국어 문장 줄바꿈", 6, {"한국어 문장", "줄바꿈"}},
+        // Closing punctuation never opens a line: it takes the character
+        // before it along.
+        {"テキスト。次", 4, {"テキス", "ト。次"}},
+        {"ファイル、FLAC", 4, {"ファイ", "ル、", "FLAC"}},
+        {"「再生」と停止", 3, {"「再", "生」と", "停止"}},
+        {"播放。暂停！", 2, {"播", "放。", "暂", "停！"}},
+        {"（S 分割）。", 5, {"（S 分", "割）。"}},
         {"", 10, {""}},
         {"word", 0, {"w", "o", "r", "d"}},
     };

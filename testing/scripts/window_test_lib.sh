@@ -4,6 +4,7 @@
 #   source "$QUILLET_SOURCE_DIR/testing/scripts/window_test_lib.sh"
 #   wt_init <name> [tools...]      work folder $work, clean-up trap, tool check
 #   wt_start_xvfb                  a display of its own (DISPLAY exported)
+#   wt_bind_chars <chars>          keys of their own for characters xdotool types
 #   wt_seed_config <dir> [lang]    preference files: language, tour seen
 #   wt_install_program <build> <root>   the tree `cmake --install` lays out
 #   wt_probe_layout <probe> [args] where a headless frame puts things; pos reads it
@@ -75,6 +76,13 @@ wt_start_xvfb() {
   done
   [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# wt_bind_chars CHARS: gives characters outside the keymap (emoji, East Asian
+# scripts) keys of their own on the display, before the program starts, so
+# `xdotool type` needs no scratch key remapped under a busy program's feet.
+wt_bind_chars() {
+  python3 "$wt_lib_dir/bind_keysyms.py" "$1" || fail "could not bind keys for '$1'"
 }
 
 # wt_seed_config DIR [LANG]: a configuration folder where the first run and the

@@ -2,8 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "quillet/ui/theme/fonts.hpp"
+#include <map>
+
+#include "quillet/base/utf8.hpp"
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/text/key_text.hpp"
+#include "quillet/ui/text/localized_text.hpp"
+#include "quillet/ui/theme/fonts.hpp"
 #include "quillet/ui/theme/theme.hpp"
 
 using namespace quillet::ui;
@@ -15,28 +20,85 @@ std::string describe(std::optional<Language> l) {
     return l ? std::string(language_code(*l)) : std::string("all");
 }
 
-// Every character of every interface text of the language has a glyph in each
-// baked style: first in the atlas baked before the first frame, then in the
-// complete one baked in the background.
-void expect_every_glyph(gui::Gui& gui, std::optional<Language> language, const char* stage) {
-    const gui::TextStyles styles = style_for(palette_for(false)).text;
-    const std::u32string cps = interface_codepoints(language);
-    ASSERT_FALSE(cps.empty());
-    for (gui::FontId font :
-         {styles.small, styles.body, styles.button, styles.heading, styles.monospace}) {
-        std::string missing;
-        for (char32_t c : cps) {
-            if (!gui.has_glyph(font, c))
-                missing += fmt::format(" U+{:04X}", static_cast<unsigned>(c));
+// Every character of the interface's texts as shown in the language (every
+// language when none), each with the first text that uses it.
+std::map<char32_t, std::string> characters_of_texts(std::optional<Language> language) {
+    std::map<char32_t, std::string> out;
+    auto add = [&](std::string_view form) {
+        const std::string shown = linux_key_text(form);
+        for (std::size_t i = 0; i < shown.size();) {
+            const auto c = quillet::base::decode_utf8(shown, i);
+            i += std::max<std::size_t>(c.length, 1);
+            // Line breaks are layout, not glyphs.
+            if (c.length != 0 && c.code_point >= U' ')
+                out.try_emplace(c.code_point, shown);
         }
-        EXPECT_TRUE(missing.empty())
-            << describe(language) << " " << stage << " size " << font.size << " lacks" << missing;
+    };
+    auto add_forms = [&](auto&& form_of) {
+        if (language) {
+            add(form_of(*language));
+        } else {
+            for (Language l : kAllLanguages)
+                add(form_of(l));
+        }
+    };
+    for (const LocalizedText* t : localized_text_catalogue())
+        add_forms([t](Language l) { return (*t)(l); });
+    for (const TemplateEntry& e : localized_template_catalogue())
+        add_forms([&e](Language l) { return (*e.text)(l); });
+    for (std::string_view fixed : fixed_text_catalogue())
+        add(fixed);
+    return out;
+}
+
+// Every character of every interface text is drawn from the fonts of the
+// language at every size the interface draws text in (proportional from 8.5
+// to 15.5 points, monospace from 7.2 to 11.5): it has a glyph there, and the
+// glyph's ink is at least a pixel wide and high, so no stroke (a dash, a
+// middle dot, the ideograph 一) falls between two rows of pixels and vanishes.
+void expect_every_glyph(gui::Gui& gui, std::optional<Language> language, const char* stage) {
+    const std::map<char32_t, std::string> chars = characters_of_texts(language);
+    ASSERT_GT(chars.size(), 100u);
+    struct Family {
+        const char* name;
+        float smallest;
+        float largest;
+        gui::FontId (*font)(float);
+    };
+    const Family families[] = {
+        {"proportional", 8.5f, 15.5f, &gui::FontId::proportional},
+        {"monospace", 7.2f, 11.5f, &gui::FontId::monospace},
+    };
+    for (const Family& family : families) {
+        std::string faults;
+        int count = 0;
+        for (const auto& [c, text] : chars) {
+            for (float size = family.smallest; size <= family.largest + 0.001f; size += 0.05f) {
+                const auto ink = gui.drawn_glyph(family.font(size), c);
+                std::string fault;
+                if (!ink) {
+                    fault = "no glyph";
+                } else if (ink->width() > 0.0f &&
+                           (ink->width() < 0.999f || ink->height() < 0.999f)) {
+                    fault = fmt::format("ink {:.2f} x {:.2f} px", ink->width(), ink->height());
+                }
+                if (!fault.empty()) {
+                    if (++count <= 12) {
+                        faults += fmt::format("\n  U+{:04X} at {:.2f} pt: {} (in \"{}\")",
+                                              static_cast<unsigned>(c), size, fault, text);
+                    }
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(count, 0) << describe(language) << " " << stage << " " << family.name << ":"
+                            << faults;
     }
 }
 
 }  // namespace
 
-TEST(Fonts, EveryInterfaceCharacterHasAGlyphInItsLanguagesAtlas) {
+TEST(Fonts, EveryInterfaceCharacterIsDrawnAtLeastAPixelThickAtEverySize) {
     // The keys texts drawn as they are (the cheat sheet's keycaps keep their
     // arrows) count as interface characters, as do the ± of the action texts.
     const std::u32string all = interface_codepoints(std::nullopt);

@@ -8,42 +8,16 @@
 #include "quillet/ui/app/command.hpp"
 #include "quillet/ui/app/gesture_undo.hpp"
 #include "quillet/ui/timeline/timeline_layout.hpp"
+#include "track_header_points.hpp"
 
 using namespace quillet;
 using namespace quillet::ui;
-using quillet::ui::testing::AppFixture;
 using gui::Vec2;
+using quillet::ui::testing::AppFixture;
+using quillet::ui::testing::header_points;
+using quillet::ui::testing::HeaderPoints;
 
 namespace {
-
-// Positions of a track header's controls, from the layout the canvas uses:
-// the header inset 12 / 6 points into the row, the name row (18 points), 3
-// points of spacing and 2 of space, the chip row (20 points: R, M, S, 21
-// points wide, 4 apart), then 3 + 3 points and the gain slider under 2 more.
-struct HeaderPoints {
-    Vec2 name;
-    Vec2 mute;
-    Vec2 solo;
-    // The gain slider's track runs 104 points from `gain_start`.
-    Vec2 gain_start;
-    Vec2 pan;
-};
-
-HeaderPoints header_points(const App& app, std::size_t index) {
-    const gui::Rect canvas = *app.tour_highlight_rects.rects[3];
-    const float left = canvas.min.x - kTrackHeaderWidth;
-    float top = canvas.min.y + kTimelineHeaderHeight;
-    for (std::size_t i = 0; i < index; ++i)
-        top += track_row_height(app.project.tracks[i].height);
-    const Vec2 inset{left + 12.0f, top + 6.0f};
-    const float chips = inset.y + 18.0f + 3.0f + 2.0f;
-    const float gain = chips + 20.0f + 3.0f + 3.0f + 2.0f;
-    return {{inset.x + 20.0f, inset.y + 9.0f},
-            {inset.x + 25.0f + 10.5f, chips + 10.0f},
-            {inset.x + 50.0f + 10.5f, chips + 10.0f},
-            {inset.x + 5.0f, gain + 9.0f},
-            {left + 242.0f - 9.0f - 26.0f, gain - 2.0f + 15.0f}};
-}
 
 struct Driver {
     AppFixture& f;
@@ -118,8 +92,8 @@ TEST_F(HeaderUndo, ATenFrameGainDragIsOneEntryAndAPanDragAnother) {
     for (int i = 1; i <= 10; ++i)
         path.push_back({thumb.x - 6.0f * static_cast<float>(i), thumb.y});
     const std::uint64_t revision = project().revision;
-    d.drag(thumb, {path[0], path[1], path[2], path[3], path[4], path[5], path[6], path[7],
-                   path[8], path[9]});
+    d.drag(thumb, {path[0], path[1], path[2], path[3], path[4], path[5], path[6], path[7], path[8],
+                   path[9]});
     const float dragged = project().tracks[0].gain_db;
     EXPECT_LT(dragged, -20.0f);
     EXPECT_EQ(project().undo_stack.size(), 3u);

@@ -5,9 +5,12 @@
 #include <cmath>
 
 #include "onboarding_fixture.hpp"
+#include "quillet/base/utf8.hpp"
 #include "quillet/gui/key_translation.hpp"
+#include "quillet/gui/text_layout.hpp"
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/text/key_text.hpp"
+#include "quillet/ui/theme/fonts.hpp"
 #include "quillet/ui/tour/quick_tour.hpp"
 
 namespace quillet::ui {
@@ -190,6 +193,35 @@ TEST(QuickTour, StepTextsFollowTheKeymapAndTheLanguage) {
         for (Language l : kAllLanguages) {
             const TourStepText t = tour_step_text(s, l, KeymapPreset::Logic);
             EXPECT_FALSE(t.title.empty() || t.body.empty() || t.pairs.empty());
+        }
+    }
+}
+
+// The bodies as the card wraps them (11.6 points, the card's 320 points and
+// narrower cards): no line of Japanese or Chinese starts with the punctuation
+// that closes what comes before it.
+TEST(QuickTour, EastAsianStepsKeepClosingPunctuationOnTheLineItCloses) {
+    const std::u32string closing = U"。、，．：；！？」』）】〉》・";
+    for (Language l : {Language::Japanese, Language::Chinese}) {
+        auto g = gui::Gui::create_headless({1400, 860});
+        install_fonts(*g, l);
+        g->wait_for_fonts();
+        const gui::FontId body_font = gui::FontId::proportional(11.6f);
+        auto measure = [&](std::string_view s) { return g->text_size(s, body_font).x; };
+        for (std::uint64_t step = 0; step < 6; ++step) {
+            const std::string body =
+                linux_key_text(tour_step_text(step, l, KeymapPreset::Quillet).body);
+            for (float width : {320.0f, 280.0f, 240.0f, 200.0f}) {
+                const auto lines = gui::wrap_to_width(body, width, measure);
+                EXPECT_GT(lines.size(), 1u);
+                for (std::size_t i = 1; i < lines.size(); ++i) {
+                    ASSERT_FALSE(lines[i].empty());
+                    const char32_t first = base::decode_utf8(lines[i], 0).code_point;
+                    EXPECT_EQ(closing.find(first), std::u32string::npos)
+                        << language_code(l) << " step " << step + 1 << " at " << width
+                        << " points, line " << i + 1 << ": " << lines[i];
+                }
+            }
         }
     }
 }

@@ -20,10 +20,12 @@ std::unique_ptr<App> App::create(gui::Gui& gui, Clock::time_point started_at,
 
     const StartupFiles files = read_startup_files();
     const StartupChoices choices = decide_startup(files, args, detect_system_language());
-    install_fonts(gui, choices.font_language);
+    FontRequest fonts;
+    install_fonts(gui, fonts, choices.font_language);
 
     auto [sender, receiver] = base::make_channel<BackgroundMessage>();
     auto app = std::make_unique<App>(std::move(sender), std::move(receiver));
+    app->font_request = std::move(fonts);
     app->repaint = gui.repaint_handle();
     app->spectrogram_cache.textures = gui.textures();
     app->language = choices.language;

@@ -17,6 +17,7 @@
 #include "quillet/ui/fx_panel/fx_panel.hpp"
 #include "quillet/ui/fx_panel/fx_panel_actions.hpp"
 #include "quillet/ui/plugins/plugin_editor.hpp"
+#include "quillet/ui/theme/fonts.hpp"
 #include "quillet/ui/timeline/timeline_panel.hpp"
 
 namespace quillet::ui {
@@ -264,6 +265,11 @@ void update(App& app, gui::Gui& gui) {
         build_native_menu(menu);
         app.native_menu_state = std::move(menu);
     }
+
+    // Names of the user's own drawn without a glyph (a script the interface
+    // language's fonts leave out) get their glyphs from the next frame on.
+    if (add_missing_glyphs(gui, app.font_request))
+        gui.request_repaint();
 
     // The window's close requests of this frame, answered last.
     answer_close_requests(app, gui);

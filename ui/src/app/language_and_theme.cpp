@@ -19,7 +19,7 @@ void switch_language(App& app, gui::Gui& gui, Language language) {
         app.language = language;
         write_language_file(language);
         app.pending_modal.reset();
-        install_fonts(gui, language);
+        install_fonts(gui, app.font_request, language);
     } else if (language == current) {
         return;
     } else {
@@ -27,7 +27,7 @@ void switch_language(App& app, gui::Gui& gui, Language language) {
         write_language_file(language);
         // Vietnamese and English share the Latin fonts.
         if (!(uses_latin_fonts(language) && uses_latin_fonts(current)))
-            install_fonts(gui, language);
+            install_fonts(gui, app.font_request, language);
     }
     set_status_message(app, texts::kLanguageSwitched(language), false);
 }
@@ -41,7 +41,7 @@ void toggle_theme(App& app, gui::Gui& gui) {
 
 void open_quick_setup(App& app, gui::Gui& gui) {
     app.tour.reset();
-    install_fonts(gui, std::nullopt);
+    install_fonts(gui, app.font_request, std::nullopt);
     QuickSetupModal setup;
     setup.theme_at_open_dark = app.theme == Theme::Dark;
     setup.first_run = false;

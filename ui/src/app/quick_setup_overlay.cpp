@@ -51,7 +51,7 @@ void finish_quick_setup(App& app, gui::Gui& gui, const QuickSetupModal& wizard,
         app.keymap = wizard.keymap_at_open;
         app.theme = wizard.theme_at_open_dark ? Theme::Dark : Theme::Light;
         app.palette = apply_theme(gui, wizard.theme_at_open_dark);
-        install_fonts(gui, wizard.language_at_open);
+        install_fonts(gui, app.font_request, wizard.language_at_open);
         return;
     }
     const Language chosen = wizard.chosen_language;
@@ -59,7 +59,7 @@ void finish_quick_setup(App& app, gui::Gui& gui, const QuickSetupModal& wizard,
     write_language_file(chosen);
     write_theme_file(app.theme == Theme::Dark);
     write_keymap_file(app.keymap);
-    install_fonts(gui, chosen);
+    install_fonts(gui, app.font_request, chosen);
     switch (action) {
         case QuickSetupAction::OpenAudioFiles:
             import_audio_dialog(app);

@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <set>
 
-#include "quillet/ui/theme/fonts.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/text/localized_text.hpp"
+#include "quillet/ui/theme/fonts.hpp"
 #include "quillet/ui/theme/theme.hpp"
 #include "theme/cjk_ranges.hpp"
 #include "theme/system_fonts.hpp"
@@ -21,6 +23,14 @@ const std::vector<gui::CodepointRange> kLatinRanges = {
     {0x0300, 0x0303}, {0x0309, 0x0309}, {0x0323, 0x0323}, {0x1EA0, 0x1EF9},
     {0x2010, 0x2027}, {0x2030, 0x203A}, {0x20AB, 0x20AC},
 };
+
+// Sizes baked beside those of the text styles. Text is drawn from the
+// largest baked size at most as large as its own, so the smallest sizes the
+// interface draws (meter and chip labels: 7.2 points monospace, 8.5
+// proportional) need one of their own, and those between keep the scaling up
+// small enough that glyphs stay sharp.
+constexpr float kMoreProportionalSizes[] = {8.5f, 9.5f, 11.5f};
+constexpr float kMoreMonospaceSizes[] = {7.2f, 8.4f, 9.5f};
 
 bool in_ranges(const std::vector<gui::CodepointRange>& ranges, char32_t cp) {
     return std::any_of(ranges.begin(), ranges.end(), [cp](const gui::CodepointRange& r) {
@@ -113,7 +123,88 @@ std::u32string interface_codepoints(std::optional<Language> language) {
     return std::u32string(cps.begin(), cps.end());
 }
 
-FontPlan plan_fonts(std::optional<Language> language) {
+namespace {
+
+// A source of a family with the face it reads, so coverage can be asked.
+struct Planned {
+    SystemFace face;
+    gui::FontSource source;
+};
+
+std::vector<gui::FontSource> sources_of(const std::vector<Planned>& family) {
+    std::vector<gui::FontSource> out;
+    out.reserve(family.size());
+    for (const Planned& p : family)
+        out.push_back(p.source);
+    return out;
+}
+
+// Faces found for characters none of a family's faces has, kept for one plan.
+class FaceFinder {
+  public:
+    const SystemFace* covering(char32_t c) {
+        for (const SystemFace& f : found_) {
+            if (f.covers(c))
+                return &f;
+        }
+        if (tried_.insert(c).second) {
+            if (auto f = find_face_covering(c)) {
+                found_.push_back(*f);
+                return &found_.back();
+            }
+        }
+        return nullptr;
+    }
+
+  private:
+    std::deque<SystemFace> found_;  // stable addresses
+    std::set<char32_t> tried_;
+};
+
+// The sources that draw the user's characters a family leaves out: each from
+// the family's first face that has it, else from a face of the system.
+std::vector<gui::FontSource> user_glyph_sources(const std::vector<Planned>& family,
+                                                const std::set<char32_t>& user_glyphs,
+                                                FaceFinder& finder) {
+    std::vector<std::pair<SystemFace, std::set<char32_t>>> extra;
+    for (char32_t c : user_glyphs) {
+        if (c < 0x20 || c > 0xFFFF)
+            continue;
+        const bool drawn = std::any_of(family.begin(), family.end(), [c](const Planned& p) {
+            return in_ranges(p.source.ranges, c) && p.face.covers(c);
+        });
+        if (drawn)
+            continue;
+        const SystemFace* face = nullptr;
+        for (const Planned& p : family) {
+            if (p.face.covers(c)) {
+                face = &p.face;
+                break;
+            }
+        }
+        if (face == nullptr)
+            face = finder.covering(c);
+        if (face == nullptr)
+            continue;
+        auto it = std::find_if(extra.begin(), extra.end(),
+                               [face](const auto& e) { return e.first.face() == face->face(); });
+        if (it == extra.end()) {
+            extra.emplace_back(*face, std::set<char32_t>{});
+            it = std::prev(extra.end());
+        }
+        it->second.insert(c);
+    }
+    std::vector<gui::FontSource> out;
+    for (const auto& [face, chars] : extra) {
+        const bool dense = std::any_of(chars.begin(), chars.end(), is_east_asian);
+        out.push_back({face.face(), to_ranges(chars), dense});
+    }
+    return out;
+}
+
+}  // namespace
+
+FontPlan plan_fonts(std::optional<Language> language, const std::set<char32_t>& user_glyphs) {
     const std::u32string used = interface_codepoints(language);
     std::set<char32_t> symbols;  // beyond the Latin ranges, outside East Asian scripts
     std::set<char32_t> east_asian;
@@ -134,7 +225,7 @@ FontPlan plan_fonts(std::optional<Language> language) {
     // Faces for the characters of the interface texts that a family's own faces
     // lack, found one character at a time (most land in the same face).
     auto fallback_sources = [&](const std::vector<const SystemFace*>& own) {
-        std::vector<gui::FontSource> out;
+        std::vector<Planned> out;
         std::vector<SystemFace> faces;
         std::set<char32_t> uncovered;
         for (char32_t c : used) {
@@ -158,7 +249,7 @@ FontPlan plan_fonts(std::optional<Language> language) {
                 if (f.covers(c))
                     mine.insert(c);
             }
-            out.push_back({f.face(), to_ranges(mine), false});
+            out.push_back({f, {f.face(), to_ranges(mine), false}});
         }
         return out;
     };
@@ -192,52 +283,80 @@ FontPlan plan_fonts(std::optional<Language> language) {
     plan.now.proportional_sizes = {styles.small.size, styles.button.size, styles.body.size,
                                    styles.heading.size};
     plan.now.monospace_sizes = {styles.monospace.size};
-    std::sort(plan.now.proportional_sizes.begin(), plan.now.proportional_sizes.end());
+    plan.now.proportional_sizes.insert(plan.now.proportional_sizes.end(),
+                                       std::begin(kMoreProportionalSizes),
+                                       std::end(kMoreProportionalSizes));
+    plan.now.monospace_sizes.insert(plan.now.monospace_sizes.end(), std::begin(kMoreMonospaceSizes),
+                                    std::end(kMoreMonospaceSizes));
+    for (auto* sizes : {&plan.now.proportional_sizes, &plan.now.monospace_sizes}) {
+        std::sort(sizes->begin(), sizes->end());
+        sizes->erase(std::unique(sizes->begin(), sizes->end()), sizes->end());
+    }
 
     const auto latin = latin_and(symbols);
+    std::vector<Planned> proportional;
+    std::vector<Planned> monospace;
     std::vector<const SystemFace*> prop_own;
     std::vector<const SystemFace*> mono_own;
     if (ui_face) {
-        plan.now.proportional.push_back({ui_face->face(), latin, false});
+        proportional.push_back({*ui_face, {ui_face->face(), latin, false}});
         prop_own.push_back(&*ui_face);
     }
     if (mono_face) {
-        plan.now.monospace.push_back({mono_face->face(), latin, false});
+        monospace.push_back({*mono_face, {mono_face->face(), latin, false}});
         mono_own.push_back(&*mono_face);
     }
     // Letters a monospace face lacks (Vietnamese tone marks, often) come from
     // the interface face rather than the toolkit's replacement box.
     if (ui_face) {
-        plan.now.monospace.push_back({ui_face->face(), latin, false});
+        monospace.push_back({*ui_face, {ui_face->face(), latin, false}});
         mono_own.push_back(&*ui_face);
     }
     const auto prop_fallbacks = fallback_sources(prop_own);
     const auto mono_fallbacks = fallback_sources(mono_own);
-    plan.now.proportional.insert(plan.now.proportional.end(), prop_fallbacks.begin(),
-                                 prop_fallbacks.end());
-    plan.now.monospace.insert(plan.now.monospace.end(), mono_fallbacks.begin(),
-                              mono_fallbacks.end());
+    proportional.insert(proportional.end(), prop_fallbacks.begin(), prop_fallbacks.end());
+    monospace.insert(monospace.end(), mono_fallbacks.begin(), mono_fallbacks.end());
 
     for (const auto& [face, ranges] : cjk_faces) {
-        plan.now.proportional.push_back({face.face(), ranges, true});
-        plan.now.monospace.push_back({face.face(), ranges, true});
+        proportional.push_back({face, {face.face(), ranges, true}});
+        monospace.push_back({face, {face.face(), ranges, true}});
     }
     const auto interface_cjk = to_ranges(east_asian);
 
     // The everyday characters of the language, baked in the background.
+    std::optional<std::pair<std::vector<Planned>, std::vector<Planned>>> later;
     if (language && !cjk_faces.empty()) {
         auto everyday = everyday_cjk_ranges(*language);
         if (!everyday.empty()) {
             everyday.insert(everyday.end(), interface_cjk.begin(), interface_cjk.end());
-            gui::FontSetup later = plan.now;
-            for (auto* family : {&later.proportional, &later.monospace}) {
-                for (auto& source : *family) {
-                    if (source.dense_script)
-                        source.ranges = everyday;
+            later.emplace(proportional, monospace);
+            for (auto* family : {&later->first, &later->second}) {
+                for (Planned& p : *family) {
+                    if (p.source.dense_script)
+                        p.source.ranges = everyday;
                 }
             }
-            plan.later = std::move(later);
         }
+    }
+
+    // The user's characters go last in each family, after the interface's
+    // faces and ranges, which they leave as they are.
+    FaceFinder finder;
+    auto finish = [&](gui::FontSetup& setup, const std::vector<Planned>& prop,
+                      const std::vector<Planned>& mono) {
+        setup.proportional = sources_of(prop);
+        setup.monospace = sources_of(mono);
+        for (auto [family, planned] :
+             {std::pair{&setup.proportional, &prop}, std::pair{&setup.monospace, &mono}}) {
+            const auto extra = user_glyph_sources(*planned, user_glyphs, finder);
+            family->insert(family->end(), extra.begin(), extra.end());
+        }
+    };
+    finish(plan.now, proportional, monospace);
+    if (later) {
+        gui::FontSetup complete = plan.now;
+        finish(complete, later->first, later->second);
+        plan.later = std::move(complete);
     }
     return plan;
 }
@@ -245,6 +364,22 @@ FontPlan plan_fonts(std::optional<Language> language) {
 void install_fonts(gui::Gui& gui, std::optional<Language> language) {
     FontPlan plan = plan_fonts(language);
     gui.set_fonts(std::move(plan.now), std::move(plan.later));
+}
+
+void install_fonts(gui::Gui& gui, FontRequest& request, std::optional<Language> language) {
+    request.language = language;
+    FontPlan plan = plan_fonts(language, request.user_glyphs);
+    gui.set_fonts(std::move(plan.now), std::move(plan.later));
+}
+
+bool add_missing_glyphs(gui::Gui& gui, FontRequest& request) {
+    bool added = false;
+    for (char32_t c : gui.take_missing_glyphs())
+        added = request.user_glyphs.insert(c).second || added;
+    if (!added)
+        return false;
+    install_fonts(gui, request, request.language);
+    return true;
 }
 
 }  // namespace quillet::ui

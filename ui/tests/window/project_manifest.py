@@ -3,6 +3,7 @@
 
   project_manifest.py clips FILE      "rate R" then one line per clip:
                                       "clip TRACK INDEX START LENGTH NAME"
+  project_manifest.py tracks FILE     one line per track: "track INDEX NAME"
   project_manifest.py markers FILE    one line per marker: "marker FRAME NAME"
   project_manifest.py automation FILE one line per point: "point TRACK FRAME GAIN_DB"
 
@@ -31,6 +32,9 @@ def main():
         for t, track in enumerate(m["tracks"]):
             for i, clip in enumerate(track["clips"]):
                 print("clip", t, i, clip["timeline_start"], clip["length"], clip["name"])
+    elif what == "tracks":
+        for t, track in enumerate(m["tracks"]):
+            print("track", t, track["name"])
     elif what == "markers":
         for marker in m.get("markers", []):
             print("marker", marker["frame"], marker["name"])

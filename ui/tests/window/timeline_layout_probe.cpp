@@ -290,6 +290,7 @@ int main(int argc, char** argv) {
         {"generate_tone", GenerateToneModal{}},
         {"apply_amplify", AmplifyModal{}},
         {"truncate_silence", TruncateSilenceModal{}},
+        {"edit_marker", EditMarkerModal{}},
     };
     for (const auto& [name, modal] : dialogs) {
         app->pending_modal = modal;
@@ -313,6 +314,14 @@ int main(int argc, char** argv) {
             app->modal_slider_tracks.size() == 3) {
             print("min_silence_start", app->modal_slider_tracks[1].min);
             print("min_silence_end", app->modal_slider_tracks[1].max);
+        }
+        // Edit Marker's name field: the row above "Save", 240 points wide
+        // right of its label.
+        if (std::holds_alternative<EditMarkerModal>(modal)) {
+            const gui::Rect save = *app->modal_main_action_rect;
+            print("edit_marker_field",
+                  {save.min.x + 200.0f,
+                   save.min.y - 10.0f - g->style().item_spacing.y - save.height() / 2});
         }
     }
     // What follows clicks through a plain window with tracks: not while the

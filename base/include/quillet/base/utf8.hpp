@@ -26,6 +26,9 @@ bool is_valid_utf8(std::string_view text) noexcept;
 // `text` with every byte that starts no valid sequence replaced by U+FFFD.
 std::string replace_invalid_utf8(std::string_view text);
 
+// Appends the UTF-8 form of `code_point` (at most U+10FFFF, no surrogate).
+void append_utf8(std::string& out, char32_t code_point);
+
 // The number of characters of valid `text`; a byte that starts no valid
 // sequence counts as one.
 std::size_t count_code_points(std::string_view text);

@@ -4,7 +4,7 @@
 // characters and the sizes must be known before drawing. A `FontSetup` lists, per
 // family, a chain of font faces (the first face that has a glyph draws it) with
 // the characters to bake from each, and the sizes to bake. Text of any other size
-// is drawn by scaling the nearest baked size.
+// is drawn by scaling up the nearest smaller baked size.
 #pragma once
 
 #include <string>
@@ -53,9 +53,11 @@ struct FontSetup {
     friend bool operator==(const FontSetup&, const FontSetup&) = default;
 };
 
-// The baked size that draws text of `requested` size: the smallest baked size at
-// least as large (scaling down keeps glyphs sharp), else the largest. 0 when
-// nothing is baked.
+// The baked size that draws text of `requested` size: the largest baked size at
+// most as large, else the smallest. 0 when nothing is baked. Glyphs are only
+// ever drawn at their baked size or larger: a stroke one pixel thick (a dash,
+// a middle dot, the ideograph 一) drawn smaller than baked is thinner than a
+// pixel and can fall between two rows of pixels and vanish.
 float pick_baked_size(const std::vector<float>& baked, float requested);
 
 }  // namespace quillet::gui

@@ -175,6 +175,15 @@ class Gui {
     // The size of `text` wrapped at word boundaries to `width`.
     Vec2 wrapped_text_size(std::string_view text, FontId font, float width) const;
     bool has_glyph(FontId font, char32_t codepoint) const;
+    // The ink of `codepoint`'s glyph as drawn at `font`'s size, relative to the
+    // pen position: none when the fonts in force have no glyph for it, an
+    // empty rectangle for a glyph without ink (a space).
+    std::optional<Rect> drawn_glyph(FontId font, char32_t codepoint) const;
+    // The characters (up to U+FFFF) drawn since the last call that the fonts
+    // in force have no glyph for, in order: text from outside (names, files)
+    // may use any script, and the fonts can be asked for those glyphs when
+    // they first appear.
+    std::vector<char32_t> take_missing_glyphs();
 
     // ---- repaint ----
     void request_repaint() { request_repaint_after(0.0); }

@@ -20,8 +20,9 @@ std::string elide_to_width(const Gui& gui, std::string_view text, FontId font, f
 
 // The text broken into lines that fit `width`: at spaces (which are dropped at
 // the break), between two characters of the East Asian scripts (written
-// without spaces), and within a word only when the word alone is too wide.
-// Line breaks in the text are kept.
+// without spaces) except before closing punctuation (。、」）！？ and the like,
+// which stays at the end of the line it closes), and within a word only when
+// the word alone is too wide. Line breaks in the text are kept.
 std::vector<std::string> wrap_to_width(std::string_view text, float width,
                                        const std::function<float(std::string_view)>& measure);
 

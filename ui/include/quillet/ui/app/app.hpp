@@ -34,6 +34,7 @@
 #include "quillet/ui/dialogs/pending_modal.hpp"
 #include "quillet/ui/fx_panel/fx_panel_layout.hpp"
 #include "quillet/ui/menus/native_menu.hpp"
+#include "quillet/ui/theme/fonts.hpp"
 #include "quillet/ui/theme/theme.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 #include "quillet/ui/timeline/timeline_view.hpp"
@@ -163,6 +164,9 @@ struct App {
     bool quit_confirmed = false;
     KeymapPreset keymap = KeymapPreset::Quillet;
     Language language = Language::Vietnamese;
+    // The fonts installed: the language's (or every language's while the
+    // quick setup shows), and the glyphs the user's own names needed.
+    FontRequest font_request;
     // How the updater starts its threads and the new program (tests replace it).
     UpdateHooks update_hooks;
     // The running program's real path, resolved once at start; empty when unknown.
