@@ -21,6 +21,7 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
     using namespace texts;
     static constexpr const LocalizedText* kAll[] = {
         &kNewProjectCreated,
+        &kRecordingStarted,
         &kLanguageSwitched,
         &kDefaultDevice,
         &kKeymapDescriptions[0],
@@ -552,6 +553,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kOutputSuspended, "s"},
         {&kOutputResumed, "s"},
         {&kRecordingFromFallback, "ss"},
+        {&kRecordingFinished, "f"},
         {&kRecoveredTakes, "us"},
         {&kTakesNotRecovered, "uss"},
         {&kVisitUrl, "s"},
@@ -610,17 +612,6 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kTimePitchFailed, "ss"},
         {&kAddedAudioUnit, "ssss"},
         {&kPluginWindowTitle, "ss"},
-
-        {&kEngineStarted, "ssf"},
-        {&kEngineFailed, "ss"},
-        {&kVisitUrl, "s"},
-        {&kKeymapSwitched, "s"},
-        {&kTargetTrack, "s"},
-        {&kActiveKeymapHover, "s"},
-        {&kFigures, "fffsu"},
-        {&kFiguresDelayCompensation, "f"},
-        {&kWindowTitle, "s"},
-        {&kWindowTitleUnsaved, "s"},
         // timeline_texts.hpp
         {&kTracksTitle, "u"},
         {&kFxChipSlotsHover, "sus"},
