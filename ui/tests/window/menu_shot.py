@@ -18,7 +18,8 @@ import sys
 ROW = 24  # the menu row's height
 
 
-def crop(path, x, y, w, h):
+def pixels(path, x, y, w, h):
+    """The rectangle's size and its RGB bytes, row by row."""
     data = subprocess.run(
         ["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
         check=True, capture_output=True).stdout
@@ -26,6 +27,11 @@ def crop(path, x, y, w, h):
     dims, rest = rest.split(b"\n", 1)
     _, px = rest.split(b"\n", 1)
     cw, ch = (int(v) for v in dims.split())
+    return cw, ch, px
+
+
+def crop(path, x, y, w, h):
+    cw, ch, px = pixels(path, x, y, w, h)
 
     def at(cx, cy):
         i = (cy * cw + cx) * 3
@@ -109,14 +115,18 @@ def rows(path, x, y, tx):
 
 
 def diff(a, b, x, y, w, h):
-    _, _, pa = crop(a, x, y, w, h)
-    _, _, pb = crop(b, x, y, w, h)
+    cw, ch, pa = pixels(a, x, y, w, h)
+    _, _, pb = pixels(b, x, y, w, h)
     count, sx, sy = 0, 0, 0
-    for cy in range(h):
-        for cx in range(w):
-            da = pa(cx, cy)
-            db = pb(cx, cy)
-            if max(abs(p - q) for p, q in zip(da, db)) > 8:
+    stride = cw * 3
+    for cy in range(ch):
+        ra = pa[cy * stride:(cy + 1) * stride]
+        rb = pb[cy * stride:(cy + 1) * stride]
+        if ra == rb:  # most rows of a settled screen: no pixel to look at
+            continue
+        for cx in range(cw):
+            i = cx * 3
+            if max(abs(ra[i] - rb[i]), abs(ra[i + 1] - rb[i + 1]), abs(ra[i + 2] - rb[i + 2])) > 8:
                 count += 1
                 sx += cx
                 sy += cy
