@@ -38,9 +38,10 @@
 #    be killed). Never start the program against another server, and never
 #    record a monitor of a server the test did not start;
 #  - its files live under $work, its ports come from the loopback helpers.
-# Such a test needs no RUN_SERIAL. Its CTest entry gets the label `window`
-# (scripts/test gives those tests their share of the machine) and a TIMEOUT of
-# 900: see ui/tests/CMakeLists.txt.
+# Such a test needs no RUN_SERIAL: after its add_test, name it in
+# quillet_window_tests(...) (cmake/QuilletWindowTest.cmake), which gives it the
+# labels `ui;window`, a generous TIMEOUT and a slot of the `display` resource
+# that scripts/test shares out.
 #
 # Stale pictures. A screenshot shows whatever frame the program last drew, which
 # under load can be older than the state a step just reached. Every figure a
@@ -52,12 +53,6 @@
 
 wt_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# The measurement scripts run at every poll: they use the interpreter the setup
-# script installs, which starts in a tenth of a second, never a version
-# manager's shim that comes first on PATH (a second or more of CPU a call).
-if [ -x /usr/bin/python3 ]; then
-  python3() { /usr/bin/python3 "$@"; }
-fi
 wt_window_dir="$wt_lib_dir/../../ui/tests/window"
 
 work=""
@@ -122,6 +117,16 @@ wt_init() {
   done
   work=$(mktemp -d)
   trap wt_cleanup EXIT
+  # The measurement scripts run at every poll: python3 is the interpreter the
+  # setup script installs, which starts in a tenth of a second, never a
+  # version manager's shim that comes first on PATH (a second or more of CPU a
+  # call). A link on PATH, not a shell function, so that a server started in
+  # the background is the process whose id the test keeps.
+  if [ -x /usr/bin/python3 ]; then
+    mkdir -p "$work/python"
+    ln -s /usr/bin/python3 "$work/python/python3"
+    PATH="$work/python:$PATH"
+  fi
   wt_start_sound_server
 }
 
@@ -221,7 +226,11 @@ wt_wait_window() {
   win_h=$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p' <<<"$geo")
 }
 
-wt_shot() { import -window root "$work/$1.png"; }
+# The shot is read straight from the display (screen_shot.py: a fraction of
+# the CPU ImageMagick's import takes); import stands in should that fail.
+wt_shot() {
+  python3 "$wt_lib_dir/screen_shot.py" "$work/$1.png" 2>/dev/null || import -window root "$work/$1.png"
+}
 
 # wt_poll CHECK [ARGS...]: takes screenshots ($work/shot.png) until CHECK, which
 # reads that shot, succeeds; false when it never did (POLLS tries, half a
