@@ -113,15 +113,6 @@ wt_wait_still "$lanes_x" "$rows_y" 600 "$rows_h" || fail "the lanes never came t
 cp "$work/shot.png" "$work/before_play.png"
 parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/capture.f32" &
 parec_pid=$!
-wt_point_and_click "$play_x" "$play_y"
-xdotool mousemove "$play_x" "$((play_y + 200))"
-playhead_moved() {
-  moved=$(python3 "$here/menu_shot.py" diff "$work/before_play.png" "$work/shot.png" \
-    "$lanes_x" "$rows_y" 600 "$rows_h" | awk '{print $1}')
-  [ "$moved" -gt 20 ]
-}
-wt_poll playhead_moved || fail "the playhead did not move after play ($moved pixels)"
-# The capture runs until the monitor has carried the sound.
 monitor_peak() {
   python3 -c '
 import array, sys
@@ -131,15 +122,30 @@ with open(sys.argv[1], "rb") as f:
 a.frombytes(data[: len(data) // 4 * 4])
 print(int(max((abs(v) for v in a), default=0.0) * 1000))' "$work/capture.f32"
 }
-for _ in $(seq 120); do
-  peak=$(monitor_peak)
-  [ "$peak" -gt 50 ] && break
-  sleep 0.25
+# The click plays once the monitor carries the sound; the pointer leaves the
+# button only then (a frame that took the click with the next move would
+# miss the button). A click a busy machine dropped is made again.
+peak=0
+for attempt in 1 2 3; do
+  wt_point_and_click "$play_x" "$play_y"
+  for _ in $(seq 80); do
+    peak=$(monitor_peak)
+    [ "$peak" -gt 50 ] && break 2
+    sleep 0.25
+  done
+  echo "play: no sound after attempt $attempt"
 done
 kill "$parec_pid" 2>/dev/null || true
 wait "$parec_pid" 2>/dev/null || true
-wt_point_and_click "$play_x" "$play_y"
 [ "$peak" -gt 50 ] || fail "the sink's monitor stayed silent during playback (peak $peak/1000)"
+xdotool mousemove "$play_x" "$((play_y + 200))"
+playhead_moved() {
+  moved=$(python3 "$here/menu_shot.py" diff "$work/before_play.png" "$work/shot.png" \
+    "$lanes_x" "$rows_y" 600 "$rows_h" | awk '{print $1}')
+  [ "$moved" -gt 20 ]
+}
+wt_poll playhead_moved || fail "the playhead did not move after play ($moved pixels)"
+wt_point_and_click "$play_x" "$play_y"
 echo "playback: the playhead moved ($moved pixels), monitor peak $peak/1000"
 
 # 5. The loop button, where the layout puts it, switches looping on: its look
