@@ -3,8 +3,9 @@
 # A module is a static library quillet_<name> (alias quillet::<name>) built from
 # every file under src/, with its public headers under include/quillet/<name>/.
 # Every tests/*.cpp goes into one GoogleTest program, quillet_<name>_tests, whose
-# cases CTest runs one by one with the label <name>. A module may add further
-# tests (scripts, extra programs) in tests/CMakeLists.txt.
+# suites CTest runs one by one (QuilletTestSuites.cmake) with the label <name>.
+# A module may add further tests (scripts, extra programs) in
+# tests/CMakeLists.txt.
 function(quillet_module name)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -15,6 +16,9 @@ function(quillet_module name)
       PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(quillet_${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+    if(QUILLET_UNITY)
+      quillet_unity(quillet_${name})
+    endif()
   else()
     add_library(quillet_${name} INTERFACE)
     target_include_directories(quillet_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -37,9 +41,10 @@ function(quillet_module name)
       # GoogleTest's headers dominate the compile time of small test files.
       target_precompile_headers(quillet_${name}_tests PRIVATE
         <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <cmath> <filesystem>)
-      gtest_discover_tests(quillet_${name}_tests
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${name})
+      if(QUILLET_UNITY)
+        quillet_unity(quillet_${name}_tests)
+      endif()
+      quillet_test_suites(quillet_${name}_tests LABELS ${name})
     endif()
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
       add_subdirectory(tests)

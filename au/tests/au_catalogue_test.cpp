@@ -41,8 +41,13 @@ AuEffectInfo platform(std::string name, const char (&subtype)[5]) {
 // Stand-in descriptions: "d<index>".
 const std::array<std::string, kAuDescriptionCount> kDescriptionStore = [] {
     std::array<std::string, kAuDescriptionCount> a;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        a[i] = "d" + std::to_string(i);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        // Appended to rather than "d" + std::to_string(i): g++ 12 misreads the
+        // inlined insert at the front of a temporary at -O2 and above as an
+        // overlapping copy of absurd size (-Wrestrict, -Wstringop-overflow).
+        a[i] = "d";
+        a[i] += std::to_string(i);
+    }
     return a;
 }();
 const std::array<std::string_view, kAuDescriptionCount> kDescriptions = [] {

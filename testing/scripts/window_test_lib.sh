@@ -2,7 +2,8 @@
 # own, driven with xdotool, looked at with screenshots.
 #
 #   source "$QUILLET_SOURCE_DIR/testing/scripts/window_test_lib.sh"
-#   wt_init <name> [tools...]      work folder $work, clean-up trap, tool check
+#   wt_init <name> [tools...]      work folder $work, a sound server of the test's
+#                                  own (PULSE_SERVER), clean-up trap, tool check
 #   wt_start_xvfb                  a display of its own (DISPLAY exported)
 #   wt_bind_chars <chars>          keys of their own for characters xdotool types
 #   wt_seed_config <dir> [lang]    preference files: language, tour seen
@@ -12,17 +13,48 @@
 #   wt_start_app <quillet> [args]  the program, its log in $work/app.log
 #   wt_wait_window                 sets win_id win_x win_y win_w win_h
 #   wt_shot <name>                 $work/<name>.png of the whole screen
+#   wt_poll <check> [args]         screenshots ($work/shot.png) until check passes
+#   wt_until <message> <check> [args]   the same, or fail with the message
+#   wt_wait_still <x> <y> <w> <h>  screenshots until a rectangle stops changing
+#   wt_rest <name> <x y w h>       that rectangle at rest, kept as $work/<name>.png
+#   wt_changed <name> <x y w h> [min]   until it differs from <name>, then rests
+#   wt_wait_size <file> <bytes>    waits until a capture holds that many bytes
 #   wt_point_and_click <x> <y>     a click a widget sees
 #   wt_wait_log <text> [tries]     waits for a fixed text in the log
-#   wt_menu_titles / wt_open_menu / wt_menu_items   the menu row
+#   wt_menu_titles / wt_open_menu / wt_menu_items / wt_close_menu   the menu row
 #   wt_pick_row <title> <row>      an item by its row, disabled items counted
 #   wt_stop_app                    SIGTERM, and status 0 expected
 #   fail <message>                 the log tail, the last screenshot kept
 #
-# Every wait is generous: CI machines are small and busy. POLLS (default 120)
-# bounds the screenshot loops, each step half a second.
+# Every wait is generous and bound to an event: CI machines are small and busy.
+# POLLS (default 120) bounds the screenshot loops, each step half a second.
+#
+# Side by side with other tests. Every window test runs beside the rest of the
+# suite, so nothing it uses may be shared:
+#  - its display comes from wt_start_xvfb (Xvfb picks a free number);
+#  - its sound server comes from wt_init: a private PulseAudio daemon with the
+#    test devices of testing/scripts/pulse_server.sh (q_out48 the default sink,
+#    q_mic the default source, q_out44, q_quad ...), PULSE_SERVER exported for
+#    the program, pactl and parec; stopped by its process id at the end (and
+#    leaving by itself after five minutes without a client, should the test
+#    be killed). Never start the program against another server, and never
+#    record a monitor of a server the test did not start;
+#  - its files live under $work, its ports come from the loopback helpers.
+# Such a test needs no RUN_SERIAL: after its add_test, name it in
+# quillet_window_tests(...) (cmake/QuilletWindowTest.cmake), which gives it the
+# labels `ui;window`, a generous TIMEOUT and a slot of the `display` resource
+# that scripts/test shares out.
+#
+# Stale pictures. A screenshot shows whatever frame the program last drew, which
+# under load can be older than the state a step just reached. Every figure a
+# test compares is read from a screenshot that was polled until it shows the
+# state being measured: the "before" as much as the "after". A log line is
+# written before the frame that shows it, so after wt_wait_log poll the screen
+# for the change too. A fixed sleep only paces input (a frame must see the
+# pointer before a click); it never stands in for something happening.
 
 wt_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 wt_window_dir="$wt_lib_dir/../../ui/tests/window"
 
 work=""
@@ -31,16 +63,53 @@ app_pid=""
 wt_name=""
 win_x=0 win_y=0 win_w=0 win_h=0 win_id=""
 
+wt_pulse_pid=""
+wt_pulse_dir=""
+
 wt_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$wt_pulse_pid" ] && kill "$wt_pulse_pid" 2>/dev/null || true
   wait 2>/dev/null || true
-  [ -n "${KEEP_WORK:-}" ] && [ -n "$work" ] && cp -r "$work" "/tmp/quillet_${wt_name}_work"
+  [ -n "$wt_pulse_dir" ] && rm -rf "$wt_pulse_dir"
+  if [ -n "${KEEP_WORK:-}" ] && [ -n "$work" ]; then
+    rm -rf "/tmp/quillet_${wt_name}_work"
+    cp -r "$work" "/tmp/quillet_${wt_name}_work"
+  fi
   [ -n "$work" ] && rm -rf "$work"
 }
 
+# The test's own sound server (see the header), started by wt_init. Its folder
+# lies outside $work, which KEEP_WORK copies (a socket does not copy).
+wt_start_sound_server() {
+  command -v pulseaudio >/dev/null && command -v pactl >/dev/null ||
+    { echo "missing tool: pulseaudio or pactl"; exit 1; }
+  wt_pulse_dir=$(mktemp -d)
+  # The subshell becomes the daemon: its id is the daemon's.
+  (
+    source "$wt_lib_dir/pulse_server.sh"
+    pulse_daemon_exec "$wt_pulse_dir" 300
+  ) </dev/null >/dev/null 2>&1 &
+  wt_pulse_pid=$!
+  export PULSE_SERVER="unix:$wt_pulse_dir/pulse.sock"
+  local _
+  for _ in $(seq 400); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "$wt_pulse_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  pactl info >/dev/null 2>&1 || {
+    echo "the test's sound server did not start:"
+    cat "$wt_pulse_dir/pa.log" 2>/dev/null
+    exit 1
+  }
+  pactl set-default-sink q_out48 >/dev/null
+  pactl set-default-source q_mic >/dev/null
+}
+
 # wt_init NAME [TOOLS...]: checks the tools (Xvfb, xdotool, import and python3
-# always), makes the work folder and sets the clean-up trap.
+# always), makes the work folder, sets the clean-up trap and starts the test's
+# own sound server.
 wt_init() {
   wt_name=$1
   shift
@@ -50,6 +119,17 @@ wt_init() {
   done
   work=$(mktemp -d)
   trap wt_cleanup EXIT
+  # The measurement scripts run at every poll: python3 is the interpreter the
+  # setup script installs, which starts in a tenth of a second, never a
+  # version manager's shim that comes first on PATH (a second or more of CPU a
+  # call). A link on PATH, not a shell function, so that a server started in
+  # the background is the process whose id the test keeps.
+  if [ -x /usr/bin/python3 ]; then
+    mkdir -p "$work/python"
+    ln -s /usr/bin/python3 "$work/python/python3"
+    PATH="$work/python:$PATH"
+  fi
+  wt_start_sound_server
 }
 
 fail() {
@@ -162,7 +242,86 @@ wt_wait_window() {
   win_h=$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p' <<<"$geo")
 }
 
-wt_shot() { import -window root "$work/$1.png"; }
+# The shot is read straight from the display (screen_shot.py: a fraction of
+# the CPU ImageMagick's import takes); import stands in should that fail.
+wt_shot() {
+  python3 "$wt_lib_dir/screen_shot.py" "$work/$1.png" 2>/dev/null || import -window root "$work/$1.png"
+}
+
+# wt_poll CHECK [ARGS...]: takes screenshots ($work/shot.png) until CHECK, which
+# reads that shot, succeeds; false when it never did (POLLS tries, half a
+# second apart). The shot that passed stays in $work/shot.png.
+wt_poll() {
+  local _
+  for _ in $(seq "${POLLS:-120}"); do
+    wt_shot shot
+    "$@" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+# wt_until MESSAGE CHECK [ARGS...]: wt_poll, or fail with MESSAGE.
+wt_until() {
+  local message=$1
+  shift
+  wt_poll "$@" || fail "$message"
+}
+
+# wt_wait_still X Y W H: takes screenshots until two running agree inside the
+# rectangle (a menu that was closing is gone, the playhead is at rest); the
+# last one stays in $work/shot.png. Only a settled picture: pair it with a
+# check of what the picture must show.
+wt_wait_still() {
+  local _ changed
+  rm -f "$work/still_previous.png"
+  for _ in $(seq "${POLLS:-120}"); do
+    wt_shot shot
+    if [ -f "$work/still_previous.png" ]; then
+      read -r changed _ _ <<<"$(python3 "$wt_window_dir/menu_shot.py" diff "$work/still_previous.png" \
+        "$work/shot.png" "$1" "$2" "$3" "$4")"
+      [ "$changed" -lt 10 ] && return 0
+    fi
+    cp "$work/shot.png" "$work/still_previous.png"
+    sleep 0.5
+  done
+  return 1
+}
+
+# wt_rest NAME X Y W H: waits until the rectangle rests and keeps that shot as
+# $work/NAME.png, the "before" of a change an action is to make there.
+wt_rest() {
+  local name=$1
+  shift
+  wt_wait_still "$@" || fail "the screen at $* never came to rest"
+  cp "$work/shot.png" "$work/$name.png"
+}
+# wt_changed NAME X Y W H [MIN]: waits until the rectangle differs from
+# $work/NAME.png in more than MIN pixels (50 by default), then until it rests:
+# an action's effect drawn in full, in $work/shot.png. False when nothing
+# changed.
+wt_changed() {
+  local name=$1 x=$2 y=$3 w=$4 h=$5 min=${6:-50}
+  wt_region_changed() {
+    local changed
+    read -r changed _ _ <<<"$(python3 "$wt_window_dir/menu_shot.py" diff "$work/$name.png" \
+      "$work/shot.png" "$x" "$y" "$w" "$h")"
+    [ "$changed" -gt "$min" ]
+  }
+  wt_poll wt_region_changed || return 1
+  wt_wait_still "$x" "$y" "$w" "$h"
+}
+
+# wt_wait_size FILE BYTES [TRIES]: waits (a tenth of a second a try, 600 tries
+# by default) until FILE, a capture that grows as sound arrives, holds BYTES;
+# false when it never did.
+wt_wait_size() {
+  local _
+  for _ in $(seq "${3:-600}"); do
+    [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # A widget reacts to a click once a frame has seen the pointer over it: move,
 # nudge (a second frame), then click.
@@ -190,6 +349,7 @@ wt_wait_log() {
 # menu (wt_menu_items sets menu_items).
 menu_titles=()
 menu_items=()
+wt_menu_x=""
 wt_menu_titles() {
   local _
   menu_titles=()
@@ -234,10 +394,24 @@ wt_open_menu() {
     sleep 0.3
     wt_shot menu_before
     xdotool click 1
+    wt_menu_x=$title_x
     POLLS=${MENU_POLLS:-40} wt_menu_items "$title_x" && return 0
     echo "menu $1 did not open (attempt $attempt)"
   done
   fail "menu $1 did not open"
+}
+# wt_close_menu: Escape closes the menu wt_open_menu opened; waits until the
+# screen under its title looks as it did before (the next step's "before" must
+# not show the menu).
+wt_close_menu() {
+  xdotool key Escape
+  wt_menu_closed() {
+    local changed
+    read -r changed _ _ <<<"$(python3 "$wt_window_dir/menu_shot.py" diff "$work/menu_before.png" \
+      "$work/shot.png" "$wt_menu_x" $((win_y + 30)) 120 60)"
+    [ "$changed" -lt 50 ]
+  }
+  wt_poll wt_menu_closed || fail "Escape did not close the menu"
 }
 # wt_pick_item TITLE_INDEX ITEM_INDEX: opens a menu and clicks one of its items.
 wt_pick_item() {

@@ -35,7 +35,14 @@ for name in Short Long; do
   wt_pick_item_for_dialog 1 3
   wt_wait_log "Imported '$name' (" || fail "'$name' was not imported"
 done
-sleep 1
+# Both tracks are drawn before anything is pointed at.
+two_rows() {
+  local rows
+  read -r rows _ <<<"$(python3 "$here/timeline_shot.py" stripes "$work/shot.png" \
+    $((x + $(pos rows 2))) $((y + $(pos rows 3))) 400)"
+  [ "$rows" -ge 2 ]
+}
+wt_until "the two imported tracks are not drawn" two_rows
 
 x0=$((x + $(pos rows 2) + 242))
 lane1=$((y + $(pos rows 3)))
@@ -46,21 +53,37 @@ pps=$(python3 -c "print(min(max(max($lanes_right - $x0, 300) * 0.85 / 2.0, 0.15)
 # Halves away from zero, as the program rounds.
 frame_at() { python3 -c "import math; print(math.floor($1 * max(($2) / $pps, 0) + 0.5))"; }
 
+# Every step waits for its effect on the lanes (drawn, then at rest) before
+# the pointer moves on: a frame that took the release together with the next
+# move would end the gesture at the wrong place.
+lanes=("$x0" "$lane1" $((lanes_right - x0)) 272)
+# point X Y: the pointer at X + 1, Y, seen by a frame (moved, nudged), and the
+# lanes at rest under it.
+point() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.4
+  xdotool mousemove_relative 1 0
+  wt_rest before_step "${lanes[@]}"
+}
+# drawn WHAT MIN: the lanes changed in more than MIN pixels and rest.
+drawn() { wt_changed before_step "${lanes[@]}" "$2" || fail "$1 changed nothing in the lanes"; }
+
 # 1. The ENV chip of the first track shows its automation lane.
+wt_rest before_step "${lanes[@]}"
 wt_point_and_click $((x + $(pos env_chip 2))) $((y + $(pos env_chip 3)))
-sleep 0.5
+drawn "the ENV chip" 100
 
 # 2. A click 1 px below the 0 dB line (lane top + 10 + 116 / 6): exactly 0 dB.
-#    The click helper nudges the pointer 1 px right before it clicks.
+#    The pointer is nudged 1 px right before the click.
 click_x=$((x0 + 100))
-wt_point_and_click "$click_x" $((lane1 + 30))
-sleep 0.5
+point "$click_x" $((lane1 + 30))
+xdotool click 1
+drawn "the click on the automation lane" 10
 
 # 3. A drag from empty lane space to below the lane: a point at -60 dB.
 drag() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.4
-  xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
+  point "$1" "$2"
+  xdotool mousemove_relative -- -1 0
   sleep 0.3
   xdotool mousedown 1
   sleep 0.4
@@ -71,7 +94,7 @@ drag() {
   done
   sleep 0.3
   xdotool mouseup 1
-  sleep 0.5
+  drawn "the drag from $1,$2 to $3,$4" 100
 }
 drag $((x0 + 250)) $((lane1 + 80)) $((x0 + 300)) $((lane2 + 40))
 
@@ -80,8 +103,9 @@ drag $((x0 + 250)) $((lane1 + 80)) $((x0 + 300)) $((lane2 + 40))
 sel_x1=$((x0 + 200))
 sel_x2=$((x0 + 500))
 drag "$sel_x1" $((lane2 + 90)) "$sel_x2" $((lane2 + 90))
+wt_rest before_step "${lanes[@]}"
 wt_pick_row 2 6
-sleep 1
+drawn "Delete Selection / Clip" 1000
 wt_zenity_answer "$work/edited"
 wt_pick_item_for_dialog 1 6
 wt_wait_log "Saved project 'edited.quillet'" || fail "the project was not saved"

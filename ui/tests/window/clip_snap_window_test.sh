@@ -37,7 +37,14 @@ for name in Short Long; do
   wt_pick_item_for_dialog 1 3
   wt_wait_log "Imported '$name' (" || fail "'$name' was not imported"
 done
-sleep 1
+# Both tracks are drawn before anything is pointed at.
+two_rows() {
+  local rows
+  read -r rows _ <<<"$(python3 "$here/timeline_shot.py" stripes "$work/shot.png" \
+    $((x + $(pos rows 2))) $((y + $(pos rows 3))) 400)"
+  [ "$rows" -ge 2 ]
+}
+wt_until "the two imported tracks are not drawn" two_rows
 
 x0=$((x + $(pos rows 2) + 242))
 rows_y=$((y + $(pos rows 3)))
@@ -69,12 +76,32 @@ drag_clip() {
     xdotool mousemove $((press_x + move * step / 6)) "$press_y"
     sleep 0.2
   done
-  sleep 0.5
 }
+# The drag's badge lies over the second clip's body, clear of its waveform;
+# the text of its line is ink on the badge's fill.
+badge=$(python3 -c "
+text = 'Move · 00:01.000  ◆ Align end \\'Short\\''
+w = min(max(len(text) * 5.9 + 16, 58), 320)
+cx = ($guide_x + $lanes_right) / 2
+left = max(min(cx - w / 2, max($lanes_right - w - 4, $x0 + 4)), $x0 + 4)
+print(round(left + 6), $lane2 + 28 + 4, round(w - 12), 10)")
+badge_gone() { [ "$(measure ink "$work/shot.png" $badge)" -lt 20 ]; }
+# release_clip [alt]: lets go, and waits for the frame that ends the drag (its
+# badge gone) before the pointer moves on.
 release_clip() {
   xdotool mouseup 1
   [ "${1:-}" = alt ] && xdotool keyup Alt_L
-  sleep 0.5
+  wt_until "the drag's badge stayed after the release" badge_gone
+}
+# The second clip is drawn from x $1 in the last shot: its waveform begins
+# there, within 6 px (the pointer's steps are a sixth of the drag apart; the
+# saved project tells the exact frame). The playhead's line at the lanes'
+# start is left out.
+clip_starts_at() {
+  local first
+  read -r first _ <<<"$(python3 "$here/dialog_shot.py" extent "$work/shot.png" $((x0 + 3)) \
+    $((lane2 + 66)) $((lanes_right - x0 - 3)) 16)"
+  [ $((first - $1)) -le 6 ] && [ $((first - $1)) -ge -6 ]
 }
 save_as() {
   wt_zenity_answer "$work/$1"
@@ -87,12 +114,6 @@ clip_field() { manifest clips "$2" | awk -v t="$1" -v f="$3" '$1=="clip" && $2==
 
 # 1. The snapping drag, seen with the button held.
 drag_clip
-badge=$(python3 -c "
-text = 'Move · 00:01.000  ◆ Align end \\'Short\\''
-w = min(max(len(text) * 5.9 + 16, 58), 320)
-cx = ($guide_x + $lanes_right) / 2
-left = max(min(cx - w / 2, max($lanes_right - w - 4, $x0 + 4)), $x0 + 4)
-print(round(left + 6), $lane2 + 28 + 4, round(w - 12), 10)")
 seen=0
 for _ in $(seq "${POLLS:-120}"); do
   wt_shot shot
@@ -119,14 +140,15 @@ echo "the clip starts at frame $start, the first clip's end"
 # 2. Undo from the Edit menu: the whole drag was one undo entry.
 wt_pick_row 2 0
 wt_wait_log "quillet::status: Undo" || fail "no undo"
-sleep 0.5
 save_as undone
 start=$(clip_field 1 "$work/undone.quillet" 4)
 [ "$start" = 0 ] || fail "after one undo the clip starts at $start, not 0"
 
 # 3. The same drag with Alt held does not snap: the clip follows the pointer.
+#    The guide is looked for once the clip is drawn where the pointer left it.
+wt_until "before the Alt drag the second clip is not drawn at the lanes' start" clip_starts_at "$x0"
 drag_clip alt
-wt_shot shot
+wt_until "with Alt the clip is not drawn under the pointer (x $((x0 + move)))" clip_starts_at $((x0 + move))
 g2=$(measure green "$work/shot.png" $((guide_x - 3)) $((lane2 + 4)) 7 128)
 release_clip alt
 save_as free

@@ -67,7 +67,8 @@ press_for_dialog() {
 }
 
 wt_zenity_answer "$work/Long.wav"
-sleep 1
+# Keys reach the program once it draws its window.
+wt_menu_titles
 press_for_dialog ctrl+i
 wt_wait_log "Imported 'Long'" 480 || fail "the import did not finish"
 

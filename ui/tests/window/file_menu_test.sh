@@ -34,9 +34,10 @@ pick_file_item() { wt_pick_item_for_dialog 1 "$1"; }
 # Waits for a status line text beginning with $1 in the log.
 wait_status() { wt_wait_log "$1" || fail "no status line '$1'"; }
 
+# status_bar_changed BEFORE: the last shot's status bar differs from BEFORE's
+# (the bottom strip of the window holds the status line).
 status_bar_changed() {
-  # The bottom strip of the window holds the status line.
-  read -r changed _ _ <<<"$(measure diff "$1" "$2" "$x" $((y + h - 28)) $((w / 2)) 28)"
+  read -r changed _ _ <<<"$(measure diff "$work/$1.png" "$work/shot.png" "$x" $((y + h - 28)) $((w / 2)) 28)"
   [ "$changed" -gt 40 ]
 }
 
@@ -88,9 +89,7 @@ grep -qxF -- "--save" "$work/dialog.log" || fail "the save dialog is no save dia
 grep -qxF -- "--confirm-overwrite" "$work/dialog.log" || fail "the save dialog replaces files unasked"
 grep -qxF -- "--filename=Untitled Project.quillet" "$work/dialog.log" ||
   fail "the save dialog does not propose the project's name"
-sleep 0.5
-wt_shot saved
-status_bar_changed "$work/empty.png" "$work/saved.png" || fail "the status bar did not change"
+wt_poll status_bar_changed empty || fail "the status bar did not change"
 wt_stop_app
 
 # 3. A new run opens it through the menu.
@@ -99,8 +98,6 @@ wt_shot started
 wt_zenity_answer "$work/Song.quillet"
 pick_file_item 2
 wait_status "Opened 'Song' (1 tracks, 0 markers) in "
-sleep 0.5
-wt_shot opened
-status_bar_changed "$work/started.png" "$work/opened.png" || fail "the status bar did not change"
+wt_poll status_bar_changed started || fail "the status bar did not change"
 wt_stop_app
 echo "file menu test passed"

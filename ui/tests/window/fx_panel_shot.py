@@ -6,6 +6,8 @@
                                            loudest half second)
   fx_panel_shot.py colour SHOT X Y W H R G B
                                            pixels of a rectangle within 24 of the colour
+  fx_panel_shot.py colour_top SHOT X Y W H R G B
+                                           the topmost row holding such pixels, or -1
   fx_panel_shot.py reddish SHOT X Y W H    pixels of a rectangle whose red stands 60 above
                                            green and blue (`red`, also where a thin line
                                            blends it with the background)
@@ -46,15 +48,22 @@ def level(path, hz, channel=0):
     print(f"{20.0 * math.log10(best):.3f}")
 
 
-def colour(path, x, y, w, h, r, g, b):
+def colour_rows(path, x, y, w, h, r, g, b):
+    """The rows of the rectangle's pixels within 24 of the colour."""
     cw, ch, at = crop(path, x, y, w, h)
-    count = 0
     for cy in range(ch):
         for cx in range(cw):
             p = at(cx, cy)
             if abs(p[0] - r) <= 24 and abs(p[1] - g) <= 24 and abs(p[2] - b) <= 24:
-                count += 1
-    print(count)
+                yield y + cy
+
+
+def colour(path, x, y, w, h, r, g, b):
+    print(sum(1 for _ in colour_rows(path, x, y, w, h, r, g, b)))
+
+
+def colour_top(path, x, y, w, h, r, g, b):
+    print(min(colour_rows(path, x, y, w, h, r, g, b), default=-1))
 
 
 def reddish(path, x, y, w, h):
@@ -76,6 +85,8 @@ def main():
         reddish(args[0], *(int(v) for v in args[1:5]))
     elif cmd == "colour":
         colour(args[0], *(int(v) for v in args[1:8]))
+    elif cmd == "colour_top":
+        colour_top(args[0], *(int(v) for v in args[1:8]))
     else:
         sys.exit(f"unknown command {cmd}")
 

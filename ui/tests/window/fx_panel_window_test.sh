@@ -14,10 +14,6 @@ timeline_probe=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
 wt_init fx_panel sox parec pactl
-if ! pactl info >/dev/null 2>&1; then
-  echo "no sound server: skipped"
-  exit 77
-fi
 shot() { python3 "$here/fx_panel_shot.py" "$@"; }
 
 wt_seed_config "$work/config"
@@ -44,43 +40,59 @@ wt_menu_titles
 wt_open_menu 1
 save_item_y=${menu_items[5]}
 undo_item_y=${menu_items[0]}
-xdotool key Escape
-sleep 0.5
+wt_close_menu
 wt_pick_item_for_dialog 1 3
 wt_wait_log "Imported 'Tone' (" || fail "the tone was not imported"
-# shellcheck disable=SC2046
-wt_point_and_click $(at fx_chip)
-# shellcheck disable=SC2046
-wt_point_and_click $(at eq_switch)
 read -r gx gy gw gh <<<"$(awk '$1=="graph" {print $2, $3, $4, $5}' "$work/layout")"
 gx=$((x + gx)) gy=$((y + gy))
+# shellcheck disable=SC2046
+wt_point_and_click $(at fx_chip)
+# The EQ switch is clicked once the page shows the EQ's graph (its grid and
+# handles) beside it.
+page_shown() { [ "$(python3 "$here/timeline_shot.py" ink "$work/shot.png" "$gx" "$gy" "$gw" "$gh")" -gt 300 ]; }
+wt_until "the FX chip did not show the track's page with its EQ" page_shown
+# shellcheck disable=SC2046
+wt_point_and_click $(at eq_switch)
 accent_pixels() { shot colour "$work/$1.png" "$gx" "$gy" "$gw" "$gh" 217 72 15; }
-on=0
-for _ in $(seq "${POLLS:-120}"); do
-  wt_shot shot
-  [ "$(accent_pixels shot)" -gt 150 ] && { on=1; break; }
-  sleep 0.5
-done
-[ "$on" = 1 ] || fail "the EQ curve is not drawn in accent after switching the EQ on"
+curve_in_accent() { [ "$(accent_pixels shot)" -gt 150 ]; }
+wt_until "the EQ curve is not drawn in accent after switching the EQ on" curve_in_accent
 
 # 2. Play, and measure the tone at the sink's monitor.
 sink=$(pactl get-default-sink)
+# capture NAME: records two seconds of the monitor and sets NAME to the tone's
+# level in them.
 capture() {
   parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/$1.f32" &
-  local pid=$!
-  sleep 2
+  local pid=$! got=0
+  wt_wait_size "$work/$1.f32" $((2 * 48000 * 8)) && got=1
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  shot level "$work/$1.f32" 1000
+  [ "$got" = 1 ] || fail "the capture of the monitor stopped"
+  printf -v "$1" '%s' "$(shot level "$work/$1.f32" 1000)"
+}
+# capture_until NAME TEST: captures again (up to ten times) until the level
+# passes TEST, an awk condition on l: the sound has taken a change in. Then
+# NAME is measured on a capture of its own.
+capture_until() {
+  local attempt probe
+  for attempt in $(seq 10); do
+    capture probe
+    awk -v l="$probe" "BEGIN { exit !($2) }" && { capture "$1"; return 0; }
+  done
+  fail "the monitor reads $probe dB at 1 kHz, not $2"
 }
 # shellcheck disable=SC2046
 wt_point_and_click $(at play)
-sleep 1
-before=$(capture before)
+capture_until before "l > -40"
 awk -v l="$before" 'BEGIN { exit !(l > -40 && l < -20) }' || fail "the tone plays at $before dB"
 
 # 3. Drag the mid handle upwards.
 read -r hx hy <<<"$(at eq_mid_handle)"
+# The curve's top near the handle, from a shot that shows the curve in accent
+# (the graph's live spectrum never rests, the curve does).
+curve_top() { shot colour_top "$work/shot.png" $((hx - 12)) "$gy" 24 "$gh" 217 72 15; }
+wt_until "the EQ curve is not drawn in accent before the drag" curve_in_accent
+flat_top=$(curve_top)
 xdotool mousemove "$hx" "$hy"
 sleep 0.4
 xdotool mousemove_relative 1 0
@@ -92,10 +104,11 @@ for step in 1 2 3 4 5 6 7 8; do
 done
 sleep 0.3
 xdotool mouseup 1
-sleep 0.8
-after=$(capture after)
-wt_shot dragged
+curve_raised() { top=$(curve_top); [ "$top" -ge 0 ] && [ "$top" -lt $((flat_top - 8)) ]; }
+wt_poll curve_raised || fail "the drag did not raise the EQ curve (its top at $flat_top, then $top)"
+cp "$work/shot.png" "$work/dragged.png"
 [ "$(accent_pixels dragged)" -gt 150 ] || fail "the dragged curve is not drawn in accent"
+capture_until after "l > $before + 1"
 
 # Pause (the menus answer faster on an idle frame loop), then the EQ as saved
 # through the menu.
@@ -133,19 +146,16 @@ for attempt in 1 2 3; do
     sleep 0.25
   done
   echo "no undo after attempt $attempt"
-  xdotool key Escape
-  sleep 0.5
+  wt_close_menu
 done
 [ "$(undos)" = 1 ] || fail "Edit > Undo ran $(undos) times"
 # shellcheck disable=SC2046
 wt_point_and_click $(at play)
-sleep 1
-undone=$(capture undone)
+capture_until undone "l < $after - 1"
 echo "after the undo: $undone dB"
 awk -v b="$before" -v u="$undone" 'BEGIN { exit !((u - b) * (u - b) <= 0.09) }' ||
   fail "after the undo the tone reads $undone dB, before the drag $before dB"
-wt_shot undone
-[ "$(accent_pixels undone)" -gt 150 ] || fail "after the undo the curve is not drawn in accent"
+wt_until "after the undo the curve is not drawn in accent" curve_in_accent
 
 wt_stop_app
 echo "fx panel window test passed"

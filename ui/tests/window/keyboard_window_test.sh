@@ -15,7 +15,7 @@ set -euo pipefail
 quillet=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
-wt_init keyboard sox setxkbmap
+wt_init keyboard sox setxkbmap parec
 measure() { python3 "$here/menu_shot.py" "$@"; }
 status_lines() { grep -cF -- "quillet::status: $1" "$work/app.log" || true; }
 
@@ -31,17 +31,21 @@ x=$win_x y=$win_y w=$win_w h=$win_h
 xdotool mousemove $((x + w / 2)) $((y + h - 12))
 xdotool windowfocus --sync "$win_id" 2>/dev/null || true
 wt_menu_titles
+# The middle of the window, where the sheet opens and the clip lies.
+box=($((x + w / 2 - 340)) $((y + h / 2 - 260)) 680 520)
+changed_since() {  # changed_since BEFORE MIN: the last shot's middle differs
+  local changed
+  read -r changed _ _ <<<"$(measure diff "$work/$1.png" "$work/shot.png" "${box[@]}")"
+  [ "$changed" -gt "$2" ]
+}
+wt_rest empty "${box[@]}"
 
 xdotool key ctrl+i
 wt_wait_log "Imported 'tone' (" || fail "the file was not imported through Ctrl+I"
 
-# 1. The sheet in the middle of the window, and Escape.
-box_x=$((x + w / 2 - 340)) box_y=$((y + h / 2 - 260))
-sheet_shown() {
-  local changed
-  read -r changed _ _ <<<"$(measure diff "$work/closed.png" "$work/shot.png" "$box_x" "$box_y" 680 520)"
-  [ "$changed" -gt 20000 ]
-}
+# 1. The sheet in the middle of the window, and Escape. The shot without the
+#    sheet shows the imported clip.
+sheet_shown() { changed_since closed 20000; }
 wait_sheet() {  # wait_sheet shown|hidden
   for _ in $(seq "${POLLS:-120}"); do
     wt_shot shot
@@ -50,8 +54,8 @@ wait_sheet() {  # wait_sheet shown|hidden
   done
   return 1
 }
-sleep 1
-wt_shot closed
+wt_changed empty "${box[@]}" 2000 || fail "the imported clip is not drawn"
+cp "$work/shot.png" "$work/closed.png"
 xdotool key ctrl+slash
 wait_sheet shown || fail "Ctrl+/ did not open the shortcut sheet"
 cp "$work/shot.png" "$work/sheet.png"
@@ -59,29 +63,49 @@ xdotool key Escape
 wait_sheet hidden || fail "Escape did not close the shortcut sheet"
 
 # 2. Space plays into the default sink, and pauses again.
-if command -v parec >/dev/null && pactl info >/dev/null 2>&1; then
-  sink=$(pactl get-default-sink)
-  parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/capture.f32" &
-  parec_pid=$!
-  xdotool key space
-  sleep 2
-  xdotool key space
-  sleep 0.5
-  kill "$parec_pid" 2>/dev/null || true
-  wait "$parec_pid" 2>/dev/null || true
-  peak=$(python3 -c '
+sink=$(pactl get-default-sink)
+parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/capture.f32" &
+parec_pid=$!
+wt_wait_size "$work/capture.f32" 8 || fail "no capture of the sink's monitor"
+xdotool key space
+# Plays until the monitor has carried the tone for a second.
+monitor_peak() {
+  python3 -c '
 import array, sys
 a = array.array("f")
 with open(sys.argv[1], "rb") as f:
-    data = f.read()
+  data = f.read()
 a.frombytes(data[: len(data) // 4 * 4])
-print(int(max((abs(v) for v in a), default=0.0) * 1000))' "$work/capture.f32")
-  [ "$peak" -gt 50 ] || fail "Space played nothing into the sink (peak $peak/1000)"
-  echo "Space played: monitor peak $peak/1000"
-else
-  echo "no sound server: Space is not measured; the playhead is moved instead"
-  xdotool key Right
-fi
+loud = [i for i, v in enumerate(a) if abs(v) > 0.05]
+print(int(max((abs(v) for v in a), default=0.0) * 1000), (len(a) - loud[0]) // 2 if loud else 0)' "$work/capture.f32"
+}
+for _ in $(seq 240); do
+  read -r peak heard <<<"$(monitor_peak)"
+  [ "$peak" -gt 50 ] && [ "$heard" -ge 48000 ] && break
+  sleep 0.25
+done
+[ "$peak" -gt 50 ] || fail "Space played nothing into the sink (peak $peak/1000)"
+# Space again pauses: the next key goes once the sink has fallen silent (one
+# action a frame, so a key in the pause's frame would be lost).
+xdotool key space
+tail_peak() {
+  python3 -c '
+import array, os, sys
+with open(sys.argv[1], "rb") as f:
+    f.seek(max(os.path.getsize(sys.argv[1]) // 8 * 8 - 9600 * 8, 0))
+    data = f.read(9600 * 8)
+a = array.array("f")
+a.frombytes(data[: len(data) // 4 * 4])
+print(int(max((abs(v) for v in a), default=0.0) * 1000))' "$work/capture.f32"
+}
+for _ in $(seq 240); do
+  [ "$(tail_peak)" -lt 1 ] && break
+  sleep 0.25
+done
+[ "$(tail_peak)" -lt 1 ] || fail "Space did not pause the playback"
+kill "$parec_pid" 2>/dev/null || true
+wait "$parec_pid" 2>/dev/null || true
+echo "Space played: monitor peak $peak/1000"
 
 # 3. Two edits (markers at the playhead), then one Ctrl+Z.
 xdotool key m
@@ -90,22 +114,25 @@ xdotool key m
 wt_wait_log "Added marker 'M2'" || fail "the second M added no marker"
 xdotool key ctrl+z
 wt_wait_log "quillet::status: Undo" || fail "Ctrl+Z did not undo"
-sleep 1.5
-[ "$(status_lines Undo)" = 1 ] || fail "one Ctrl+Z undid $(status_lines Undo) times"
 
-# 4. S splits the clip under the playhead.
+# 4. S splits the clip under the playhead. Keys are handled in order, so by
+#    the split's status line a second undo of the same Ctrl+Z would be logged.
 xdotool key s
 wt_wait_log "Split clip at playhead." || fail "S did not split"
+[ "$(status_lines Undo)" = 1 ] || fail "one Ctrl+Z undid $(status_lines Undo) times"
 
 # 5. A German layout: Right Alt is AltGr.
 setxkbmap de
 wt_wait_log "Right Alt is AltGr" || fail "the program did not see the German layout's AltGr"
-# A selection from 0 to the playhead, so that Alt+L has something to silence.
+# A selection from 0 to the playhead, so that Alt+L has something to silence;
+# the shot without the sheet shows it.
+wt_rest unselected "${box[@]}"
 xdotool key o
 wt_wait_log "quillet::status: Selected 0" || fail "O selected nothing"
+wt_changed unselected "${box[@]}" 300 || fail "the selection is not drawn"
+cp "$work/shot.png" "$work/closed.png"
 before_trims=$(status_lines "Trimmed")
 before_silence=$(grep -c "quillet::status: .*Silence" "$work/app.log" || true)
-wt_shot closed
 # One key a frame: the handler runs one action per frame, and the sheet toggle
 # in the same frame would hide what AltGr+Q did.
 xdotool key ISO_Level3_Shift+q
@@ -126,9 +153,11 @@ for _ in $(seq 120); do
 done
 [ "$(grep -c "quillet::status: .*Silence" "$work/app.log" || true)" != "$before_silence" ] ||
   fail "the left Alt+L did not reach Silence Selection"
-# Q trims inside a clip: one second past the split.
+# Q trims inside a clip: one second past the split, once the playhead is drawn
+# there (one action a frame: Right and Q in one frame would lose Q).
+wt_rest before_right "${box[@]}"
 xdotool key Right
-sleep 1
+wt_poll changed_since before_right 100 || fail "Right did not move the playhead"
 xdotool key q
 wt_wait_log "Trimmed clip start to playhead." || fail "Q did not trim"
 

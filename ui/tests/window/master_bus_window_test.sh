@@ -15,10 +15,6 @@ timeline_probe=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
 wt_init master_bus sox parec pactl
-if ! pactl info >/dev/null 2>&1; then
-  echo "no sound server: skipped"
-  exit 77
-fi
 shot() { python3 "$here/fx_panel_shot.py" "$@"; }
 
 wt_seed_config "$work/config"
@@ -44,8 +40,7 @@ wt_menu_titles
 # confuses that later).
 items_of() {
   wt_open_menu "$1"
-  xdotool key Escape
-  sleep 0.5
+  wt_close_menu
 }
 items_of 1
 import_item_y=${menu_items[3]}
@@ -66,7 +61,7 @@ pick_import() {
       sleep 0.25
     done
     echo "no import dialog after attempt $attempt"
-    xdotool key Escape
+    wt_close_menu
   done
   fail "the import dialog never opened"
 }
@@ -75,18 +70,31 @@ wt_wait_log "Imported 'Left' (" || fail "the tone was not imported"
 # The master tab from the Effect menu (its second item).
 wt_pick_item 3 1
 sink=$(pactl get-default-sink)
+# capture NAME: records two seconds of the monitor as NAME and sets l and r to
+# the tone's level on the left and the right channel.
 capture() {
   parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/$1.f32" &
-  local pid=$!
-  sleep 2
+  local pid=$! got=0
+  wt_wait_size "$work/$1.f32" $((2 * 48000 * 8)) && got=1
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  echo "$(shot level "$work/$1.f32" 1000 0) $(shot level "$work/$1.f32" 1000 1)"
+  [ "$got" = 1 ] || fail "the capture of the monitor stopped"
+  l=$(shot level "$work/$1.f32" 1000 0)
+  r=$(shot level "$work/$1.f32" 1000 1)
+}
+# capture_until NAME TEST: captures (up to ten times) until the levels pass
+# TEST, an awk condition on l and r: the sound has taken a change in.
+capture_until() {
+  local _
+  for _ in $(seq 10); do
+    capture "$1"
+    awk -v l="$l" -v r="$r" "BEGIN { exit !($2) }" && return 0
+  done
+  return 1
 }
 # shellcheck disable=SC2046
 wt_point_and_click $(at play)
-sleep 1
-read -r l r <<<"$(capture stereo)"
+capture_until stereo "l > -25" || fail "the tone did not play (left $l dB)"
 echo "stereo: left $l dB, right $r dB"
 awk -v l="$l" -v r="$r" 'BEGIN { exit !(l > -25 && r < -60) }' || fail "the left-only tone reads $l / $r dB"
 
@@ -99,10 +107,7 @@ for attempt in 1 2 3; do
   xdotool mousemove $((menu_titles[5] + 20)) "$mono_item_y"
   sleep 0.3
   xdotool click 1
-  for _ in 1 2 3; do
-    read -r l r <<<"$(capture mono)"
-    awk -v r="$r" 'BEGIN { exit !(r > -40) }' && { on=1; break 2; }
-  done
+  capture_until mono "r > -40" && { on=1; break; }
   echo "mono monitoring not on after attempt $attempt"
   xdotool key Escape
 done
@@ -112,22 +117,17 @@ echo "mono: left $l dB, right $r dB"
 # 2. "MONO ON" where the probe puts it: the right channel falls silent, the
 #    button goes.
 read -r mx my <<<"$(at mono_on)"
-wt_shot mono_shown
-[ "$(shot colour "$work/mono_shown.png" $((mx - 12)) $((my - 5)) 24 10 217 72 15)" -gt 40 ] ||
-  fail "no MONO ON button at $mx,$my"
+mono_pixels() { shot colour "$work/shot.png" $((mx - 12)) $((my - 5)) 24 10 217 72 15; }
+mono_shown() { [ "$(mono_pixels)" -gt 40 ]; }
+mono_gone() { [ "$(mono_pixels)" -lt 5 ]; }
+wt_until "no MONO ON button at $mx,$my" mono_shown
+cp "$work/shot.png" "$work/mono_shown.png"
 wt_point_and_click "$mx" "$my"
-off=0
-for _ in $(seq 20); do
-  read -r l r <<<"$(capture back)"
-  awk -v r="$r" 'BEGIN { exit !(r < -60) }' && { off=1; break; }
-done
+capture_until back "r < -60" || fail "after MONO ON the right channel still reads $r dB"
 echo "back to stereo: left $l dB, right $r dB"
-[ "$off" = 1 ] || fail "after MONO ON the right channel still reads $r dB"
 xdotool mousemove $((mx - 200)) $((my + 300))
-sleep 0.5
-wt_shot mono_gone
-[ "$(shot colour "$work/mono_gone.png" $((mx - 12)) $((my - 5)) 24 10 217 72 15)" -lt 5 ] ||
-  fail "the MONO ON button is still drawn"
+wt_until "the MONO ON button is still drawn" mono_gone
+cp "$work/shot.png" "$work/mono_gone.png"
 
 # 3. A full-scale sine as well: the scope's trace in accent, box 1's outline red.
 wt_zenity_answer "$work/Full.wav"
@@ -151,7 +151,7 @@ echo "scope: $trace accent pixels; box outline: $red red pixels"
 # 4. Stop, then "Reset Meters": the outline is the border again.
 # shellcheck disable=SC2046
 wt_point_and_click $(at stop)
-sleep 0.5
+capture_until stopped "l < -60 && r < -60" || fail "Stop left the monitor at $l / $r dB"
 # shellcheck disable=SC2046
 wt_point_and_click $(at reset_meters)
 wt_wait_log "Reset LUFS & True Peak Hold meters." || fail "no meter reset"

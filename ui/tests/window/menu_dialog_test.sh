@@ -17,17 +17,10 @@ quillet=$1
 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
-source "$here/../../../testing/scripts/pulse_server.sh"
 wt_init menu_dialog parec pactl
 measure() { python3 "$here/menu_shot.py" "$@"; }
 timeline() { python3 "$here/timeline_shot.py" "$@"; }
 shot() { python3 "$here/dialog_shot.py" "$@"; }
-
-# The sound server scripts/test started, or one of our own.
-if ! pactl info >/dev/null 2>&1; then
-  start_pulse_server >/dev/null || fail "no sound server"
-  trap 'stop_pulse_server; wt_cleanup' EXIT
-fi
 
 wt_probe_layout "$probe" 1400 860
 
@@ -151,8 +144,9 @@ count_rows() {
 open_dialog_from_menu() {
   local attempt _ changed
   for attempt in 1 2 3; do
-    sleep 0.5
-    wt_shot reference
+    # The reference shows the middle at rest (a menu or dialog before it gone).
+    wt_wait_still "$box_x" "$box_y" 400 240 || fail "the middle of the window never came to rest"
+    cp "$work/shot.png" "$work/reference.png"
     wt_pick_item "$1" "$2"
     for _ in $(seq 40); do
       sleep 0.5
@@ -171,9 +165,12 @@ open_dialog_from_menu() {
 open_dialog_from_menu 4 0
 wt_point_and_click $((x + $(pos generate_tone 2))) $((y + $(pos generate_tone 3)))
 wt_wait_log "Generated 'Tone 440Hz' (4.00s)" || fail "Generate Tone made no track"
-count_rows 1 || fail "no track row after generating ($rows rows)"
-ink=$(timeline ink "$work/shot.png" $((rows_x + 243)) "$rows_y" 500 100)
-[ "$ink" -gt 400 ] || fail "the new track shows no waveform ($ink ink pixels)"
+waveform_shown() {
+  read -r rows _ <<<"$(timeline stripes "$work/shot.png" "$rows_x" "$rows_y" "$rows_h")"
+  ink=$(timeline ink "$work/shot.png" $((rows_x + 243)) "$rows_y" 500 100)
+  [ "$rows" -ge 1 ] && [ "$ink" -gt 400 ]
+}
+wt_poll waveform_shown || fail "no track row with a waveform after generating ($rows rows, $ink ink pixels)"
 cp "$work/shot.png" "$work/tone.png"
 
 # Plays the project from its start into the default sink (Space), recording

@@ -12,13 +12,49 @@
 Coordinates are screen pixels; (X, Y) is the window's top-left corner. Only ink
 and colour differences are measured, never exact pixels.
 """
+import struct
 import subprocess
 import sys
+import zlib
 
 ROW = 24  # the menu row's height
 
 
-def crop(path, x, y, w, h):
+def unfiltered_png(path):
+    """Width, height and RGB bytes of an 8-bit RGB PNG whose rows carry no
+    filter (as testing/scripts/screen_shot.py writes them), else None."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    at, idat, width, height = 8, [], 0, 0
+    while at + 8 <= len(data):
+        size, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + size]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour != 2 or interlace != 0:
+                return None
+        elif kind == b"IDAT":
+            idat.append(body)
+        at += 12 + size
+    rows = zlib.decompress(b"".join(idat))
+    stride = width * 3 + 1
+    if len(rows) != stride * height or any(rows[y * stride] for y in range(height)):
+        return None
+    return width, height, rows
+
+
+def pixels(path, x, y, w, h):
+    """The rectangle's size and its RGB bytes, row by row."""
+    png = unfiltered_png(path)
+    if png is not None:
+        width, height, rows = png
+        x0, y0 = max(x, 0), max(y, 0)
+        x1, y1 = min(x + w, width), min(y + h, height)
+        stride = width * 3 + 1
+        px = b"".join(rows[cy * stride + 1 + x0 * 3:cy * stride + 1 + x1 * 3] for cy in range(y0, y1))
+        return max(x1 - x0, 0), max(y1 - y0, 0), px
     data = subprocess.run(
         ["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
         check=True, capture_output=True).stdout
@@ -26,6 +62,11 @@ def crop(path, x, y, w, h):
     dims, rest = rest.split(b"\n", 1)
     _, px = rest.split(b"\n", 1)
     cw, ch = (int(v) for v in dims.split())
+    return cw, ch, px
+
+
+def crop(path, x, y, w, h):
+    cw, ch, px = pixels(path, x, y, w, h)
 
     def at(cx, cy):
         i = (cy * cw + cx) * 3
@@ -109,14 +150,18 @@ def rows(path, x, y, tx):
 
 
 def diff(a, b, x, y, w, h):
-    _, _, pa = crop(a, x, y, w, h)
-    _, _, pb = crop(b, x, y, w, h)
+    cw, ch, pa = pixels(a, x, y, w, h)
+    _, _, pb = pixels(b, x, y, w, h)
     count, sx, sy = 0, 0, 0
-    for cy in range(h):
-        for cx in range(w):
-            da = pa(cx, cy)
-            db = pb(cx, cy)
-            if max(abs(p - q) for p, q in zip(da, db)) > 8:
+    stride = cw * 3
+    for cy in range(ch):
+        ra = pa[cy * stride:(cy + 1) * stride]
+        rb = pb[cy * stride:(cy + 1) * stride]
+        if ra == rb:  # most rows of a settled screen: no pixel to look at
+            continue
+        for cx in range(cw):
+            i = cx * 3
+            if max(abs(ra[i] - rb[i]), abs(ra[i + 1] - rb[i + 1]), abs(ra[i + 2] - rb[i + 2])) > 8:
                 count += 1
                 sx += cx
                 sy += cy

@@ -45,7 +45,15 @@ wait_until() {
   done
   fail "$what"
 }
-key() { xdotool key "$1"; sleep 0.7; }
+# key NAME: a key for the quick setup, once its card has drawn the last one
+# (its rows and pages change with every key).
+card=(400 150 600 560)
+key() {
+  wt_rest before_key $((x + card[0])) $((y + card[1])) "${card[2]}" "${card[3]}"
+  xdotool key "$1"
+  wt_changed before_key $((x + card[0])) $((y + card[1])) "${card[2]}" "${card[3]}" 20 ||
+    fail "the quick setup did not answer $1"
+}
 
 wt_start_xvfb
 
@@ -109,9 +117,9 @@ echo "tour: highlight $(brightness $((t0x + 4)) $((t0y + 4)) 20 6), around it $(
 # The menu row still works while the tour runs; Escape closes the menu only.
 wt_menu_titles
 wt_open_menu 1
-key Escape
+wt_close_menu
 [ -f "$work/first/quillet/tour_seen_v1.txt" ] && fail "closing a menu ended the tour"
-key Escape
+xdotool key Escape
 for _ in $(seq 120); do
   [ -f "$work/first/quillet/tour_seen_v1.txt" ] && break
   sleep 0.25
@@ -135,12 +143,13 @@ x=$win_x y=$win_y
 dx=$(pos probe_second qs_dark_card 2) dy=$(pos probe_second qs_dark_card 3)
 light_menu() { [ "$(brightness 900 4 200 14)" -gt 180 ]; }
 dark_menu() { [ "$(brightness 900 4 200 14)" -lt 80 ]; }
-wait_until "the quick setup did not show in the light theme" light_menu
-sleep 1
+# The quick setup is up: the window dimmed below the light menu row.
+quick_setup_light() { light_menu && [ "$(brightness 900 4 200 14)" -gt $(($(brightness 900 30 200 14) + 15)) ]; }
+wait_until "the quick setup did not show in the light theme" quick_setup_light
 wt_point_and_click $((x + dx)) $((y + dy))
 wait_until "the Dark Studio card did not turn the window dark" dark_menu
 xdotool mousemove $((x + 100)) $((y + 12))
-key Escape
+xdotool key Escape
 wait_until "Escape did not restore the light theme" light_menu
 after=$(cd "$work/second/quillet" && ls -l --time-style=+%s.%N && cat ./*)
 [ "$before" = "$after" ] || fail "a preference file changed: $before / $after"

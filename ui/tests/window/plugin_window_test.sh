@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program under its own Xvfb display with a sound server: an imported
+# The real program under its own Xvfb display and sound server: an imported
 # tone plays into the default sink; Ctrl+P opens the plug-in browser (which
 # scans the installed LV2 plug-ins); typing the swh amplifier's name and Enter
 # adds it to the track with its editor window open; dragging the editor's gain
@@ -11,18 +11,9 @@ quillet=$1
 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
-source "$here/../../../testing/scripts/pulse_server.sh"
 wt_init plugins sox parec pactl
-own_server=0
-cleanup_all() {
-  [ -n "${parec_pid:-}" ] && kill "$parec_pid" 2>/dev/null || true
-  wt_cleanup
-  [ "$own_server" = 1 ] && stop_pulse_server
-  return 0
-}
-trap cleanup_all EXIT
-pactl info >/dev/null 2>&1 || { start_pulse_server >/dev/null && own_server=1; }
-pactl info >/dev/null 2>&1 || fail "no sound server"
+parec_pid=""
+trap '[ -n "$parec_pid" ] && kill "$parec_pid" 2>/dev/null; wt_cleanup' EXIT
 sink=$(pactl get-default-sink)
 
 # Where the layout puts the play button and the amplifier editor's gain.
@@ -32,7 +23,8 @@ for mode in "" plugin_editor; do
 done
 
 wt_start_xvfb
-sox -n -r 48000 -c 2 -b 16 "$work/Tone.wav" synth 40 sine 440 gain -6
+# Long enough to play on through the slowest steps of a busy machine.
+sox -n -r 48000 -c 2 -b 16 "$work/Tone.wav" synth 180 sine 440 gain -6
 wt_zenity_stand_in
 wt_zenity_answer "$work/Tone.wav"
 wt_start_app "$quillet"
@@ -48,41 +40,76 @@ offset() { stat -c %s "$work/capture.f32"; }
 level() {  # level FROM_BYTE TO_BYTE: RMS in dBFS
   python3 - "$work/capture.f32" "$1" "$2" <<'EOF'
 import array, math, sys
-with open(sys.argv[1], "rb") as f:
-    data = f.read()
 a, b = int(sys.argv[2]) // 8 * 8, int(sys.argv[3]) // 8 * 8
+with open(sys.argv[1], "rb") as f:
+    f.seek(a)
+    data = f.read(max(b - a, 0))
 s = array.array("f")
-s.frombytes(data[a:b])
+s.frombytes(data[: len(data) // 8 * 8])
 rms = math.sqrt(sum(v * v for v in s) / max(len(s), 1))
 print(f"{20 * math.log10(max(rms, 1e-12)):.2f}")
 EOF
 }
 second=$((48000 * 8))
+# next_second NAME: sets NAME to the level of the second of sound that arrives
+# from now on.
+next_second() {
+  local from
+  from=$(offset)
+  wt_wait_size "$work/capture.f32" $((from + second)) || fail "the monitor's capture stopped"
+  printf -v "$1" '%s' "$(level "$from" $((from + second)))"
+}
+# wait_level TEST: waits (up to a minute) until the last quarter second of the
+# monitor reads a level that passes TEST, an awk condition on l: the sound has
+# taken the change in.
+wait_level() {
+  local l _ now
+  for _ in $(seq 240); do
+    now=$(offset)
+    l=$(level $((now - second / 4)) "$now")
+    awk -v l="$l" "BEGIN { exit !($1) }" && return 0
+    sleep 0.25
+  done
+  echo "the monitor reads $l dBFS, not $1"
+  return 1
+}
 
 # 1. Import the tone (File > Import Audio…) and play it.
 wt_menu_titles
 wt_pick_item 1 3
 wt_wait_log "Imported 'Tone' (" || fail "the tone was not imported"
+wt_wait_size "$work/capture.f32" "$second" || fail "no capture of the sink's monitor"
 wt_point_and_click $((x + $(pos play 2))) $((y + $(pos play 3)))
-sleep 1.5
-start=$(offset)
-sleep 1
-playing=$(level "$start" "$(offset)")
+wait_level "l > -20" || fail "the imported tone did not play"
+next_second playing
 echo "the tone on the monitor: $playing dBFS"
 python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > -20 else 1)" "$playing" ||
   fail "the imported tone did not play ($playing dBFS)"
 
-# 2. Ctrl+P opens the browser; it scans the installed plug-ins.
+# 2. Ctrl+P opens the browser; it scans the installed plug-ins. The browser is a
+#    dialog in the middle of the window: its title strip, and its list below
+#    (the playing timeline behind it never rests, the browser does).
+cx=$((x + win_w / 2)) cy=$((y + win_h / 2))
+title_strip=($((cx - 270)) $((cy - 248)) 540 16)
+list=($((cx - 260)) $((cy - 140)) 520 380)
 xdotool mousemove $((x + 700)) $((y + 120))
+wt_shot no_browser
 xdotool key ctrl+p
 wt_wait_log "LV2 plug-ins (" || fail "the browser's scan never reported"
-sleep 1
-wt_shot browser
+browser_shown() {
+  local changed
+  read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/no_browser.png" "$work/shot.png" \
+    "${title_strip[@]}")"
+  [ "$changed" -gt 3000 ]
+}
+wt_until "the plug-in browser is not drawn" browser_shown
+wt_rest browser "${list[@]}"
 
-# 3. Typing the amplifier's name and Enter adds it, with its editor open.
+# 3. Typing the amplifier's name and Enter adds it, with its editor open. Enter
+#    goes once the list shows the name's match and rests.
 xdotool type --delay 40 "Simple amplifier"
-sleep 1
-wt_shot typed
+wt_changed browser "${list[@]}" 2000 || fail "the typed name did not filter the browser's list"
+cp "$work/shot.png" "$work/typed.png"
 xdotool key Return
 wt_wait_log "Added LV2 plug-in 'Simple amplifier' (Steve Harris)" ||
   fail "typing the name and Enter added nothing"
@@ -99,8 +126,7 @@ for _ in $(seq "${POLLS:-120}"); do
 done
 [ "$shown" = 1 ] || fail "the amplifier's editor did not open"
 cp "$work/shot.png" "$work/editor.png"
-sleep 1
-before=$(level $(( $(offset) - second )) "$(offset)")
+next_second before
 
 # 4. Drag the gain control to the bottom of its range.
 xdotool mousemove "$gain_x" "$gain_y"
@@ -115,10 +141,8 @@ for step in 1 2 3 4; do
 done
 sleep 0.3
 xdotool mouseup 1
-sleep 1
-from=$(offset)
-sleep 1
-after=$(level "$from" "$(offset)")
+wait_level "l < $before - 60" || fail "the gain drag did not reach the sound"
+next_second after
 wt_shot dragged
 echo "monitor level with the gain at 0 dB: $before dBFS; at the bottom: $after dBFS"
 python3 -c "
@@ -131,10 +155,8 @@ sys.exit(0 if abs(drop - 70.0) < 1.5 else 1)" "$before" "$after" ||
 # 5. The slot's bypass switch in the track's FX panel: the tone is back at its
 # level, the amplifier heard no more.
 wt_point_and_click $((x + $(pos chain_switch 2))) $((y + $(pos chain_switch 3)))
-sleep 1
-from=$(offset)
-sleep 1
-bypassed=$(level "$from" "$(offset)")
+wait_level "l > $before - 3" || fail "bypassing the amplifier did not bring the level back"
+next_second bypassed
 wt_shot bypassed
 echo "monitor level with the amplifier bypassed: $bypassed dBFS"
 python3 -c "

@@ -7,8 +7,9 @@ Prints one "name value" line per figure. (X, Y, W, H) is the window's rectangle
 on the screen. Only the menu row and the status bar band (the bottom 26 points)
 are inspected, by colour statistics; no exact pixel is compared.
 """
-import subprocess
 import sys
+
+from menu_shot import pixels
 
 # The light theme's chrome colour, rgb(235, 235, 232).
 CHROME = (235, 235, 232)
@@ -16,13 +17,7 @@ CHROME = (235, 235, 232)
 
 def crop(path, x, y, w, h):
     """The pixels of a rectangle of the screenshot, row by row."""
-    data = subprocess.run(
-        ["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "ppm:-"],
-        check=True, capture_output=True).stdout
-    _, rest = data.split(b"\n", 1)
-    dims, rest = rest.split(b"\n", 1)
-    _, px = rest.split(b"\n", 1)
-    cw, ch = (int(v) for v in dims.split())
+    cw, ch, px = pixels(path, x, y, w, h)
     return cw, ch, lambda r: px[r * cw * 3:(r + 1) * cw * 3]
 
 

@@ -16,19 +16,14 @@
 Coordinates are screen pixels; the rectangle is measured 3 pixels inside its
 edges, clear of the clip's outline and the playhead.
 """
-import subprocess
 import sys
+
+from menu_shot import pixels
 
 
 def crop(path, x, y, w, h):
     x, y, w, h = x + 3, y + 3, w - 6, h - 6
-    data = subprocess.run(
-        ["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
-        check=True, capture_output=True).stdout
-    _, rest = data.split(b"\n", 1)
-    dims, rest = rest.split(b"\n", 1)
-    _, px = rest.split(b"\n", 1)
-    cw, ch = (int(v) for v in dims.split())
+    cw, ch, px = pixels(path, x, y, w, h)
     return x, y, cw, ch, px
 
 

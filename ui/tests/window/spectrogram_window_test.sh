@@ -38,7 +38,14 @@ grep -q "48000 Hz" "$work/app.log" || echo "note: the project rate is not 48 kHz
 wt_menu_titles
 wt_pick_item_for_dialog 1 3
 wt_wait_log "Imported 'Tone' (" || fail "the tone was not imported"
-sleep 1
+# The track's row is drawn, with the header's view-mode buttons.
+track_shown() {
+  local rows
+  read -r rows _ <<<"$(python3 "$here/timeline_shot.py" stripes "$work/shot.png" \
+    $((x + $(pos rows 2))) $((y + $(pos rows 3))) 300)"
+  [ "$rows" -ge 1 ]
+}
+wt_until "the imported track is not drawn" track_shown
 
 # click NAME: a click where the probe puts NAME, then the pointer out of the
 # way, so no tooltip covers the clip.
@@ -114,10 +121,14 @@ wheel_down_at() {
     sleep 0.1
   done
 }
-wt_shot still
+# The wheel over the timeline, then Right: by the frame that draws the
+# playhead a second on, the wheel has been handled.
+xdotool mousemove $((x + 700)) $((y + 400))
+wt_rest still $(band)
+wt_rest clip_still $(rect spectrogram_rect)
 wheel_down_at $((x + 700)) $((y + 400))
-sleep 0.5
-wt_shot shot
+xdotool key Right
+wt_changed clip_still $(rect spectrogram_rect) 20 || fail "Right did not move the playhead over the clip"
 moved=$(measure shift "$work/still.png" "$work/shot.png" $(band))
 [ "$moved" = 0 ] || fail "the wheel over the timeline moved the side panel by $moved px"
 wheel_down_at $((x + $(pos spectrogram_section 2))) $((y + 400))

@@ -14,7 +14,7 @@ quillet=$1
 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
-wt_init timeline sox
+wt_init timeline sox parec
 measure() { python3 "$here/timeline_shot.py" "$@"; }
 
 wt_seed_config "$work/config"
@@ -101,64 +101,68 @@ echo "ink in the empty row: $ink"
 [ "$ink" -lt 800 ] || fail "the empty row shows $ink pixels of ink"
 echo "four track rows: $t1-$b1 $t2-$b2 $t3-$b3 $t4-$b4"
 
-# 4. With a sound server (scripts/test starts one), the play button, where the
+# 4. With the test's sound server, the play button, where the
 #    layout puts it, starts playback: the playhead moves across the lanes and
 #    the default sink's monitor carries the audio. A second click pauses.
-if command -v parec >/dev/null && pactl info >/dev/null 2>&1; then
-  sink=$(pactl get-default-sink)
-  play_x=$((x + $(pos play 2)))
-  play_y=$((y + $(pos play 3)))
-  xdotool mousemove "$play_x" "$((play_y + 200))"
-  sleep 1
-  wt_shot before_play
-  parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/capture.f32" &
-  parec_pid=$!
-  wt_point_and_click "$play_x" "$play_y"
-  xdotool mousemove "$play_x" "$((play_y + 200))"
-  moved=0
-  for _ in $(seq "${POLLS:-120}"); do
-    wt_shot shot
-    moved=$(python3 "$here/menu_shot.py" diff "$work/before_play.png" "$work/shot.png" \
-      "$lanes_x" "$rows_y" 600 "$rows_h" | awk '{print $1}')
-    [ "$moved" -gt 20 ] && break
-    sleep 0.5
-  done
-  sleep 1.5
-  kill "$parec_pid" 2>/dev/null || true
-  wait "$parec_pid" 2>/dev/null || true
-  wt_point_and_click "$play_x" "$play_y"
-  [ "$moved" -gt 20 ] || fail "the playhead did not move after play ($moved pixels)"
-  peak=$(python3 -c '
+sink=$(pactl get-default-sink)
+play_x=$((x + $(pos play 2)))
+play_y=$((y + $(pos play 3)))
+# The lanes at rest, with the pointer away from them, before the click.
+xdotool mousemove "$play_x" "$((play_y + 200))"
+wt_wait_still "$lanes_x" "$rows_y" 600 "$rows_h" || fail "the lanes never came to rest"
+cp "$work/shot.png" "$work/before_play.png"
+parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$work/capture.f32" &
+parec_pid=$!
+monitor_peak() {
+  python3 -c '
 import array, sys
 a = array.array("f")
 with open(sys.argv[1], "rb") as f:
-    data = f.read()
+  data = f.read()
 a.frombytes(data[: len(data) // 4 * 4])
-print(int(max((abs(v) for v in a), default=0.0) * 1000))' "$work/capture.f32")
-  [ "$peak" -gt 50 ] || fail "the sink's monitor stayed silent during playback (peak $peak/1000)"
-  echo "playback: the playhead moved ($moved pixels), monitor peak $peak/1000"
-else
-  echo "no sound server: playback step skipped"
-fi
+print(int(max((abs(v) for v in a), default=0.0) * 1000))' "$work/capture.f32"
+}
+# The click plays once the monitor carries the sound; the pointer leaves the
+# button only then (a frame that took the click with the next move would
+# miss the button). A click a busy machine dropped is made again.
+peak=0
+for attempt in 1 2 3; do
+  wt_point_and_click "$play_x" "$play_y"
+  for _ in $(seq 80); do
+    peak=$(monitor_peak)
+    [ "$peak" -gt 50 ] && break 2
+    sleep 0.25
+  done
+  echo "play: no sound after attempt $attempt"
+done
+kill "$parec_pid" 2>/dev/null || true
+wait "$parec_pid" 2>/dev/null || true
+[ "$peak" -gt 50 ] || fail "the sink's monitor stayed silent during playback (peak $peak/1000)"
+xdotool mousemove "$play_x" "$((play_y + 200))"
+playhead_moved() {
+  moved=$(python3 "$here/menu_shot.py" diff "$work/before_play.png" "$work/shot.png" \
+    "$lanes_x" "$rows_y" 600 "$rows_h" | awk '{print $1}')
+  [ "$moved" -gt 20 ]
+}
+wt_poll playhead_moved || fail "the playhead did not move after play ($moved pixels)"
+wt_point_and_click "$play_x" "$play_y"
+echo "playback: the playhead moved ($moved pixels), monitor peak $peak/1000"
 
 # 5. The loop button, where the layout puts it, switches looping on: its look
 #    changes, and nothing else in the transport row does.
 loop_x=$((x + $(pos loop 2)))
 loop_y=$((y + $(pos loop 3)))
 xdotool mousemove "$loop_x" "$((loop_y + 200))"
-sleep 1
-wt_shot before
+wt_wait_still $((loop_x - 14)) $((loop_y - 12)) 28 24 || fail "the loop button never came to rest"
+cp "$work/shot.png" "$work/before.png"
 wt_point_and_click "$loop_x" "$loop_y"
 xdotool mousemove "$loop_x" "$((loop_y + 200))"
-changed=0
-for _ in $(seq "${POLLS:-120}"); do
-  wt_shot shot
+loop_changed() {
   changed=$(python3 "$here/menu_shot.py" diff "$work/before.png" "$work/shot.png" \
     $((loop_x - 14)) $((loop_y - 12)) 28 24 | awk '{print $1}')
-  [ "$changed" -gt 40 ] && break
-  sleep 0.5
-done
-[ "$changed" -gt 40 ] || fail "the loop button did not change ($changed pixels)"
+  [ "$changed" -gt 40 ]
+}
+wt_poll loop_changed || fail "the loop button did not change ($changed pixels)"
 echo "loop switched on: $changed pixels of its button changed"
 
 wt_stop_app

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program under its own Xvfb display, with a sound server: the title
+# The real program under its own Xvfb display and sound server: the title
 # row shows its left (Undo, Redo) and right (inspector, theme, device, + LV2)
 # button groups; the device menu lists the server's sinks, and choosing the
 # 44.1 kHz one remembers it, switches the empty project's rate and plays the
@@ -19,18 +19,11 @@ quillet=$1
 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
-source "$here/../../../testing/scripts/pulse_server.sh"
 wt_init title_bar sox parec pactl
 measure() { python3 "$here/menu_shot.py" "$@"; }
 shot() { python3 "$here/dialog_shot.py" "$@"; }
 # Mean brightness (0..1) of a rectangle of a shot.
 brightness() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format "%[fx:mean]" info:; }
-
-# The sound server scripts/test started, or one of our own.
-if ! pactl info >/dev/null 2>&1; then
-  start_pulse_server >/dev/null || fail "no sound server"
-  trap 'stop_pulse_server; wt_cleanup' EXIT
-fi
 
 # A tone of 1 s, 1 s of silence, a tone, 1 s of silence, a tone.
 sox -n -r 48000 -c 2 -b 16 "$work/Pauses.wav" synth 1 sine 330 gain -6 pad 0 1 : \
@@ -152,7 +145,17 @@ xdotool mousemove $((menu_left + 40)) "$buttons_y"
 sleep 0.3
 xdotool click 1
 wt_wait_log "Playing L → R test chime on Quillet_Test_Out_44k" 40 || fail "Test Sound said nothing"
-sleep 1
+# The capture runs until it holds the chime's right half and a quarter second
+# after its loudest point.
+heard_both() {
+  read -r left_peak right_peak left_at right_at <<<"$(shot chime "$work/chime.f32" 44100)"
+  python3 -c "import sys; sys.exit(0 if float('$right_peak') > 0.05 else 1)" &&
+    [ $(($(stat -c %s "$work/chime.f32") / 8)) -gt $((right_at + 11025)) ]
+}
+for _ in $(seq 120); do
+  heard_both && break
+  sleep 0.25
+done
 kill "$parec_pid" 2>/dev/null || true
 wait "$parec_pid" 2>/dev/null || true
 xdotool key Escape
@@ -178,9 +181,21 @@ done
 # (below the clip's name, above the lane's centre line).
 lanes_x=$((x + $(pos rows 2) + 242))
 lanes_y=$((y + $(pos rows 3) + 74))
-clip_end() { read -r _ end <<<"$(shot extent "$work/shot.png" "$lanes_x" "$lanes_y" 840 16)"; }
-clip_end
+clip_end() { read -r start end <<<"$(shot extent "$work/shot.png" "$lanes_x" "$lanes_y" 840 16)"; }
+# The "before" comes from a shot that shows the imported clip, settled: its
+# waveform in the lanes, and the same extent in two shots running (the import
+# fits the view to the clip).
+previous_extent=""
+clip_settled() {
+  clip_end
+  local extent="$start $end"
+  [ "$end" -gt $((start + 100)) ] && [ "$extent" = "$previous_extent" ] && return 0
+  previous_extent=$extent
+  return 1
+}
+wt_poll clip_settled || fail "the imported clip is not drawn in the lanes (extent $start → $end)"
 clip_end_before=$end
+echo "the imported clip's waveform: $start → $end"
 
 # 6. Effect > Truncate Silence… (the fourth item): the summary in the accent
 #    colour; "Min Silence" dragged to its end (3 s, past the 1 s pauses): no
@@ -240,14 +255,8 @@ done
 [ "$accent" -gt 30 ] || fail "dragged back, the summary did not find the gaps again"
 wt_point_and_click "$apply_x" "$apply_y"
 wt_wait_log "Truncated 2 silent gaps" || fail "Truncate Silence did not apply"
-shorter=0
-for _ in $(seq 40); do
-  wt_shot shot
-  clip_end
-  [ "$end" -gt 0 ] && [ "$end" -lt $((clip_end_before - 40)) ] && { shorter=1; break; }
-  sleep 0.5
-done
-[ "$shorter" = 1 ] || fail "the clip did not come out shorter (right end $clip_end_before → $end)"
+came_out_shorter() { clip_end; [ "$end" -gt 0 ] && [ "$end" -lt $((clip_end_before - 40)) ]; }
+wt_poll came_out_shorter || fail "the clip did not come out shorter (right end $clip_end_before → $end)"
 echo "the clip's right end: $clip_end_before → $end"
 
 # 7. The theme switch turns the window dark.

@@ -55,11 +55,13 @@ wt_wait_window
 wt_menu_titles
 dialog_box
 wt_wait_log "Quillet v0.2.0 update is available!" || fail "the automatic check found no update"
-sleep 0.5
-wt_shot before
+# The "before": the window drawn and at rest where the dialog will open. The
+# lower band measured for the scrim ends above the status bar, whose line the
+# check has just changed.
+wt_rest before "$box_x" "$box_y" 400 320
 read -r accent_before _ _ <<<"$(measure colour "$work/before.png" "$box_x" "$box_y" 400 320 $accent_r $accent_g $accent_b)"
 menu_row_before=$(measure mean "$work/before.png" "$win_x" "$win_y" $((win_w / 2)) 24)
-lower_before=$(measure mean "$work/before.png" "$win_x" $((win_y + win_h - 120)) 300 100)
+lower_before=$(measure mean "$work/before.png" "$win_x" $((win_y + win_h - 120)) 300 90)
 : >"$work/server.log"
 # "Check for Updates…" is the second item of the program's menu.
 wt_pick_item 0 1
@@ -77,7 +79,7 @@ done
 cp "$work/shot.png" "$work/offer.png"
 grep -q "GET /files/latest.json" "$work/server.log" || fail "the menu item started no check"
 # Not forced: nothing is dimmed.
-lower=$(measure mean "$work/shot.png" "$win_x" $((win_y + win_h - 120)) 300 100)
+lower=$(measure mean "$work/shot.png" "$win_x" $((win_y + win_h - 120)) 300 90)
 [ $((lower_before - lower)) -lt 10 ] || fail "the window is dimmed without a required update"
 wt_stop_app
 
@@ -89,7 +91,7 @@ wt_menu_titles
 forced=0
 for _ in $(seq 120); do
   wt_shot shot
-  lower=$(measure mean "$work/shot.png" "$win_x" $((win_y + win_h - 120)) 300 100)
+  lower=$(measure mean "$work/shot.png" "$win_x" $((win_y + win_h - 120)) 300 90)
   if [ $((lower_before - lower)) -gt 60 ]; then
     forced=1
     break

@@ -7,14 +7,13 @@
 Coordinates are screen pixels. Only averages and colour counts are measured,
 never exact pixels.
 """
-import subprocess
 import sys
+
+import menu_shot
 
 
 def pixels(path, x, y, w, h):
-    data = subprocess.run(
-        ["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
-        check=True, capture_output=True).stdout
+    _, _, data = menu_shot.pixels(path, x, y, w, h)
     return [data[i:i + 3] for i in range(0, len(data) - 2, 3)]
 
 

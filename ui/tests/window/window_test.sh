@@ -39,7 +39,7 @@ switch_to_japanese_from_the_chip() {
   local top=-1
   for _ in $(seq 40); do
     sleep 0.25
-    import -window root "$work/menu.png"
+    wt_shot menu
     top=$(python3 "$here/shot_metrics.py" --popup "$work/menu.png" "$x" "$y" "$w" "$h" | awk '{print $2}')
     [ "$top" -gt 0 ] && break
   done
@@ -53,7 +53,7 @@ switch_to_japanese_from_the_chip() {
   [ "$(cat "$work/config/quillet/language.txt")" = ja ] || fail "choosing Japanese in the language menu did not switch"
   local width=0
   for _ in $(seq 40); do
-    import -window root "$work/switched.png"
+    wt_shot switched
     python3 "$here/shot_metrics.py" "$work/switched.png" "$x" "$y" "$w" "$h" >"$work/switched.metrics"
     width=$(awk '$1=="right_group_width" {print $2}' "$work/switched.metrics")
     [ "$width" -gt $((before + 15)) ] && break
@@ -106,7 +106,7 @@ run_language() {
   # Poll until the status bar is drawn (the first frames may still be black).
   local drawn=0
   for _ in $(seq 90); do
-    import -window root "$work/shot.png"
+    wt_shot shot
     python3 "$here/shot_metrics.py" "$work/shot.png" "$x" "$y" "$w" "$h" >"$shared/$lang.metrics"
     if awk '$1=="status_fill_fraction" && $2>0.5 {ok=1} $1=="status_text_ink" && $2>40 {ink=1}
             END {exit !(ok && ink)}' "$shared/$lang.metrics"; then
