@@ -114,10 +114,14 @@ wait_until "Escape did not close the menu over the quick setup" file_menu_closed
 wizard_shown || fail "Escape closed the quick setup, not the menu"
 # The wizard still has the keys: three Enters take the language, the keymap
 # and the theme and finish it, writing the choices.
-xdotool key Return
-sleep 0.7
-xdotool key Return
-sleep 0.7
+# Each Return once the page before it is drawn at rest, and the next only
+# once the page has changed: two keys in one busy frame would take one step.
+wizard=($((x + 100)) $((y + 80)) $((w - 200)) $((h - 160)))
+for step in language keymap; do
+  wt_rest "before_$step" "${wizard[@]}"
+  xdotool key Return
+  wt_changed "before_$step" "${wizard[@]}" || fail "Return did not take the quick setup's $step"
+done
 xdotool key Return
 for _ in $(seq 120); do
   [ -f "$work/first/quillet/language.txt" ] && break

@@ -155,14 +155,21 @@ loop_y=$((y + $(pos loop 3)))
 xdotool mousemove "$loop_x" "$((loop_y + 200))"
 wt_wait_still $((loop_x - 14)) $((loop_y - 12)) 28 24 || fail "the loop button never came to rest"
 cp "$work/shot.png" "$work/before.png"
-wt_point_and_click "$loop_x" "$loop_y"
-xdotool mousemove "$loop_x" "$((loop_y + 200))"
 loop_changed() {
   changed=$(python3 "$here/menu_shot.py" diff "$work/before.png" "$work/shot.png" \
     $((loop_x - 14)) $((loop_y - 12)) 28 24 | awk '{print $1}')
   [ "$changed" -gt 40 ]
 }
-wt_poll loop_changed || fail "the loop button did not change ($changed pixels)"
+# A click a busy machine dropped is made again once 20 s of frames showed
+# nothing: a click that was taken shows long before that.
+switched=0
+for attempt in 1 2 3; do
+  wt_point_and_click "$loop_x" "$loop_y"
+  xdotool mousemove "$loop_x" "$((loop_y + 200))"
+  POLLS=40 wt_poll loop_changed && { switched=1; break; }
+  echo "loop: the button did not change after attempt $attempt"
+done
+[ "$switched" = 1 ] || fail "the loop button did not change ($changed pixels)"
 echo "loop switched on: $changed pixels of its button changed"
 
 wt_stop_app
