@@ -5,9 +5,9 @@
 # from testing/scripts/window_test_lib.sh), so they run side by side with every
 # other test and need no RUN_SERIAL. Each draws with Mesa's software rasteriser
 # under the sanitizers and keeps about a core busy, so each holds one slot of
-# the resource `display`: scripts/test gives CTest a resource spec with as many
+# the resource `display`: scripts/test gives CTest a resource file with as many
 # slots as the machine has cores to spare for them, and the other tests fill
-# the rest of the machine (a plain `ctest` without a spec counts no slots). The
+# the rest of the machine (a plain `ctest` without that file counts no slots). The
 # high COST starts these long tests before the many short ones, so none is left
 # running alone at the end. They carry the labels `ui` and `window`.
 function(quillet_window_tests)
