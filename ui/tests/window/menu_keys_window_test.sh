@@ -21,18 +21,6 @@ wt_init menu_keys
 measure() { python3 "$here/menu_shot.py" "$@"; }
 # changed A B X Y W H: pixels that differ between two shots in a rectangle.
 changed() { measure diff "$work/$1.png" "$work/$2.png" "$3" "$4" "$5" "$6" | awk '{print $1}'; }
-# wait_until DESCRIPTION COMMAND...: polls screenshots until COMMAND succeeds.
-wait_until() {
-  local what=$1
-  shift
-  for _ in $(seq "${POLLS:-120}"); do
-    wt_shot shot
-    "$@" && return 0
-    sleep 0.5
-  done
-  fail "$what"
-}
-
 wt_start_xvfb
 
 # ---- 1 and 2. The menus from the keyboard ----
@@ -58,13 +46,13 @@ row0=${menu_items[0]}
 # menu once Down moved the highlight on.
 xdotool key Down
 highlight_moved() { [ "$(changed f10 shot $((first - 20)) $((row0 - 6)) 160 12)" -gt 300 ]; }
-wait_until "Down did not move the highlight off the first item" highlight_moved
+wt_until "Down did not move the highlight off the first item" highlight_moved
 cp "$work/shot.png" "$work/down.png"
 xdotool key Escape
 # The first menu is long: it reaches down over the empty track column, where
 # nothing else changes (the marker and the undo button do so elsewhere).
 menu_closed() { [ "$(changed closed shot $((first - 20)) $((y + 150)) 200 120)" -lt 200 ]; }
-wait_until "Escape did not close the menu" menu_closed
+wt_until "Escape did not close the menu" menu_closed
 echo "F10 opened the first menu, Down moved its highlight, Escape closed it"
 
 # Right, Right: Edit. Its first enabled item is Paste at Playhead (nothing to
@@ -75,7 +63,7 @@ xdotool key Right
 xdotool key Down
 xdotool key Return
 wt_wait_log "Added marker 'M1'" || fail "F10, Right, Right, Down, Enter did not add a marker"
-wait_until "the menu stayed open after Enter" menu_closed
+wt_until "the menu stayed open after Enter" menu_closed
 wt_stop_app
 
 # ---- 3. The quick setup locks the menus' items ----
@@ -98,7 +86,7 @@ wizard_shown() {
     $((x + ex + 2)) $((y + ey - 4)) 6 8)"
   [ "$b" -gt 200 ] && [ "$r" -lt 90 ]
 }
-wait_until "no quick setup on a first run" wizard_shown
+wt_until "no quick setup on a first run" wizard_shown
 wt_menu_titles
 # Generate > Tone…, its first item.
 wt_pick_item 4 0
@@ -110,7 +98,7 @@ cp "$work/shot.png" "$work/locked_menu.png"
 wizard_shown || fail "the click on Generate > Tone… replaced the quick setup"
 xdotool key Escape
 file_menu_closed() { [ "$(changed menu_before shot "${menu_titles[1]}" $((y + 30)) 120 60)" -lt 200 ]; }
-wait_until "Escape did not close the menu over the quick setup" file_menu_closed
+wt_until "Escape did not close the menu over the quick setup" file_menu_closed
 wizard_shown || fail "Escape closed the quick setup, not the menu"
 # The wizard still has the keys: three Enters take the language, the keymap
 # and the theme and finish it, writing the choices.
