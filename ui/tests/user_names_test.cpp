@@ -89,7 +89,12 @@ TEST(UserNames, EveryTypedCharacterIsKeptInTheSavedProject) {
     t.at(field, false, "Đánh dấu 🎸");
     t.at(field, false, {}, {{gui::Key::Enter, {}, false}});
     EXPECT_EQ(app.project.markers[0].name, kMarkerName);
-    EXPECT_EQ(app.status.text, std::string("Renamed marker → '") + kMarkerName + "'.");
+    // Appended to, not added up: g++ 12 at -O2 misreads a chain of std::string
+    // additions here as an out-of-bounds copy.
+    std::string renamed = "Renamed marker → '";
+    renamed += kMarkerName;
+    renamed += "'.";
+    EXPECT_EQ(app.status.text, renamed);
 
     // Saved and read back as typed.
     const std::filesystem::path file = f.tmp / "Names.quillet";

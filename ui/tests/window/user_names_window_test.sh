@@ -105,19 +105,20 @@ wt_pick_row 2 14
 wt_wait_log "quillet::status: Added marker" || fail "no marker was added"
 field_x=$((x + $(pos edit_marker_field 2)))
 field_y=$((y + $(pos edit_marker_field 3)))
-wt_shot before_dialog
-xdotool mousemove $((x0 + 8)) $((ruler_y + 8))
-sleep 0.4
-xdotool mousemove_relative 1 0
-sleep 0.4
-xdotool click --repeat 2 --delay 80 1
+wt_rest before_dialog $((field_x - 100)) $((field_y - 12)) 200 24
+# A double click is two presses within the toolkit's double-click time, each
+# seen by a frame of its own: a busy machine's slow frames can merge or part
+# them, so a double click that opened nothing is made again.
 opened=0
-for _ in $(seq "${POLLS:-120}"); do
-  wt_shot shot
-  read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/before_dialog.png" \
-    "$work/shot.png" $((field_x - 100)) $((field_y - 12)) 200 24)"
-  [ "$changed" -gt 200 ] && { opened=1; break; }
-  sleep 0.5
+for attempt in 1 2 3 4; do
+  xdotool mousemove $((x0 + 8)) $((ruler_y + 8))
+  sleep 0.4
+  xdotool mousemove_relative 1 0
+  sleep 0.4
+  xdotool click --repeat 2 --delay 80 1
+  POLLS=30 wt_changed before_dialog $((field_x - 100)) $((field_y - 12)) 200 24 200 &&
+    { opened=1; break; }
+  echo "the double click on the marker opened nothing (attempt $attempt)"
 done
 [ "$opened" = 1 ] || fail "the Edit Marker dialog did not open"
 focus_text_field "$field_x" "$field_y"

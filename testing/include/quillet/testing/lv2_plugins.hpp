@@ -21,9 +21,11 @@ namespace quillet::testing {
 // call it before main, before anything scans: every listing reads LV2_PATH.
 #ifdef QUILLET_BINARY_DIR
 inline bool put_test_bundle_on_lv2_path() {
-    std::string path = std::string(QUILLET_BINARY_DIR) + "/test-lv2";
-    path += ":/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2:/usr/local/lib/lv2";
-    return setenv("LV2_PATH", path.c_str(), 1) == 0;
+    // One literal joined by the compiler: g++ 12 misreads the appends to a
+    // std::string here as out-of-bounds copies for some lengths of the path.
+    constexpr const char* path = QUILLET_BINARY_DIR
+        "/test-lv2:/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2:/usr/local/lib/lv2";
+    return setenv("LV2_PATH", path, 1) == 0;
 }
 #endif
 
