@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "draw_digest.hpp"
 #include "gui_impl.hpp"
@@ -141,13 +142,51 @@ struct PumpResult {
     bool window_changed = false;
 };
 
+// Key releases the toolkit sees one frame after their press. Its back end keeps
+// only whether a key is down when a frame starts, so a key pressed and released
+// between two frames (a quick tap while the program was busy drawing) never
+// reached a text field: Enter did not apply a name, End did not move the cursor.
+class HeldKeyReleases {
+  public:
+    // At the start of a pump: hands the toolkit the releases the last pump held
+    // back (its frame has seen the keys down); true when there were any.
+    bool release_held() {
+        pressed_.clear();
+        if (held_.empty())
+            return false;
+        for (SDL_Event& event : held_)
+            ImGui_ImplSDL2_ProcessEvent(&event);
+        held_.clear();
+        return true;
+    }
+    // Whether the toolkit's copy of this event waits for the next pump: a
+    // release of a key whose press it got in this one.
+    bool hold(const SDL_Event& event) {
+        if (event.type == SDL_KEYDOWN) {
+            pressed_.push_back(event.key.keysym.scancode);
+            return false;
+        }
+        if (event.type != SDL_KEYUP)
+            return false;
+        if (std::find(pressed_.begin(), pressed_.end(), event.key.keysym.scancode) ==
+            pressed_.end())
+            return false;
+        held_.push_back(event);
+        return true;
+    }
+
+  private:
+    std::vector<SDL_Scancode> pressed_;
+    std::vector<SDL_Event> held_;
+};
+
 // Handles one event: keys first to the handler (a menu's key equivalent is
 // taken there and reaches neither the toolkit nor the frame's key events; a key
 // a shortcut of the frame will use is withheld from the toolkit only), then to
 // the toolkit, then into the frame's input.
 void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameHandler& handler,
-                  KeyboardLayout& layout, SDL_Window* window, FrameInput& pending,
-                  PumpResult& result) {
+                  KeyboardLayout& layout, SDL_Window* window, HeldKeyReleases& releases,
+                  FrameInput& pending, PumpResult& result) {
     bool to_toolkit = true;
     if (event.type == SDL_KEYDOWN) {
         const auto key = key_event_from_sdl(event.key.keysym.sym, event.key.keysym.mod,
@@ -171,7 +210,7 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
         layout = read_keyboard_layout(window);
     // The wheel reaches the toolkit through the frame's input (`begin_frame`);
     // handed here too, a scroll area would move twice.
-    if (to_toolkit && event.type != SDL_MOUSEWHEEL)
+    if (to_toolkit && event.type != SDL_MOUSEWHEEL && !releases.hold(event))
         ImGui_ImplSDL2_ProcessEvent(&event);
     switch (event.type) {
         case SDL_QUIT:
@@ -217,8 +256,13 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
 // dragged), then takes every waiting event.
 PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 repaint_event,
                        Gui& gui, FrameHandler& handler, KeyboardLayout& layout, SDL_Window* window,
-                       FrameInput& pending) {
+                       HeldKeyReleases& releases, FrameInput& pending) {
     PumpResult result;
+    // Released keys need a frame of their own at once.
+    if (releases.release_held()) {
+        result.input_seen = true;
+        dont_sleep = true;
+    }
     const auto now = Clock::now();
     SDL_Event event;
     bool have_event = false;
@@ -230,7 +274,7 @@ PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 rep
         have_event = SDL_PollEvent(&event) != 0;
     }
     while (have_event) {
-        handle_event(event, repaint_event, gui, handler, layout, window, pending, result);
+        handle_event(event, repaint_event, gui, handler, layout, window, releases, pending, result);
         have_event = SDL_PollEvent(&event) != 0;
     }
     return result;
@@ -320,7 +364,7 @@ class FrameLoop {
         while (!quit) {
             const PumpResult pumped =
                 pump_events(next_frame_, drag_.active, repaint_event_, gui_, handler_,
-                            keyboard_layout_, window_.window(), pending_);
+                            keyboard_layout_, window_.window(), key_releases_, pending_);
             if (pumped.quit)
                 break;
             if (pumped.repaint_requested)
@@ -441,6 +485,7 @@ class FrameLoop {
     KeyboardLayout keyboard_layout_;
     SystemCursors cursors_;
     WindowDrag drag_;
+    HeldKeyReleases key_releases_;
     FrameInput pending_;
     Clock::time_point next_frame_ = Clock::now();
     Clock::time_point last_frame_ = Clock::now();

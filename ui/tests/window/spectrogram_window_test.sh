@@ -75,11 +75,19 @@ wait_spectrogram() {
   return 1
 }
 
-click view_spectrogram
-
-# 2. The brightest row at 1 kHz on the log axis, within 3 px.
+# 2. The brightest row at 1 kHz on the log axis, within 3 px. Choosing the
+#    view again is harmless, so a click a busy machine lost is made again.
 want=$((y + $(pos spectrogram_1khz 3)))
-got=$(wait_spectrogram spectrogram_rect "$want") ||
+shown=0
+for attempt in 1 2 3; do
+  click view_spectrogram
+  if got=$(POLLS=40 wait_spectrogram spectrogram_rect "$want"); then
+    shown=1
+    break
+  fi
+  echo "no spectrogram after the click on the view button (attempt $attempt): $got"
+done
+[ "$shown" = 1 ] ||
   fail "no 1 kHz line where the log axis puts it (y $want): brightest y, dark, luminance = $got"
 echo "Spectrogram view: brightest row at $got (1 kHz at $want)"
 

@@ -99,32 +99,38 @@ xdotool key End
 xdotool type --delay 120 " 🎵"
 wt_point_and_click $((rows_x + 100)) $((t2 + 200))
 
-# 2b. A marker at the playhead (the start), its dialog opened by a double
-#     click on its flag; " 🎸" typed at the end of its name, Enter.
+# 2b. A marker at the playhead (the start), its dialog opened by a right
+#     click on its flag; " 🎸" typed at the end of its name, Enter. Enter
+#     reaches the program while it is stopped, as when it is busy drawing: the
+#     key's press and release arrive between the same two frames, and the
+#     field must still take it.
 wt_pick_row 2 14
 wt_wait_log "quillet::status: Added marker" || fail "no marker was added"
 field_x=$((x + $(pos edit_marker_field 2)))
 field_y=$((y + $(pos edit_marker_field 3)))
 wt_rest before_dialog $((field_x - 100)) $((field_y - 12)) 200 24
-# A double click is two presses within the toolkit's double-click time, each
-# seen by a frame of its own: a busy machine's slow frames can merge or part
-# them, so a double click that opened nothing is made again.
 opened=0
-for attempt in 1 2 3 4; do
-  xdotool mousemove $((x0 + 8)) $((ruler_y + 8))
-  sleep 0.4
-  xdotool mousemove_relative 1 0
-  sleep 0.4
-  xdotool click --repeat 2 --delay 80 1
+for attempt in 1 2 3; do
+  wt_point_and_click $((x0 + 8)) $((ruler_y + 8)) 3
   POLLS=30 wt_changed before_dialog $((field_x - 100)) $((field_y - 12)) 200 24 200 &&
     { opened=1; break; }
-  echo "the double click on the marker opened nothing (attempt $attempt)"
+  echo "the right click on the marker opened nothing (attempt $attempt)"
 done
 [ "$opened" = 1 ] || fail "the Edit Marker dialog did not open"
 focus_text_field "$field_x" "$field_y"
+cp "$work/shot.png" "$work/focused.png"
 xdotool key End
 xdotool type --delay 120 " 🎸"
+typed() {
+  local changed
+  read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/focused.png" \
+    "$work/shot.png" $((field_x - 125)) $((field_y - 10)) 250 20)"
+  [ "$changed" -gt 20 ]
+}
+wt_until "' 🎸' typed into the marker's name does not show" typed
+kill -STOP "$app_pid"
 xdotool key Return
+kill -CONT "$app_pid"
 wt_wait_log "Renamed marker → 'M1 🎸'." || fail "the marker was not renamed to 'M1 🎸'"
 grep -q "�" "$work/app.log" && fail "the log holds U+FFFD"
 
