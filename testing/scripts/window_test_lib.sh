@@ -230,11 +230,18 @@ wt_start_app() {
   app_pid=$!
 }
 
-# Waits for the program's window and reads its position and size.
+# Waits for the program's window and reads its position and size. A search
+# fails outright when a window goes away while it walks the tree (a pop-up's
+# shadow, the last run's window), so it is made again until the window shows.
 wt_wait_window() {
-  local geo
-  win_id=$(timeout 90 xdotool search --sync --onlyvisible --name '^Quillet' | head -n1) ||
-    fail "no window within 90 s"
+  local geo start=$SECONDS
+  win_id=""
+  while :; do
+    win_id=$(xdotool search --onlyvisible --name '^Quillet' 2>/dev/null | head -n1) || true
+    [ -n "$win_id" ] && break
+    [ $((SECONDS - start)) -lt 90 ] || fail "no window within 90 s"
+    sleep 0.25
+  done
   geo=$(xdotool getwindowgeometry "$win_id")
   win_x=$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1/p' <<<"$geo")
   win_y=$(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\2/p' <<<"$geo")

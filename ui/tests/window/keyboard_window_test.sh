@@ -126,10 +126,13 @@ setxkbmap de
 wt_wait_log "Right Alt is AltGr" || fail "the program did not see the German layout's AltGr"
 # A selection from 0 to the playhead, so that Alt+L has something to silence;
 # the shot without the sheet shows it.
-wt_rest unselected "${box[@]}"
+# The selection starts at the lanes' left edge and ends wherever playback
+# stopped, so the rectangle watched for it begins left of the lanes.
+lanes=($((x + 200)) $((y + h / 2 - 260)) $((w / 2 + 140)) 520)
+wt_rest unselected "${lanes[@]}"
 xdotool key o
 wt_wait_log "quillet::status: Selected 0" || fail "O selected nothing"
-wt_changed unselected "${box[@]}" 300 || fail "the selection is not drawn"
+wt_changed unselected "${lanes[@]}" 300 || fail "the selection is not drawn"
 cp "$work/shot.png" "$work/closed.png"
 before_trims=$(status_lines "Trimmed")
 before_silence=$(grep -c "quillet::status: .*Silence" "$work/app.log" || true)
@@ -155,9 +158,9 @@ done
   fail "the left Alt+L did not reach Silence Selection"
 # Q trims inside a clip: one second past the split, once the playhead is drawn
 # there (one action a frame: Right and Q in one frame would lose Q).
-wt_rest before_right "${box[@]}"
+wt_rest before_right "${lanes[@]}"
 xdotool key Right
-wt_poll changed_since before_right 100 || fail "Right did not move the playhead"
+wt_changed before_right "${lanes[@]}" 100 || fail "Right did not move the playhead"
 xdotool key q
 wt_wait_log "Trimmed clip start to playhead." || fail "Q did not trim"
 
