@@ -94,10 +94,30 @@ echo "the East Asian name has $ink1 pixels of ink, the question marks $ink2"
 
 # 2a. " 🎵" typed at the end of the first track's name; a click below the
 #     rows leaves the field.
+#     The click must be a frame's own: one that shares a frame with the next
+#     click (the menu's) is lost, and the Edit menu would open with the field
+#     still active. So it waits for the field to show the text, and once
+#     clicked for the field to change again (its cursor gone).
+name_field=($((rows_x + 12)) $((t1 + 6)) 200 18)
 focus_text_field $((rows_x + 140)) $((t1 + 15))
+cp "$work/shot.png" "$work/name_focused.png"
 xdotool key End
 xdotool type --delay 120 " 🎵"
-wt_point_and_click $((rows_x + 100)) $((t2 + 200))
+name_typed() {
+  local changed
+  read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/name_focused.png" \
+    "$work/shot.png" "${name_field[@]}")"
+  [ "$changed" -gt 20 ]
+}
+wt_until "' 🎵' typed into the track's name does not show" name_typed
+cp "$work/shot.png" "$work/name_typed.png"
+left=0
+for attempt in 1 2 3; do
+  wt_point_and_click $((rows_x + 100)) $((t2 + 200))
+  POLLS=30 wt_changed name_typed "${name_field[@]}" 3 && { left=1; break; }
+  echo "the click below the rows left the name field active (attempt $attempt)"
+done
+[ "$left" = 1 ] || fail "a click below the rows did not leave the track's name field"
 
 # 2b. A marker at the playhead (the start), its dialog opened by a right
 #     click on its flag; " 🎸" typed at the end of its name, Enter. Enter
