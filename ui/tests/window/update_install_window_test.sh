@@ -159,7 +159,7 @@ publish Quillet-0.2.0.tar
 wt_start_app "$root/bin/quillet"
 wt_wait_window
 wt_menu_titles
-old_window=$win_id
+old_pid=$app_pid
 open_update_card
 wt_point_and_click "$button_x" "$button_y"
 wt_wait_log "Updated to Quillet v0.2.0. Restarting…" || fail "no install"
@@ -167,12 +167,16 @@ wait_exit
 grep -q "GET /files/Quillet-0.2.0.tar" "$work/server.log" || fail "the package was not fetched"
 [ "$(cat "$root/share/quillet/install-root")" = "0.2.0" ] || fail "the root does not hold 0.2.0"
 nothing_beside_root
-# The new program's window, and the process behind it.
+# The new program's window, and the process behind it. The old program has
+# ended, so the window is the new one's: it may even carry the old window's
+# id, as the display hands a new client the number a gone one had.
+new_pid=""
 for _ in $(seq 240); do
   win_id=$(xdotool search --onlyvisible --name '^Quillet' 2>/dev/null | head -n1) || true
-  if [ -n "$win_id" ] && [ "$win_id" != "$old_window" ]; then
+  if [ -n "$win_id" ]; then
     new_pid=$(xdotool getwindowpid "$win_id" 2>/dev/null) || true
-    [ -n "$new_pid" ] && break
+    [ -n "$new_pid" ] && [ "$new_pid" != "$old_pid" ] && break
+    new_pid=""
   fi
   sleep 0.25
 done
