@@ -35,6 +35,7 @@ function(quillet_module name)
       target_link_libraries(quillet_${name}_tests PRIVATE
         quillet_${name} ${M_PRIVATE_DEPS} ${M_TEST_DEPS} quillet_test_support
         GTest::gtest GTest::gmock)
+      target_compile_options(quillet_${name}_tests PRIVATE ${QUILLET_TEST_PROGRAM_OPTIONS})
       target_compile_definitions(quillet_${name}_tests PRIVATE
         QUILLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QUILLET_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Runs every built fuzz target for a short fixed number of runs over its seed
 # corpus. A seed script fuzz/<name>.seeds.sh, when present, writes the corpus.
+# The runs of a target are shared out among as many processes as there are
+# cores (QUILLET_FUZZ_JOBS), each with a random seed of its own over the same
+# corpus: the import target spends most of its time in file input and output,
+# and would otherwise keep one core of the machine busy for minutes.
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 runs=${QUILLET_FUZZ_RUNS:-20000}
+jobs=${QUILLET_FUZZ_JOBS:-$(nproc)}
+[ "$jobs" -ge 1 ] || jobs=1
 shopt -s nullglob
 for src in "$here"/fuzz_*.cpp; do
   name=$(basename "$src" .cpp)
@@ -12,8 +18,20 @@ for src in "$here"/fuzz_*.cpp; do
   [ -x "$bin" ] || { echo "fuzz: $name not built" >&2; exit 1; }
   corpus=$(mktemp -d)
   if [ -f "$here/$name.seeds.sh" ]; then bash "$here/$name.seeds.sh" "$corpus"; fi
-  echo "fuzz: $name ($runs runs)"
-  "$bin" -runs="$runs" -max_len=65536 -rss_limit_mb=4096 "$corpus" 2>"$corpus.log" || {
-    tail -50 "$corpus.log" >&2; rm -rf "$corpus" "$corpus.log"; exit 1; }
-  rm -rf "$corpus" "$corpus.log"
+  echo "fuzz: $name ($runs runs in $jobs processes)"
+  pids=()
+  for job in $(seq "$jobs"); do
+    share=$(( runs / jobs + (job <= runs % jobs ? 1 : 0) ))
+    "$bin" -runs="$share" -max_len=65536 -rss_limit_mb=4096 "$corpus" 2>"$corpus.$job.log" &
+    pids+=($!)
+  done
+  failed=0
+  for job in $(seq "$jobs"); do
+    if ! wait "${pids[$((job - 1))]}"; then
+      tail -50 "$corpus.$job.log" >&2
+      failed=1
+    fi
+  done
+  rm -rf "$corpus" "$corpus".*.log
+  [ "$failed" = 0 ] || exit 1
 done

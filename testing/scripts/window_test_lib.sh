@@ -13,6 +13,7 @@
 #   wt_start_app <quillet> [args]  the program, its log in $work/app.log
 #   wt_wait_window                 sets win_id win_x win_y win_w win_h
 #   wt_shot <name>                 $work/<name>.png of the whole screen
+#   wt_diff <a> <b> <x y w h>      "count cx cy" of the changed pixels between two shots
 #   wt_poll <check> [args]         screenshots ($work/shot.png) until check passes
 #   wt_until <message> <check> [args]   the same, or fail with the message
 #   wt_wait_still <x> <y> <w> <h>  screenshots until a rectangle stops changing
@@ -249,10 +250,24 @@ wt_wait_window() {
   win_h=$(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p' <<<"$geo")
 }
 
-# The shot is read straight from the display (screen_shot.py: a fraction of
-# the CPU ImageMagick's import takes); import stands in should that fail.
+# The shot is read straight from the display by the tests' own screen tool
+# (QUILLET_SCREEN_TOOL, set by CTest for every window test: a few hundredths of
+# a second of CPU a shot), else by screen_shot.py (ten times that); import
+# stands in should both fail.
 wt_shot() {
+  if [ -x "${QUILLET_SCREEN_TOOL:-}" ] && "$QUILLET_SCREEN_TOOL" shot "$work/$1.png" 2>/dev/null; then
+    return 0
+  fi
   python3 "$wt_lib_dir/screen_shot.py" "$work/$1.png" 2>/dev/null || import -window root "$work/$1.png"
+}
+# wt_diff A B X Y W H: "count cx cy" of the pixels that differ between two shots
+# inside the rectangle (menu_shot.py's diff, which reads any PNG, stands in when
+# the screen tool cannot read them).
+wt_diff() {
+  if [ -x "${QUILLET_SCREEN_TOOL:-}" ] && "$QUILLET_SCREEN_TOOL" diff "$@" 2>/dev/null; then
+    return 0
+  fi
+  python3 "$wt_window_dir/menu_shot.py" diff "$@"
 }
 
 # wt_poll CHECK [ARGS...]: takes screenshots ($work/shot.png) until CHECK, which
@@ -284,7 +299,7 @@ wt_wait_still() {
   for _ in $(seq "${POLLS:-120}"); do
     wt_shot shot
     if [ -f "$work/still_previous.png" ]; then
-      read -r changed _ _ <<<"$(python3 "$wt_window_dir/menu_shot.py" diff "$work/still_previous.png" \
+      read -r changed _ _ <<<"$(wt_diff "$work/still_previous.png" \
         "$work/shot.png" "$1" "$2" "$3" "$4")"
       [ "$changed" -lt 10 ] && return 0
     fi
@@ -310,7 +325,7 @@ wt_changed() {
   local name=$1 x=$2 y=$3 w=$4 h=$5 min=${6:-50}
   wt_region_changed() {
     local changed
-    read -r changed _ _ <<<"$(python3 "$wt_window_dir/menu_shot.py" diff "$work/$name.png" \
+    read -r changed _ _ <<<"$(wt_diff "$work/$name.png" \
       "$work/shot.png" "$x" "$y" "$w" "$h")"
     [ "$changed" -gt "$min" ]
   }
@@ -377,7 +392,7 @@ wt_menu_items() {
     # Only an open menu counts: under the title the screen must have changed
     # since before the click (rows of the window itself look like items).
     if [ -f "$work/menu_before.png" ]; then
-      read -r changed _ _ <<<"$(python3 "$wt_window_dir/menu_shot.py" diff "$work/menu_before.png" \
+      read -r changed _ _ <<<"$(wt_diff "$work/menu_before.png" \
         "$work/shot.png" "$title_x" $((win_y + 30)) 120 60)"
       if [ "$changed" -lt 300 ]; then
         sleep 0.5
@@ -414,7 +429,7 @@ wt_close_menu() {
   xdotool key Escape
   wt_menu_closed() {
     local changed
-    read -r changed _ _ <<<"$(python3 "$wt_window_dir/menu_shot.py" diff "$work/menu_before.png" \
+    read -r changed _ _ <<<"$(wt_diff "$work/menu_before.png" \
       "$work/shot.png" "$wt_menu_x" $((win_y + 30)) 120 60)"
     [ "$changed" -lt 50 ]
   }

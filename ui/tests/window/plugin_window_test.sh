@@ -98,7 +98,7 @@ xdotool key ctrl+p
 wt_wait_log "LV2 plug-ins (" || fail "the browser's scan never reported"
 browser_shown() {
   local changed
-  read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/no_browser.png" "$work/shot.png" \
+  read -r changed _ _ <<<"$(wt_diff "$work/no_browser.png" "$work/shot.png" \
     "${title_strip[@]}")"
   [ "$changed" -gt 3000 ]
 }
@@ -119,7 +119,7 @@ left_x=$((x + $(pos editor_gain_left 2)))
 shown=0
 for _ in $(seq "${POLLS:-120}"); do
   wt_shot shot
-  ink=$(python3 "$here/menu_shot.py" diff "$work/typed.png" "$work/shot.png" \
+  ink=$(wt_diff "$work/typed.png" "$work/shot.png" \
     $((gain_x - 100)) $((gain_y - 20)) 200 40 | awk '{print $1}')
   [ "$ink" -gt 200 ] && { shown=1; break; }
   sleep 0.5

@@ -55,7 +55,7 @@ wt_poll ends_at imported "$fitted_end" ||
   fail "after the import the clip ends at x $end, not at $fitted_end (the fitted view)"
 # The clip's left end did not move: the pixels around it are the same.
 left_end_kept() {
-  read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/$1.png" "$work/$2.png" \
+  read -r changed _ _ <<<"$(wt_diff "$work/$1.png" "$work/$2.png" \
     $((x0 - 3)) $((lane1 + 8)) 8 12)"
   [ "$changed" = 0 ]
 }

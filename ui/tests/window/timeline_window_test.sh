@@ -140,7 +140,7 @@ wait "$parec_pid" 2>/dev/null || true
 [ "$peak" -gt 50 ] || fail "the sink's monitor stayed silent during playback (peak $peak/1000)"
 xdotool mousemove "$play_x" "$((play_y + 200))"
 playhead_moved() {
-  moved=$(python3 "$here/menu_shot.py" diff "$work/before_play.png" "$work/shot.png" \
+  moved=$(wt_diff "$work/before_play.png" "$work/shot.png" \
     "$lanes_x" "$rows_y" 600 "$rows_h" | awk '{print $1}')
   [ "$moved" -gt 20 ]
 }
@@ -156,7 +156,7 @@ xdotool mousemove "$loop_x" "$((loop_y + 200))"
 wt_wait_still $((loop_x - 14)) $((loop_y - 12)) 28 24 || fail "the loop button never came to rest"
 cp "$work/shot.png" "$work/before.png"
 loop_changed() {
-  changed=$(python3 "$here/menu_shot.py" diff "$work/before.png" "$work/shot.png" \
+  changed=$(wt_diff "$work/before.png" "$work/shot.png" \
     $((loop_x - 14)) $((loop_y - 12)) 28 24 | awk '{print $1}')
   [ "$changed" -gt 40 ]
 }

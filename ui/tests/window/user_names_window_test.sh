@@ -55,7 +55,7 @@ focus_text_field() {
     xdotool mouseup 1
     for _ in $(seq 20); do
       wt_shot shot
-      read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/before_focus.png" \
+      read -r changed _ _ <<<"$(wt_diff "$work/before_focus.png" \
         "$work/shot.png" $((fx - 130)) $((fy - 10)) 260 20)"
       [ "$changed" -gt 8 ] && return 0
       sleep 0.25
@@ -105,7 +105,7 @@ xdotool key End
 xdotool type --delay 120 " 🎵"
 name_typed() {
   local changed
-  read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/name_focused.png" \
+  read -r changed _ _ <<<"$(wt_diff "$work/name_focused.png" \
     "$work/shot.png" "${name_field[@]}")"
   [ "$changed" -gt 20 ]
 }
@@ -143,7 +143,7 @@ xdotool key End
 xdotool type --delay 120 " 🎸"
 typed() {
   local changed
-  read -r changed _ _ <<<"$(python3 "$here/menu_shot.py" diff "$work/focused.png" \
+  read -r changed _ _ <<<"$(wt_diff "$work/focused.png" \
     "$work/shot.png" $((field_x - 125)) $((field_y - 10)) 250 20)"
   [ "$changed" -gt 20 ]
 }
