@@ -385,7 +385,7 @@ wt_menu_titles() {
   fail "expected 8 menu titles, found ${#menu_titles[@]}"
 }
 wt_menu_items() {
-  local title_x=$1 changed _
+  local title_x=$1 least=${2:-2} changed previous="" _
   menu_items=()
   for _ in $(seq "${POLLS:-120}"); do
     wt_shot shot
@@ -395,29 +395,35 @@ wt_menu_items() {
       read -r changed _ _ <<<"$(wt_diff "$work/menu_before.png" \
         "$work/shot.png" "$title_x" $((win_y + 30)) 120 60)"
       if [ "$changed" -lt 300 ]; then
+        previous=""
         sleep 0.5
         continue
       fi
     fi
     read -r -a menu_items <<<"$(python3 "$wt_window_dir/menu_shot.py" items "$work/shot.png" \
       "$win_x" "$win_y" "$title_x")"
-    [ "${#menu_items[@]}" -gt 1 ] && return 0
+    # A menu's first frames can show it before its size has settled: its
+    # items count once two shots in a row agree.
+    if [ "${#menu_items[@]}" -ge "$least" ] && [ "${menu_items[*]}" = "$previous" ]; then
+      return 0
+    fi
+    previous="${menu_items[*]}"
     sleep 0.5
   done
   return 1
 }
-# wt_open_menu INDEX: clicks the INDEXth title of the menu row and waits for its
-# items (menu_items); tries again up to three times when a busy machine
-# dropped the click.
+# wt_open_menu INDEX [LEAST]: clicks the INDEXth title of the menu row and waits
+# for its items (menu_items, LEAST of them at least, two by default); tries
+# again up to three times when a busy machine dropped the click.
 wt_open_menu() {
-  local title_x=${menu_titles[$1]} attempt
+  local title_x=${menu_titles[$1]} least=${2:-2} attempt
   for attempt in 1 2 3; do
     xdotool mousemove "$title_x" $((win_y + 12))
     sleep 0.3
     wt_shot menu_before
     xdotool click 1
     wt_menu_x=$title_x
-    POLLS=${MENU_POLLS:-40} wt_menu_items "$title_x" && return 0
+    POLLS=${MENU_POLLS:-40} wt_menu_items "$title_x" "$least" && return 0
     echo "menu $1 did not open (attempt $attempt)"
   done
   fail "menu $1 did not open"
@@ -437,7 +443,7 @@ wt_close_menu() {
 }
 # wt_pick_item TITLE_INDEX ITEM_INDEX: opens a menu and clicks one of its items.
 wt_pick_item() {
-  wt_open_menu "$1"
+  wt_open_menu "$1" $(($2 + 1))
   xdotool mousemove $((menu_titles[$1] + 20)) "${menu_items[$2]}"
   sleep 0.3
   xdotool click 1

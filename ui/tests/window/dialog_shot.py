@@ -144,9 +144,14 @@ def tone(path, rate):
     rising = int(all(v >= 0 for v in first))
     window = left[onset + rate // 10:onset + rate // 2]
     peak = max((abs(v) for v in window), default=0.0)
-    crossings = sum(1 for a, b in zip(window, window[1:]) if (a < 0) != (b < 0))
-    seconds = len(window) / rate
-    print(onset, rising, f"{peak:.4f}", f"{crossings / 2 / seconds:.1f}" if seconds else 0)
+    # The frequency from the median period between rising zero crossings
+    # (placed between samples): a dropout of a loaded machine in the capture
+    # makes a few periods wrong, not the median.
+    rises = [i + a / (a - b) for i, (a, b) in enumerate(zip(window, window[1:]))
+             if a < 0 <= b]
+    periods = sorted(b - a for a, b in zip(rises, rises[1:]))
+    frequency = rate / periods[len(periods) // 2] if periods else 0
+    print(onset, rising, f"{peak:.4f}", f"{frequency:.1f}")
 
 
 def chime(path, rate):

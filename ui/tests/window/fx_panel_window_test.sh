@@ -37,7 +37,7 @@ at() { echo $((x + $(pos "$1" 2))) $((y + $(pos "$1" 3))); }
 #    that later). Every menu's first item lies at the same height: Edit's is
 #    Undo, dimmed until there is something to undo.
 wt_menu_titles
-wt_open_menu 1
+wt_open_menu 1 6
 save_item_y=${menu_items[5]}
 undo_item_y=${menu_items[0]}
 wt_close_menu

@@ -39,10 +39,10 @@ wt_menu_titles
 # the menus (items are told apart by their ink; a waveform behind a menu
 # confuses that later).
 items_of() {
-  wt_open_menu "$1"
+  wt_open_menu "$1" "${2:-2}"
   wt_close_menu
 }
-items_of 1
+items_of 1 4
 import_item_y=${menu_items[3]}
 items_of 5
 mono_item_y=${menu_items[${#menu_items[@]} - 1]}

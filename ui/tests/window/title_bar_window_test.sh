@@ -200,7 +200,7 @@ echo "the imported clip's waveform: $start → $end"
 # 6. Effect > Truncate Silence… (the fourth item): the summary in the accent
 #    colour; "Min Silence" dragged to its end (3 s, past the 1 s pauses): no
 #    gap, the summary faint; dragged back to 0.45 s and applied: shorter.
-wt_open_menu 3
+wt_open_menu 3 4
 xdotool mousemove $((menu_titles[3] + 20)) "${menu_items[3]}"
 sleep 0.3
 xdotool click 1
