@@ -254,11 +254,11 @@ std::vector<fs::path> sample_files_in(const fs::path& dir) {
     return found;
 }
 
-void write_bytes(const fs::path& p, const std::string& bytes) {
+void write_raw(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-std::string read_bytes(const fs::path& p) {
+std::string read_raw(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -417,7 +417,7 @@ TEST(AudioImport, HostileHeadersAreRefusedBeforeWriting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         const fs::path file = dir / "hostile.wav";
-        write_bytes(file, wav_header_bytes(c.rate, c.frames));
+        write_raw(file, wav_header_bytes(c.rate, c.frames));
         ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(44 + 2 * c.frames)), 0);
         const auto t0 = std::chrono::steady_clock::now();
         auto asset = decode_audio_file(file, 48000);
@@ -482,7 +482,7 @@ TEST(AudioImport, BrokenFilesFailCleanly) {
     fs::create_directory(tmp);
     ScopedEnv tmpdir("TMPDIR", tmp.string());
 
-    const std::string wav = read_bytes(set.path("s16.wav"));
+    const std::string wav = read_raw(set.path("s16.wav"));
     // sox writes a plain 44-byte header for 16-bit stereo.
     ASSERT_EQ(wav.substr(36, 4), "data");
     const std::size_t data = wav.size() - 44;
@@ -523,7 +523,7 @@ TEST(AudioImport, BrokenFilesFailCleanly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path p = dir / c.name;
-        write_bytes(p, c.bytes);
+        write_raw(p, c.bytes);
         auto asset = decode_audio_file(p, 48000);
         if (c.error == nullptr) {
             ASSERT_TRUE(asset) << asset.error().display();
@@ -571,7 +571,7 @@ TEST(AudioImport, DamagedCompressedFiles) {
     TempDir dir;
     for (const char* file :
          {"lame.mp3", "s24.flac", "vorbis.ogg", "aac.m4a", "flac.mkv", "ms.wav"}) {
-        const std::string bytes = read_bytes(set.path(file));
+        const std::string bytes = read_raw(set.path(file));
         const std::string ext = fs::path(file).extension().string();
         std::string damaged = bytes;
         for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 300; ++i)
@@ -583,7 +583,7 @@ TEST(AudioImport, DamagedCompressedFiles) {
         for (const auto& [kind, data] : variants) {
             SCOPED_TRACE(std::string(file) + " " + kind);
             const fs::path p = dir / (std::string(kind) + "_" + file);
-            write_bytes(p, data);
+            write_raw(p, data);
             auto asset = decode_audio_file(p, 48000);
             if (!asset) {
                 EXPECT_EQ(asset.error().kind(), CoreErrorKind::Decode) << asset.error().display();

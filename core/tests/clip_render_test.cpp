@@ -33,7 +33,8 @@ AssetRef mono_asset(std::uint64_t frames, float value) {
                                   *std::move(*writer).finish());
 }
 
-Clip clip_of(AssetRef asset, std::uint64_t start, std::uint64_t length, std::uint64_t offset = 0) {
+Clip render_clip(AssetRef asset, std::uint64_t start, std::uint64_t length,
+                 std::uint64_t offset = 0) {
     Clip c;
     c.asset = std::move(asset);
     c.timeline_start = start;
@@ -60,29 +61,30 @@ TEST(ClipRender, PlacesClipsAndMapsChannels) {
     const AssetRef quad = pattern_asset("quad", 10, 4, 7);
 
     // A clip from frame 10, offset 5: timeline frame 12 plays asset frame 7.
-    Block b = render({clip_of(ramp, 10, 20, 5)}, 8, 8);
+    Block b = render({render_clip(ramp, 10, 20, 5)}, 8, 8);
     EXPECT_EQ(b.left, (std::vector<float>{0, 0, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(b.right, (std::vector<float>{0, 0, -6, -7, -8, -9, -10, -11}));
 
     // Mono on both sides; overlapping clips add; a muted clip and one outside
     // the block add nothing.
-    Clip muted = clip_of(ramp, 0, 100);
+    Clip muted = render_clip(ramp, 0, 100);
     muted.muted = true;
-    b = render({clip_of(mono, 0, 50), clip_of(ramp, 2, 2), muted, clip_of(ramp, 6, 10)}, 0, 6);
+    b = render({render_clip(mono, 0, 50), render_clip(ramp, 2, 2), muted, render_clip(ramp, 6, 10)},
+               0, 6);
     EXPECT_EQ(b.left, (std::vector<float>{0.25f, 0.25f, 1.25f, 2.25f, 0.25f, 0.25f}));
     EXPECT_EQ(b.right, (std::vector<float>{0.25f, 0.25f, -0.75f, -1.75f, 0.25f, 0.25f}));
 
     // Of four channels the first two.
-    b = render({clip_of(quad, 0, 10)}, 0, 3);
+    b = render({render_clip(quad, 0, 10)}, 0, 3);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(b.left[i], pattern_sample(7, 4 * i));
         EXPECT_EQ(b.right[i], pattern_sample(7, 4 * i + 1));
     }
 
     // Gain: -120 dB and below is silence, +6 dB is 10^0.3.
-    Clip loud = clip_of(mono, 0, 50);
+    Clip loud = render_clip(mono, 0, 50);
     loud.gain_db = 6.0f;
-    Clip silent = clip_of(mono, 0, 50);
+    Clip silent = render_clip(mono, 0, 50);
     silent.gain_db = -120.0f;
     b = render({loud, silent}, 0, 2);
     EXPECT_FLOAT_EQ(b.left[0], 0.25f * std::pow(10.0f, 0.3f));
@@ -91,25 +93,25 @@ TEST(ClipRender, PlacesClipsAndMapsChannels) {
 TEST(ClipRender, ClipsBeyondTheirAssetRenderSilence) {
     const AssetRef ramp = ramp_asset(100);
     // The clip asks for 20 frames from offset 90: 10 exist.
-    Block b = render({clip_of(ramp, 0, 20, 90)}, 5, 10);
+    Block b = render({render_clip(ramp, 0, 20, 90)}, 5, 10);
     EXPECT_EQ(b.left, (std::vector<float>{96, 97, 98, 99, 100, 0, 0, 0, 0, 0}));
 
     // Offsets and lengths from a file may make sums wrap: nothing is read out of
     // bounds and the block is silent.
     constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
-    for (const Clip& c : {clip_of(ramp, 0, kMax, kMax - 2), clip_of(ramp, 10, kMax, kMax),
-                          clip_of(ramp, kMax - 3, kMax, 0), clip_of(ramp, 0, 5, 100)}) {
+    for (const Clip& c : {render_clip(ramp, 0, kMax, kMax - 2), render_clip(ramp, 10, kMax, kMax),
+                          render_clip(ramp, kMax - 3, kMax, 0), render_clip(ramp, 0, 5, 100)}) {
         b = render({c}, 0, 16);
         EXPECT_EQ(b.left, std::vector<float>(16, 0.0f));
     }
     // A clip starting near the end of the timeline still renders where it is.
-    b = render({clip_of(ramp, kMax - 3, kMax, 0)}, kMax - 4, 4);
+    b = render({render_clip(ramp, kMax - 3, kMax, 0)}, kMax - 4, 4);
     EXPECT_EQ(b.left, (std::vector<float>{0, 1, 2, 3}));
 }
 
 TEST(ClipRender, FadesFollowTheRaisedCosine) {
     const AssetRef one = mono_asset(1000, 1.0f);
-    Clip c = clip_of(one, 100, 20);
+    Clip c = render_clip(one, 100, 20);
     c.fade_in_frames = 4;
     c.fade_out_frames = 4;
     c.gain_db = -6.0f;
@@ -129,7 +131,7 @@ TEST(ClipRender, FadesFollowTheRaisedCosine) {
     EXPECT_GT(b.left[19], 0.0f);
 
     // Fades longer than the clip cover all of it, both at once.
-    Clip tiny = clip_of(one, 0, 3);
+    Clip tiny = render_clip(one, 0, 3);
     tiny.fade_in_frames = 10;
     tiny.fade_out_frames = 10;
     const Block t = render({tiny}, 0, 3);
@@ -142,8 +144,8 @@ TEST(ClipRender, FadesFollowTheRaisedCosine) {
 TEST(ClipRender, BlockSizeDoesNotChangeTheResult) {
     const AssetRef a = pattern_asset("a", 30'000, 2, 1);
     const AssetRef m = pattern_asset("m", 9'000, 1, 2);
-    std::vector<Clip> clips = {clip_of(a, 100, 20'000, 50), clip_of(m, 5'000, 9'000),
-                               clip_of(a, 12'000, 30'000, 0)};
+    std::vector<Clip> clips = {render_clip(a, 100, 20'000, 50), render_clip(m, 5'000, 9'000),
+                               render_clip(a, 12'000, 30'000, 0)};
     clips[0].fade_in_frames = 3'000;
     clips[0].fade_out_frames = 7'000;
     clips[1].fade_out_frames = 20'000;

@@ -10,7 +10,7 @@ using namespace quillet::core;
 using namespace quillet::core::test;
 
 namespace {
-constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 std::vector<Marker> markers_at(std::initializer_list<std::uint64_t> frames) {
     std::vector<Marker> out;
     for (auto f : frames)
@@ -21,7 +21,7 @@ std::vector<Marker> markers_at(std::initializer_list<std::uint64_t> frames) {
 
 TEST(EditPoints, MarkerSearch) {
     // Deliberately unsorted: the searches do not rely on order.
-    const auto markers = markers_at({1000, 116, 117, 5000, kMax});
+    const auto markers = markers_at({1000, 116, 117, 5000, kMaxU64});
     struct Case {
         std::uint64_t position;
         std::optional<std::uint64_t> next, prev;
@@ -34,8 +34,8 @@ TEST(EditPoints, MarkerSearch) {
         {132, 1000, std::nullopt},  // 116 + 16 is not below 132
         {1016, 5000, 117},
         {1017, 5000, 1000},
-        {kMax - 16, std::nullopt, 5000},  // the saturated sum still finds nothing beyond
-        {kMax, std::nullopt, 5000},
+        {kMaxU64 - 16, std::nullopt, 5000},  // the saturated sum still finds nothing beyond
+        {kMaxU64, std::nullopt, 5000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
@@ -49,7 +49,7 @@ TEST(EditPoints, ClipEdges) {
     Project p;
     const auto t1 = add_track(p, {make_clip(1000, 500), make_clip(3000, 100)});
     const auto empty = add_track(p);
-    add_track(p, {make_clip(200, 100), make_clip(kMax - 5, 100)});
+    add_track(p, {make_clip(200, 100), make_clip(kMaxU64 - 5, 100)});
     struct Case {
         std::uint64_t position;
         std::optional<std::uint64_t> scope;
@@ -63,9 +63,9 @@ TEST(EditPoints, ClipEdges) {
         {250, t1, 1000, 0},                   // the scoped track's edges only
         {250, empty, 300, 200},               // a track without clips: all tracks
         {250, 424'242'424'242ull, 300, 200},  // unknown track: all tracks
-        {5000, std::nullopt, kMax - 5, 3100},
-        {kMax - 5, std::nullopt, kMax, 3100},  // the saturated end is an edge
-        {kMax, std::nullopt, std::nullopt, kMax - 5},
+        {5000, std::nullopt, kMaxU64 - 5, 3100},
+        {kMaxU64 - 5, std::nullopt, kMaxU64, 3100},  // the saturated end is an edge
+        {kMaxU64, std::nullopt, std::nullopt, kMaxU64 - 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.position << (c.scope ? " scoped" : ""));

@@ -10,7 +10,7 @@
 namespace quillet::dsp {
 
 namespace {
-constexpr std::size_t kChunk = 64;
+constexpr std::size_t kGateChunk = 64;
 // Fixed per-sample detector smoothing: fast rise, slow fall, whatever the rate.
 constexpr float kRise = 0.85f;
 constexpr float kFall = 0.992f;
@@ -57,9 +57,9 @@ void NoiseGate::process(std::span<float> left, std::span<float> right) noexcept 
     bool open = open_;
     std::uint64_t hold = hold_counter_;
 
-    float levels[kChunk];
-    for (std::size_t start = 0; start < n; start += kChunk) {
-        const std::size_t m = std::min(kChunk, n - start);
+    float levels[kGateChunk];
+    for (std::size_t start = 0; start < n; start += kGateChunk) {
+        const std::size_t m = std::min(kGateChunk, n - start);
         float* l = left.data() + start;
         float* r = right.data() + start;
         for (std::size_t i = 0; i < m; ++i)

@@ -12,7 +12,7 @@ namespace quillet::dsp {
 
 namespace {
 
-constexpr std::uint32_t kMinRate = 8000;
+constexpr std::uint32_t kMinResamplerRate = 8000;
 
 std::size_t taps_for(ResamplerMode mode) {
     return mode == ResamplerMode::Realtime ? 128 : 256;
@@ -28,8 +28,8 @@ constexpr double kMaxChunkOutput = 1 << 17;
 Resampler::Resampler(std::size_t channels, std::uint32_t from_rate, std::uint32_t to_rate,
                      std::size_t chunk_frames, ResamplerMode mode)
     : channels_(std::max<std::size_t>(channels, 1)),
-      from_rate_(std::max(from_rate, kMinRate)),
-      to_rate_(std::max(to_rate, kMinRate)) {
+      from_rate_(std::max(from_rate, kMinResamplerRate)),
+      to_rate_(std::max(to_rate, kMinResamplerRate)) {
     build(chunk_frames, mode);
 }
 

@@ -14,8 +14,6 @@ using quillet::dsp::ResamplerMode;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // Feeds `input` in pieces of the given frame counts (the rest in one piece),
 // then flushes; returns everything that came out.
 std::vector<float> convert_in_pieces(Resampler& r, std::span<const float> input,
@@ -49,7 +47,7 @@ std::vector<float> sine_frames(std::size_t frames, std::size_t channels, double 
     std::vector<float> v(frames * channels);
     for (std::size_t i = 0; i < frames; ++i) {
         for (std::size_t c = 0; c < channels; ++c) {
-            const double ph = 2.0 * kPi * hz * static_cast<double>(i) / rate + 0.3 * c;
+            const double ph = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate + 0.3 * c;
             v[i * channels + c] = static_cast<float>(amplitude * std::sin(ph));
         }
     }
@@ -73,10 +71,12 @@ class ReferenceFilter {
         for (int i = 0; i <= n; ++i) {
             const double t = (i - n / 2) / static_cast<double>(kDensity);
             const double x = 0.5 + t / taps_;
-            const double bh = 0.35875 - 0.48829 * std::cos(2 * kPi * x) +
-                              0.14128 * std::cos(4 * kPi * x) - 0.01168 * std::cos(6 * kPi * x);
+            const double bh = 0.35875 - 0.48829 * std::cos(2 * std::numbers::pi * x) +
+                              0.14128 * std::cos(4 * std::numbers::pi * x) -
+                              0.01168 * std::cos(6 * std::numbers::pi * x);
             const double a = cutoff_ * t;
-            h_.push_back(bh * bh * (a == 0 ? 1.0 : std::sin(kPi * a) / (kPi * a)));
+            h_.push_back(bh * bh *
+                         (a == 0 ? 1.0 : std::sin(std::numbers::pi * a) / (std::numbers::pi * a)));
             t_.push_back(t);
         }
         dc_ = raw_gain(0.0);
@@ -89,8 +89,8 @@ class ReferenceFilter {
     double raw_gain(double f) const {
         double re = 0, im = 0;
         for (std::size_t i = 0; i < h_.size(); ++i) {
-            re += h_[i] * std::cos(2 * kPi * f * t_[i]);
-            im += h_[i] * std::sin(2 * kPi * f * t_[i]);
+            re += h_[i] * std::cos(2 * std::numbers::pi * f * t_[i]);
+            im += h_[i] * std::sin(2 * std::numbers::pi * f * t_[i]);
         }
         return std::hypot(re, im);
     }
@@ -109,7 +109,7 @@ std::vector<double> fit_amplitudes(const std::vector<float>& y, std::size_t chan
     std::vector<double> ata(k * k, 0.0), atb(k, 0.0), row(k);
     for (std::size_t i = begin; i < end; ++i) {
         for (std::size_t j = 0; j < hz.size(); ++j) {
-            const double ph = 2 * kPi * hz[j] * static_cast<double>(i) / rate;
+            const double ph = 2 * std::numbers::pi * hz[j] * static_cast<double>(i) / rate;
             row[2 * j] = std::sin(ph);
             row[2 * j + 1] = std::cos(ph);
         }
@@ -297,7 +297,7 @@ TEST(Resampler, SineComesOutAlignedWithHighSnr) {
         const std::size_t skip = 2000;
         double sig = 0, err = 0;
         for (std::size_t i = skip; i + skip < out.size(); ++i) {
-            const double ideal = 0.5 * g * std::sin(2 * kPi * c.hz * i / c.to);
+            const double ideal = 0.5 * g * std::sin(2 * std::numbers::pi * c.hz * i / c.to);
             sig += ideal * ideal;
             err += (out[i] - ideal) * (out[i] - ideal);
         }

@@ -10,7 +10,7 @@
 
 using namespace quillet;
 using namespace quillet::ui;
-using AppFixture = ui::testing::JobFixture;
+using ui::testing::JobFixture;
 using ui::testing::sine_asset;
 using Message = BackgroundMessage;
 
@@ -33,7 +33,7 @@ Message::ImportDone imported(core::AssetRef asset, double ms = 12.0) {
 }  // namespace
 
 TEST(BackgroundMessages, ImportsAddTracksAndFitTheFirst) {
-    AppFixture f;
+    JobFixture f;
     App& app = *f.app;
     app.timeline_view.view_width = 1000.0f;
     app.pending_jobs = 2;
@@ -67,14 +67,14 @@ TEST(BackgroundMessages, ImportsAddTracksAndFitTheFirst) {
     EXPECT_EQ(app.pending_jobs, 0u);
 
     // A short first file is fitted as if it lasted two seconds.
-    AppFixture g;
+    JobFixture g;
     g.app->timeline_view.view_width = 1000.0f;
     deliver(*g.app, imported(sine_asset("short", 0.5, g.app->project.sample_rate)));
     EXPECT_DOUBLE_EQ(g.app->timeline_view.pixels_per_second, 425.0);
 }
 
 TEST(BackgroundMessages, SavesUpdateOnlyTheProjectThatWasSaved) {
-    AppFixture f;
+    JobFixture f;
     App& app = *f.app;
     app.project.mark_changed();
     const ProjectTag tag = ProjectTag::of(app.project);
@@ -130,7 +130,7 @@ TEST(BackgroundMessages, SavesUpdateOnlyTheProjectThatWasSaved) {
 }
 
 TEST(BackgroundMessages, OpensReplaceTheProjectAndTheView) {
-    AppFixture f;
+    JobFixture f;
     App& app = *f.app;
     app.timeline_view.view_width = 1200.0f;
     app.timeline_view.scroll_seconds = 9.0;
@@ -200,7 +200,7 @@ TEST(BackgroundMessages, OpensReplaceTheProjectAndTheView) {
 }
 
 TEST(BackgroundMessages, PluginScans) {
-    AppFixture f;
+    JobFixture f;
     App& app = *f.app;
     app.au_scan_running = true;
     app.pending_jobs = 1;
@@ -221,7 +221,7 @@ TEST(BackgroundMessages, PluginScans) {
 }
 
 TEST(BackgroundMessages, UpdateChecksAndInstalls) {
-    AppFixture f;
+    JobFixture f;
     App& app = *f.app;
     set_status_message(app, "before", false);
     auto check_failed = [](bool manual) {
@@ -283,7 +283,7 @@ TEST(BackgroundMessages, UpdateChecksAndInstalls) {
 }
 
 TEST(BackgroundMessages, TextsFollowTheLanguage) {
-    AppFixture f("vi");
+    JobFixture f("vi");
     deliver(*f.app, Message::ExportDone{true, "Audio stream contains no frames", 3.0});
     EXPECT_EQ(f.app->status.text, "Lỗi xuất: Audio stream contains no frames");
     f.app->language = Language::Japanese;

@@ -18,7 +18,6 @@ namespace quillet::ui {
 namespace {
 
 constexpr std::size_t kChunkFrames = 2048;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Writes `frames` stereo frames, `frame(n, left, right)` giving each, into a
 // new sample file and maps it as an asset. A failure removes the file.
@@ -69,7 +68,7 @@ core::CoreResult<core::AssetRef> generate_tone(std::string name, std::uint32_t r
                                double v = 0.0;
                                switch (shape) {
                                    case ToneShape::Sine:
-                                       v = std::sin(kTwoPi * p);
+                                       v = std::sin((2.0 * std::numbers::pi) * p);
                                        break;
                                    case ToneShape::Square:
                                        v = p < 0.5 ? 1.0 : -1.0;
@@ -96,7 +95,7 @@ core::CoreResult<core::AssetRef> generate_chirp(std::string name, std::uint32_t 
     double phase = 0.0;
     return write_generated(
         std::move(name), rate, frames, [&](std::uint64_t n, float& left, float& right) {
-            phase += kTwoPi *
+            phase += (2.0 * std::numbers::pi) *
                      (f0 + (f1 - f0) * static_cast<double>(n) / static_cast<double>(frames)) / r;
             left = right = a * static_cast<float>(std::sin(phase));
         });

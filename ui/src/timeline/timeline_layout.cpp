@@ -9,21 +9,21 @@
 namespace quillet::ui {
 namespace {
 
-double rate_of(std::uint32_t rate) {
+double layout_rate_of(std::uint32_t rate) {
     return static_cast<double>(std::max<std::uint32_t>(rate, 1));
 }
 
 }  // namespace
 
 float TimeAxis::x(std::uint64_t frame) const {
-    const double seconds = static_cast<double>(frame) / rate_of(rate);
+    const double seconds = static_cast<double>(frame) / layout_rate_of(rate);
     return lane_left + static_cast<float>(pixels_per_second * (seconds - scroll_seconds));
 }
 
 std::uint64_t TimeAxis::frame_at(float px) const {
     const double pps = std::max(pixels_per_second, 0.15);
     const double t = std::max(scroll_seconds + static_cast<double>(px - lane_left) / pps, 0.0);
-    return base::saturating_cast<std::uint64_t>(std::round(rate_of(rate) * t));
+    return base::saturating_cast<std::uint64_t>(std::round(layout_rate_of(rate) * t));
 }
 
 PanelGeometry panel_geometry(gui::Rect p) {
@@ -33,7 +33,8 @@ PanelGeometry panel_geometry(gui::Rect p) {
     g.header_strip = {p.min, {p.max.x, strip_bottom}};
     g.header_column = {p.min, {std::min(g.x0, p.max.x), strip_bottom}};
     g.ruler = {{g.x0, p.min.y}, {std::max(p.max.x, g.x0), strip_bottom}};
-    g.lanes = {{p.min.x, strip_bottom}, {p.max.x, std::max(p.max.y - kTimelineFooterHeight, strip_bottom)}};
+    g.lanes = {{p.min.x, strip_bottom},
+               {p.max.x, std::max(p.max.y - kTimelineFooterHeight, strip_bottom)}};
     g.footer = {{p.min.x, std::max(p.max.y - kTimelineFooterHeight, strip_bottom)}, p.max};
     g.view_width = std::max(p.width() - kTrackHeaderWidth, 100.0f);
     return g;
@@ -72,7 +73,7 @@ gui::Color track_colour(core::Rgb rgb, bool is_dark) {
 }
 
 double grid_step(double pixels_per_second) {
-    static constexpr double kSteps[] = {0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1,   2,
+    static constexpr double kSteps[] = {0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1,  2,
                                         5,    10,   15,   30,  60,   120, 300};
     for (double step : kSteps) {
         if (pixels_per_second * step >= 76.0)
@@ -101,7 +102,8 @@ std::vector<double> grid_times(double scroll_seconds, double pixels_per_second, 
     return times;
 }
 
-std::optional<ClipLayout> clip_layout(const core::Clip& clip, gui::Rect lane, const TimeAxis& axis) {
+std::optional<ClipLayout> clip_layout(const core::Clip& clip, gui::Rect lane,
+                                      const TimeAxis& axis) {
     ClipLayout c;
     c.x0 = axis.x(clip.timeline_start);
     c.x1 = axis.x(clip.end());
@@ -193,7 +195,8 @@ std::optional<float> playhead_x(std::uint64_t frame, gui::Rect lane, const TimeA
 std::optional<gui::Rect> live_recording_box(std::uint64_t start_frame, std::uint64_t frames_written,
                                             gui::Rect lane, const TimeAxis& axis) {
     const float x0 = axis.x(start_frame);
-    const float x1 = axis.x(base::sat_add(start_frame, std::max<std::uint64_t>(frames_written, 256)));
+    const float x1 =
+        axis.x(base::sat_add(start_frame, std::max<std::uint64_t>(frames_written, 256)));
     if (x1 < lane.min.x || x0 > lane.max.x)
         return std::nullopt;
     return gui::Rect{{std::max(x0, lane.min.x), lane.min.y + 4.0f},
@@ -213,7 +216,8 @@ std::vector<core::PeakEntry> live_recording_columns(const core::LivePeaks& live,
     if (live.entries.empty())
         return columns;
     const std::vector<core::PeakEntry>& buckets = live.entries.front();
-    const double per = static_cast<double>(live.frames_per_bucket > 0 ? live.frames_per_bucket : 64);
+    const double per =
+        static_cast<double>(live.frames_per_bucket > 0 ? live.frames_per_bucket : 64);
     const double written = static_cast<double>(buckets.size());
     for (std::size_t k = 0; k < count; ++k) {
         const double first = a + (b - a) * static_cast<double>(k) / n;
@@ -232,7 +236,7 @@ std::vector<core::PeakEntry> live_recording_columns(const core::LivePeaks& live,
 
 std::optional<double> follow_playhead(const TimelineView& view, std::uint64_t playhead_frame,
                                       std::uint32_t rate, float x0, float right) {
-    const double p = static_cast<double>(playhead_frame) / rate_of(rate);
+    const double p = static_cast<double>(playhead_frame) / layout_rate_of(rate);
     const double pps = view.pixels_per_second;
     const double x = static_cast<double>(x0) + pps * (p - view.scroll_seconds);
     if (x > static_cast<double>(right) - 40.0 || x < static_cast<double>(x0))
@@ -240,7 +244,8 @@ std::optional<double> follow_playhead(const TimelineView& view, std::uint64_t pl
     return std::nullopt;
 }
 
-ZoomPanAction apply_zoom_pan(TimelineView& view, const ZoomPanInput& in, float pointer_x, float x0) {
+ZoomPanAction apply_zoom_pan(TimelineView& view, const ZoomPanInput& in, float pointer_x,
+                             float x0) {
     const double pps = view.pixels_per_second;
     if (std::fabs(in.zoom_factor - 1.0f) > 0.001f) {
         zoom_about_point(view, pointer_x - x0, static_cast<double>(in.zoom_factor));

@@ -21,7 +21,7 @@
 namespace quillet::native::lv2 {
 namespace {
 
-constexpr const char* kLogTarget = "quillet_au::lv2";
+constexpr const char* kWorldLogTarget = "quillet_au::lv2";
 constexpr const char* kIsSideChain = LV2_CORE_PREFIX "isSideChain";
 constexpr const char* kRdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
 constexpr const char* kDoapName = "http://usefulinc.com/ns/doap#name";
@@ -367,12 +367,13 @@ std::shared_ptr<Lv2Catalogue> Lv2Catalogue::scan() {
         entry.uri = string_of(lilv_plugin_get_uri(plugin));
         std::string reason;
         if (!lilv_plugin_verify(plugin)) {
-            base::log_debug(kLogTarget, "skipping {}: its description is incomplete", entry.uri);
+            base::log_debug(kWorldLogTarget, "skipping {}: its description is incomplete",
+                            entry.uri);
             continue;
         }
         if (!requirements_met(world, plugin, v, reason) ||
             !classify_ports(world, plugin, v, entry, reason)) {
-            base::log_debug(kLogTarget, "skipping {}: {}", entry.uri, reason);
+            base::log_debug(kWorldLogTarget, "skipping {}: {}", entry.uri, reason);
             continue;
         }
         if (Node name{lilv_plugin_get_name(plugin)})
@@ -381,7 +382,7 @@ std::shared_ptr<Lv2Catalogue> Lv2Catalogue::scan() {
         entry.library_path = file_path_of(lilv_plugin_get_library_uri(plugin));
         entry.bundle_path = file_path_of(lilv_plugin_get_bundle_uri(plugin));
         if (entry.library_path.empty()) {
-            base::log_debug(kLogTarget, "skipping {}: no local binary", entry.uri);
+            base::log_debug(kWorldLogTarget, "skipping {}: no local binary", entry.uri);
             continue;
         }
         entry.type = kTypeEffect;
