@@ -4,13 +4,13 @@
 # repeats: parsing the same standard, fmt and project headers, and generating
 # the instrumented code of the same inline functions and templates. A module
 # compiled in batches of QUILLET_UNITY_BATCH sources, each batch one
-# translation unit, does that once a batch. Batches of sixteen take about half
-# the CPU time of single sources, and 30% less than batches of eight (the
-# interface module under the sanitizers); the fewer, longer compiles cost a
-# machine of many cores little, and spare a small one most. A developer's own build
-# keeps one translation unit per source (QUILLET_UNITY off): an edit
-# recompiles one file, and a source that leans on another's includes still
-# fails to compile there.
+# translation unit, does that once a batch. Batches of sixteen compile the
+# interface module's sources under the sanitizers in 30% less CPU time than
+# batches of eight, the whole sanitizer build in 4% less (the test programs
+# already share a precompiled header, and some sources are kept apart). A
+# developer's own build keeps one translation unit per source (QUILLET_UNITY
+# off): an edit recompiles one file, and a source that leans on another's
+# includes still fails to compile there.
 #
 # Sources in one batch share one translation unit, so two of them must not
 # define the same file-local name (a constant or helper in an anonymous
