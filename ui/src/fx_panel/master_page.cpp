@@ -19,10 +19,6 @@
 namespace quillet::ui {
 namespace {
 
-bool& open_flag(const FxPageInputs& in, FxSection section) {
-    return in.open[static_cast<std::size_t>(section)];
-}
-
 std::optional<gui::Rect>& header_rect(const FxPageInputs& in, FxSection section) {
     return in.layout.section_headers[static_cast<std::size_t>(section)];
 }
@@ -38,7 +34,7 @@ bool show_master_page(gui::Ui& ui, const FxPageInputs& in, settings::MasterBusCo
 
     // 1-2. Heading row.
     const gui::Rect top = ui.available_rect();
-    master_bus_header(ui, page, master, open_flag(in, FxSection::TruePeakLimiter));
+    master_bus_header(ui, page, master, in.open_flag(FxSection::TruePeakLimiter));
     in.layout.heading_row = gui::Rect{top.min, {top.max.x, ui.cursor().y}};
     ui.add_space(kCardSpacing);
 
@@ -68,7 +64,7 @@ bool show_master_page(gui::Ui& ui, const FxPageInputs& in, settings::MasterBusCo
 
     // 7. True-Peak Limiter (4×).
     {
-        bool& open = open_flag(in, FxSection::TruePeakLimiter);
+        bool& open = in.open_flag(FxSection::TruePeakLimiter);
         const std::string summary = limiter_summary(master.limiter, l);
         header_rect(in, FxSection::TruePeakLimiter) = fx_section(
             ui, page, open,
@@ -89,7 +85,7 @@ bool show_master_page(gui::Ui& ui, const FxPageInputs& in, settings::MasterBusCo
 
     // 9. Master EQ.
     {
-        bool& open = open_flag(in, FxSection::MasterEq);
+        bool& open = in.open_flag(FxSection::MasterEq);
         const std::string summary = eq_summary(master.eq, l);
         header_rect(in, FxSection::MasterEq) = fx_section(
             ui, page, open,
@@ -113,7 +109,7 @@ bool show_master_page(gui::Ui& ui, const FxPageInputs& in, settings::MasterBusCo
 
     // 11. Master Glue Comp.
     {
-        bool& open = open_flag(in, FxSection::MasterGlueCompressor);
+        bool& open = in.open_flag(FxSection::MasterGlueCompressor);
         const std::string summary = compressor_summary(master.compressor, l);
         header_rect(in, FxSection::MasterGlueCompressor) = fx_section(
             ui, page, open,

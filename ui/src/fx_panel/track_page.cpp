@@ -20,10 +20,6 @@
 namespace quillet::ui {
 namespace {
 
-bool& track_open_flag(const FxPageInputs& in, FxSection section) {
-    return in.open[static_cast<std::size_t>(section)];
-}
-
 // Lines of `text` centred (or left-aligned) across the region's width.
 void wrapped_text(gui::Ui& ui, std::string_view text, gui::FontId font, gui::Color colour,
                   bool centred) {
@@ -64,9 +60,8 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
     // 1-3. Header row and the track's plug-in chain.
     const gui::Rect top = ui.available_rect();
     track_fx_header(ui, page, track_swatch_colour(track->color, p.is_dark), *track, fx,
-                    track_open_flag(in, FxSection::ParametricEq),
-                    track_open_flag(in, FxSection::Compressor),
-                    track_open_flag(in, FxSection::GateAndDeEsser));
+                    in.open_flag(FxSection::ParametricEq), in.open_flag(FxSection::Compressor),
+                    in.open_flag(FxSection::GateAndDeEsser));
     in.layout.heading_row = gui::Rect{top.min, {top.max.x, ui.cursor().y}};
     ui.add_space(kCardSpacing);
     if (auto request =
@@ -78,7 +73,7 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
 
     // 4. Parametric EQ.
     {
-        bool& open = track_open_flag(in, FxSection::ParametricEq);
+        bool& open = in.open_flag(FxSection::ParametricEq);
         const std::string summary = eq_summary(fx.eq, l);
         in.layout.section_headers[static_cast<std::size_t>(FxSection::ParametricEq)] = fx_section(
             ui, page, open,
@@ -103,7 +98,7 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
 
     // 5. Compressor.
     {
-        bool& open = track_open_flag(in, FxSection::Compressor);
+        bool& open = in.open_flag(FxSection::Compressor);
         const std::string summary = compressor_summary(fx.compressor, l);
         in.layout.section_headers[static_cast<std::size_t>(FxSection::Compressor)] = fx_section(
             ui, page, open,
@@ -130,7 +125,7 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
 
     // 6. Gate & De-Esser: one switch for both units.
     {
-        bool& open = track_open_flag(in, FxSection::GateAndDeEsser);
+        bool& open = in.open_flag(FxSection::GateAndDeEsser);
         const std::string summary = gate_deesser_summary(fx.gate, fx.deesser, l);
         in.layout.section_headers[static_cast<std::size_t>(FxSection::GateAndDeEsser)] = fx_section(
             ui, page, open,
@@ -160,7 +155,7 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
 
     // 7. Noise Reduction.
     {
-        bool& open = track_open_flag(in, FxSection::NoiseReduction);
+        bool& open = in.open_flag(FxSection::NoiseReduction);
         const bool has_profile = in.noise_profile != nullptr;
         const std::string summary = noise_reduction_summary(fx.noise_reduction, has_profile, l);
         in.layout.section_headers[static_cast<std::size_t>(FxSection::NoiseReduction)] = fx_section(
@@ -188,7 +183,7 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
 
     // 8. Stereo Delay.
     {
-        bool& open = track_open_flag(in, FxSection::StereoDelay);
+        bool& open = in.open_flag(FxSection::StereoDelay);
         const std::string summary = delay_summary(fx.delay, l);
         in.layout.section_headers[static_cast<std::size_t>(FxSection::StereoDelay)] = fx_section(
             ui, page, open,
@@ -205,7 +200,7 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
 
     // 9. Stereo Reverb.
     {
-        bool& open = track_open_flag(in, FxSection::StereoReverb);
+        bool& open = in.open_flag(FxSection::StereoReverb);
         const std::string summary = reverb_summary(fx.reverb, l);
         in.layout.section_headers[static_cast<std::size_t>(FxSection::StereoReverb)] = fx_section(
             ui, page, open,
@@ -223,7 +218,7 @@ bool show_track_page(gui::Ui& ui, const FxPageInputs& in, const core::Track* tra
     }
 
     // 10. Spectrogram: its change replaces whatever request stands.
-    if (spectrogram_section(ui, page, track_open_flag(in, FxSection::Spectrogram), in.spectrogram,
+    if (spectrogram_section(ui, page, in.open_flag(FxSection::Spectrogram), in.spectrogram,
                             in.layout))
         in.slot = FxPanelRequest::of(FxPanelRequest::Kind::ClearSpectrogramCache);
 

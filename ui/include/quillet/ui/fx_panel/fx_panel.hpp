@@ -57,6 +57,8 @@ bool master_effects_active(const settings::MasterBusConfig& master);
 
 // ---- pages ----
 
+enum class FxSection : std::uint8_t;  // quillet/ui/app/app.hpp
+
 // What both pages read and write besides the settings they edit.
 struct FxPageInputs {
     const ThemePalette& palette;
@@ -69,6 +71,9 @@ struct FxPageInputs {
     const settings::SharedNoiseProfile& noise_profile;
     dsp::SpectrogramSettings& spectrogram;
     FxPanelLayout& layout;
+
+    // Whether the card of `section` is open (the panel keeps it across pages).
+    bool& open_flag(FxSection section) const { return open[static_cast<std::size_t>(section)]; }
 };
 
 // The track page for `track`, editing `fx` (the panel's copy of the track's
