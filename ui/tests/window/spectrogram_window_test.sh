@@ -106,7 +106,19 @@ echo "Split view: spectrogram below ($got), waveform above ($upper_dark/1000 dar
 click view_spectrogram
 wait_spectrogram spectrogram_rect $((y + $(pos spectrogram_1khz 3))) >/dev/null ||
   fail "back in Spectrogram view: no spectrogram"
-click spectrogram_section
+# The card opens below its header and shows the Mono button where the layout
+# puts it; a click a busy machine lost is made again.
+mono_area() { echo $((x + $(pos lut_mono 2) - 30)) $((y + $(pos lut_mono 3) - 10)) 60 20; }
+opened=0
+for _ in 1 2 3; do
+  wt_rest before_card $(mono_area)
+  click spectrogram_section
+  if POLLS=40 wt_changed before_card $(mono_area) 20; then
+    opened=1
+    break
+  fi
+done
+[ "$opened" = 1 ] || fail "the Spectrogram card did not open"
 click lut_mono
 grey=0
 for _ in $(seq "${POLLS:-120}"); do
