@@ -39,9 +39,9 @@ function(quillet_module name)
       target_compile_definitions(quillet_${name}_tests PRIVATE
         QUILLET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QUILLET_BINARY_DIR="${PROJECT_BINARY_DIR}")
-      # GoogleTest's headers dominate the compile time of small test files.
-      target_precompile_headers(quillet_${name}_tests PRIVATE
-        <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <cmath> <filesystem>)
+      # GoogleTest's headers dominate the compile time of small test files: the
+      # test programs share one precompiled header (testing/CMakeLists.txt).
+      target_precompile_headers(quillet_${name}_tests REUSE_FROM quillet_test_support)
       if(QUILLET_UNITY)
         quillet_unity(quillet_${name}_tests)
       endif()
