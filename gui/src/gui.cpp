@@ -203,8 +203,14 @@ void Gui::begin_frame(const FrameInput& input, Vec2 screen_size, bool window_max
                 io.KeysDown[index] = true;
         }
         impl_->add_typed_text(input.typed_text);
-    } else if (input.pointer) {
-        io.MousePos = to_im(*input.pointer);
+    } else {
+        if (input.pointer)
+            io.MousePos = to_im(*input.pointer);
+        // The frame's buttons, not the back end's reading of them now: in the
+        // frame of a release taken while the button is down again, the toolkit
+        // must see the release.
+        for (int b = 0; b < 3; ++b)
+            io.MouseDown[b] = input.button_down[b];
     }
     // The wheel reaches the scroll areas from the frame's input alone, in
     // lines as the toolkit counts them, so a headless frame scrolls them as a

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "draw_digest.hpp"
@@ -131,8 +132,18 @@ class ToolkitBackends {
 
 // ---- the event pump ----
 
+// A button pressed or released, and where.
+struct ButtonEvent {
+    Vec2 position;
+    int button = 0;  // 0 left, 1 right, 2 middle
+    bool down = false;
+};
+
 struct PumpResult {
     bool quit = false;
+    // The button event that ended the pump: its frame sees the pointer where
+    // the button went down or up (read_pointer).
+    std::optional<ButtonEvent> button;
     // Input arrived (anything but a repaint request).
     bool input_seen = false;
     // Another thread asked for a frame.
@@ -235,6 +246,21 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
             result.input_seen = true;
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int index = event.button.button == SDL_BUTTON_LEFT     ? 0
+                              : event.button.button == SDL_BUTTON_RIGHT  ? 1
+                              : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                         : -1;
+            if (index >= 0) {
+                result.button = ButtonEvent{
+                    {static_cast<float>(event.button.x), static_cast<float>(event.button.y)},
+                    index,
+                    event.type == SDL_MOUSEBUTTONDOWN};
+            }
+            result.input_seen = true;
+            break;
+        }
         case SDL_DROPFILE:
             if (event.drop.file != nullptr) {
                 pending.dropped_files.emplace_back(event.drop.file);
@@ -253,7 +279,10 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
 }
 
 // Sleeps until `next_frame` or the first event (never while the window is being
-// dragged), then takes every waiting event.
+// dragged), then takes the waiting events up to the first press or release of a
+// button: the rest wait for the next frame. A frame knows the pointer only where
+// it is now, so a click and a move taken in one slow frame would otherwise land
+// the click where the pointer went, on another widget or on nothing.
 PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 repaint_event,
                        Gui& gui, FrameHandler& handler, KeyboardLayout& layout, SDL_Window* window,
                        HeldKeyReleases& releases, FrameInput& pending) {
@@ -275,6 +304,8 @@ PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 rep
     }
     while (have_event) {
         handle_event(event, repaint_event, gui, handler, layout, window, releases, pending, result);
+        if (result.button)
+            break;
         have_event = SDL_PollEvent(&event) != 0;
     }
     return result;
@@ -286,8 +317,9 @@ PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 rep
 // SDL back end tracks it only in a focused window, which would leave hover and
 // drags stale in a window the user has not clicked into (and in every window
 // without a window manager). While a button is held the pointer is followed
-// outside the window too.
-void read_pointer(SDL_Window* window, FrameInput& input) {
+// outside the window too. In the frame of a button's press or release the
+// pointer and that button are as the event left them, not as they are now.
+void read_pointer(SDL_Window* window, const std::optional<ButtonEvent>& button, FrameInput& input) {
     int mx = 0;
     int my = 0;
     const Uint32 buttons = SDL_GetMouseState(&mx, &my);
@@ -299,6 +331,10 @@ void read_pointer(SDL_Window* window, FrameInput& input) {
     input.button_down[0] = (buttons & SDL_BUTTON_LMASK) != 0;
     input.button_down[1] = (buttons & SDL_BUTTON_RMASK) != 0;
     input.button_down[2] = (buttons & SDL_BUTTON_MMASK) != 0;
+    if (button) {
+        input.pointer = button->position;
+        input.button_down[button->button] = button->down;
+    }
 }
 
 void show_window_icon(SDL_Window* window, const WindowIcon& icon) {
@@ -367,6 +403,8 @@ class FrameLoop {
                             keyboard_layout_, window_.window(), key_releases_, pending_);
             if (pumped.quit)
                 break;
+            if (pumped.button)
+                pending_button_ = pumped.button;
             if (pumped.repaint_requested)
                 next_frame_ = Clock::now();
             if (pumped.input_seen) {
@@ -407,7 +445,8 @@ class FrameLoop {
         const auto frame_start = Clock::now();
         pending_.frame_seconds = std::chrono::duration<float>(frame_start - last_frame_).count();
         last_frame_ = frame_start;
-        read_pointer(window_.window(), pending_);
+        read_pointer(window_.window(), pending_button_, pending_);
+        pending_button_.reset();
         pending_.modifiers = current_modifiers(keyboard_layout_);
         gui_.begin_frame(pending_, window_.size(), window_.maximized());
         pending_ = FrameInput{};
@@ -487,6 +526,8 @@ class FrameLoop {
     WindowDrag drag_;
     HeldKeyReleases key_releases_;
     FrameInput pending_;
+    // The button event the next frame is drawn for (pump_events).
+    std::optional<ButtonEvent> pending_button_;
     Clock::time_point next_frame_ = Clock::now();
     Clock::time_point last_frame_ = Clock::now();
     int follow_up_frames_ = 0;

@@ -5,9 +5,10 @@
 # tile has landed, the clip's brightest row lies where the log axis puts
 # 1 kHz. In Split view (Alt+V) the waveform lies above the boundary and the
 # spectrogram below it. The "Mono" colour map chosen in the side panel's
-# "Spectrogram" section paints the clip in greys. The mouse wheel over the
-# timeline leaves the side panel where it is; over the panel it moves the
-# page up, bringing the section's sliders into the window.
+# "Spectrogram" section paints the clip in greys. A click the program takes
+# late, with the pointer already gone, acts where it was made. The mouse wheel
+# over the timeline leaves the side panel where it is; over the panel it moves
+# the page up, bringing the section's sliders into the window.
 #   spectrogram_window_test.sh <quillet executable> <layout probe>
 set -euo pipefail
 quillet=$1
@@ -102,10 +103,21 @@ read -r _ upper_dark _ <<<"$(measure rows "$work/shot.png" $(rect split_wave_rec
 [ "$upper_dark" -lt 100 ] || fail "Split view: the upper half is dark ($upper_dark/1000), no waveform"
 echo "Split view: spectrogram below ($got), waveform above ($upper_dark/1000 dark)"
 
-# 4. "Spectrogram" in the side panel, then "Mono": the clip turns grey.
-click view_spectrogram
+# 4. Back to Spectrogram view with a click made while the program is stopped,
+#    as when it is busy drawing: the press, the release and the pointer's move
+#    away all reach it in one go, and the click still lands on the button it
+#    was made on. Then "Spectrogram" in the side panel, then "Mono": the clip
+#    turns grey.
+xdotool mousemove $((x + $(pos view_spectrogram 2))) $((y + $(pos view_spectrogram 3)))
+sleep 0.4
+xdotool mousemove_relative 1 0
+sleep 0.6
+kill -STOP "$app_pid"
+xdotool click 1
+xdotool mousemove $((x + 700)) $((y + 700))
+kill -CONT "$app_pid"
 wait_spectrogram spectrogram_rect $((y + $(pos spectrogram_1khz 3))) >/dev/null ||
-  fail "back in Spectrogram view: no spectrogram"
+  fail "back in Spectrogram view: no spectrogram after a click the program took late"
 # The card opens below its header and shows the Mono button where the layout
 # puts it; a click a busy machine lost is made again.
 mono_area() { echo $((x + $(pos lut_mono 2) - 30)) $((y + $(pos lut_mono 3) - 10)) 60 20; }
