@@ -11,11 +11,13 @@
 //
 // The PNG rows carry no filter (filter type 0), which the measurement scripts
 // read back without ImageMagick. diff reads only such files and exits with 2 on
-// any other, so the caller can fall back to the slower tools.
+// any other, so the caller can fall back to the slower tools. It inflates rows
+// only down to the rectangle's last, so a fault further down goes unnoticed.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <zlib.h>
 
@@ -27,31 +29,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct Rgb {
-    int width = 0;
-    int height = 0;
-    // Rows of 1 + 3 * width bytes: the filter byte (0), then R, G, B per pixel.
-    std::vector<std::uint8_t> rows;
-
-    [[nodiscard]] int stride() const { return 1 + 3 * width; }
-};
+std::uint32_t get_u32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<std::uint8_t>(v >> shift));
     }
-}
-
-std::uint32_t get_u32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
 }
 
 void put_chunk(std::vector<std::uint8_t>& out, const char* kind, const std::uint8_t* data,
@@ -66,46 +60,144 @@ void put_chunk(std::vector<std::uint8_t>& out, const char* kind, const std::uint
 
 constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
+// Every page a shot or a diff touches for the first time costs a fault, which
+// on a virtual machine outweighs the work done in it. So no buffer here is
+// sized for the whole picture: rows go through zlib one at a time, in and out.
+constexpr std::size_t kDeflateChunk = 64 * 1024;
+
 bool plain_pixels(const XImage& image) {
     return image.bits_per_pixel == 32 && image.byte_order == LSBFirst &&
            image.red_mask == 0xff0000 && image.green_mask == 0xff00 && image.blue_mask == 0xff;
 }
 
-void copy_rows(const XImage& image, Rgb& shot) {
-    shot.rows.resize(static_cast<std::size_t>(shot.stride()) * shot.height);
-    for (int y = 0; y < shot.height; ++y) {
-        const auto* in = reinterpret_cast<const std::uint8_t*>(image.data) +
-                         static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
-        std::uint8_t* out = shot.rows.data() + static_cast<std::ptrdiff_t>(y) * shot.stride();
-        *out++ = 0;
-        // 32-bit pixels, least significant byte first: B, G, R, unused.
-        for (int x = 0; x < shot.width; ++x, in += 4) {
-            *out++ = in[2];
-            *out++ = in[1];
-            *out++ = in[0];
-        }
+// Row y of the image as a PNG row: the filter byte (0), then R, G, B per pixel.
+void png_row(const XImage& image, int y, std::uint8_t* out) {
+    const auto* in = reinterpret_cast<const std::uint8_t*>(image.data) +
+                     static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
+    *out++ = 0;
+    // 32-bit pixels, least significant byte first: B, G, R, unused.
+    for (int x = 0; x < image.width; ++x, in += 4) {
+        *out++ = in[2];
+        *out++ = in[1];
+        *out++ = in[0];
     }
+}
+
+// Compresses the picture's rows as PNG rows, handing each piece of the zlib
+// stream to put, which returns false to stop.
+template <typename Put>
+bool deflate_rows(const XImage& image, Put put) {
+    z_stream stream{};
+    // The fastest level: the screen's flat colours still pack well, and the
+    // file is read back within the second.
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) {
+        return false;
+    }
+    const std::size_t stride = 1 + 3 * static_cast<std::size_t>(image.width);
+    const auto row = std::make_unique_for_overwrite<std::uint8_t[]>(stride);
+    const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(kDeflateChunk);
+    // Runs deflate until it has taken all its input (and, finishing, has
+    // ended the stream), passing on each piece of output.
+    const auto pump = [&](int flush) {
+        int status = Z_OK;
+        do {
+            stream.next_out = chunk.get();
+            stream.avail_out = static_cast<uInt>(kDeflateChunk);
+            status = deflate(&stream, flush);
+            if (status == Z_STREAM_ERROR) {
+                return false;
+            }
+            const auto size = static_cast<std::size_t>(stream.next_out - chunk.get());
+            if (size > 0 && !put(chunk.get(), size)) {
+                return false;
+            }
+        } while (stream.avail_out == 0);
+        return flush != Z_FINISH || status == Z_STREAM_END;
+    };
+    bool ok = true;
+    for (int y = 0; ok && y < image.height; ++y) {
+        png_row(image, y, row.get());
+        stream.next_in = row.get();
+        stream.avail_in = static_cast<uInt>(stride);
+        ok = pump(Z_NO_FLUSH);
+    }
+    ok = ok && pump(Z_FINISH);
+    deflateEnd(&stream);
+    return ok;
+}
+
+bool write_png(const XImage& image, const std::filesystem::path& path) {
+    std::vector<std::uint8_t> head(kSignature.begin(), kSignature.end());
+    std::vector<std::uint8_t> header;
+    put_u32(header, static_cast<std::uint32_t>(image.width));
+    put_u32(header, static_cast<std::uint32_t>(image.height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    put_chunk(head, "IHDR", header.data(), header.size());
+    // One IDAT chunk, its size written over this placeholder once known.
+    const std::size_t idat = head.size();
+    put_u32(head, 0);
+    head.insert(head.end(), {'I', 'D', 'A', 'T'});
+
+    // A reader polling the file never sees half of it.
+    std::filesystem::path part = path;
+    part += ".part";
+    bool ok = false;
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        const auto write = [&out](const std::uint8_t* data, std::size_t size) {
+            out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+            return static_cast<bool>(out);
+        };
+        // The rows go to the file as they are compressed, never whole in memory.
+        std::uint32_t packed_size = 0;
+        uLong crc = crc32(0, head.data() + idat + 4, 4);
+        ok = write(head.data(), head.size()) &&
+             deflate_rows(image, [&](const std::uint8_t* data, std::size_t size) {
+                 packed_size += static_cast<std::uint32_t>(size);
+                 crc = crc32(crc, data, static_cast<uInt>(size));
+                 return write(data, size);
+             });
+        if (ok) {
+            std::vector<std::uint8_t> tail;
+            put_u32(tail, static_cast<std::uint32_t>(crc));
+            put_chunk(tail, "IEND", nullptr, 0);
+            std::vector<std::uint8_t> size_field;
+            put_u32(size_field, packed_size);
+            ok = write(tail.data(), tail.size()) && out.seekp(static_cast<std::streamoff>(idat)) &&
+                 write(size_field.data(), size_field.size());
+        }
+        out.close();
+        ok = ok && !out.fail();
+    }
+    std::error_code error;
+    if (!ok) {
+        std::filesystem::remove(part, error);
+        return false;
+    }
+    std::filesystem::rename(part, path, error);
+    return !error;
 }
 
 // Through a shared memory segment (MIT-SHM): the server copies the screen
 // straight into it instead of writing megabytes down the socket, which costs
-// the server more than the copy itself.
-bool grab_shared(Display* display, int screen, Rgb& shot) {
+// the server more than the copy itself. Nothing when the segment cannot be
+// had or its pixels are of another kind; else whether the PNG was written.
+std::optional<bool> shot_shared(Display* display, int screen, const std::filesystem::path& path) {
     if (XShmQueryExtension(display) == False) {
-        return false;
+        return std::nullopt;
     }
     XShmSegmentInfo segment{};
-    XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
-                                    static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
-                                    nullptr, &segment, static_cast<unsigned>(shot.width),
-                                    static_cast<unsigned>(shot.height));
+    XImage* image =
+        XShmCreateImage(display, DefaultVisual(display, screen),
+                        static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr,
+                        &segment, static_cast<unsigned>(DisplayWidth(display, screen)),
+                        static_cast<unsigned>(DisplayHeight(display, screen)));
     if (image == nullptr) {
-        return false;
+        return std::nullopt;
     }
-    bool ok = false;
-    segment.shmid =
-        shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
-               IPC_CREAT | 0600);
+    std::optional<bool> written;
+    const std::size_t size = static_cast<std::size_t>(image->bytes_per_line) * image->height;
+    segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (segment.shmid >= 0) {
         segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
         // Removed now, so the segment goes with the last detach even if we die.
@@ -113,42 +205,47 @@ bool grab_shared(Display* display, int screen, Rgb& shot) {
         if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
             segment.readOnly = False;
             if (XShmAttach(display, &segment) != False) {
-                if (XShmGetImage(display, RootWindow(display, screen), image, 0, 0, AllPlanes) !=
-                        False &&
-                    plain_pixels(*image)) {
-                    copy_rows(*image, shot);
-                    ok = true;
-                }
+                const bool grabbed = XShmGetImage(display, RootWindow(display, screen), image, 0, 0,
+                                                  AllPlanes) != False &&
+                                     plain_pixels(*image);
                 XShmDetach(display, &segment);
                 XSync(display, False);
+                // The server is done with the segment; its pixels stay ours
+                // until shmdt, so they are packed straight from it.
+                if (grabbed) {
+#ifdef MADV_POPULATE_READ
+                    // The server has written every page; mapping them all in
+                    // one call is far cheaper than a fault for each. Only
+                    // advice: a kernel without it changes nothing.
+                    madvise(segment.shmaddr, size, MADV_POPULATE_READ);
+#endif
+                    written = write_png(*image, path);
+                }
             }
             shmdt(segment.shmaddr);
         }
     }
     image->data = nullptr;
     XDestroyImage(image);
-    return ok;
+    return written;
 }
 
-std::optional<Rgb> grab_screen() {
+bool shot(const std::filesystem::path& path) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "screen_tool: cannot open the display\n");
-        return std::nullopt;
+        return false;
     }
     const int screen = DefaultScreen(display);
-    Rgb shot;
-    shot.width = DisplayWidth(display, screen);
-    shot.height = DisplayHeight(display, screen);
-    bool ok = grab_shared(display, screen, shot);
-    if (!ok) {
+    std::optional<bool> written = shot_shared(display, screen, path);
+    if (!written) {
         XImage* image =
-            XGetImage(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(shot.width),
-                      static_cast<unsigned>(shot.height), AllPlanes, ZPixmap);
+            XGetImage(display, RootWindow(display, screen), 0, 0,
+                      static_cast<unsigned>(DisplayWidth(display, screen)),
+                      static_cast<unsigned>(DisplayHeight(display, screen)), AllPlanes, ZPixmap);
         if (image != nullptr) {
-            ok = plain_pixels(*image);
-            if (ok) {
-                copy_rows(*image, shot);
+            if (plain_pixels(*image)) {
+                written = write_png(*image, path);
             } else {
                 std::fprintf(stderr, "screen_tool: %d-bit pixels in byte order %d\n",
                              image->bits_per_pixel, image->byte_order);
@@ -159,96 +256,147 @@ std::optional<Rgb> grab_screen() {
         }
     }
     XCloseDisplay(display);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return shot;
+    return written.value_or(false);
 }
 
-bool write_png(const Rgb& shot, const std::filesystem::path& path) {
-    uLongf packed_size = compressBound(static_cast<uLong>(shot.rows.size()));
-    std::vector<std::uint8_t> packed(packed_size);
-    // The fastest level: the screen's flat colours still pack well, and the
-    // file is read back within the second.
-    if (compress2(packed.data(), &packed_size, shot.rows.data(),
-                  static_cast<uLong>(shot.rows.size()), Z_BEST_SPEED) != Z_OK) {
-        return false;
-    }
-    std::vector<std::uint8_t> png(kSignature.begin(), kSignature.end());
-    std::vector<std::uint8_t> header;
-    put_u32(header, static_cast<std::uint32_t>(shot.width));
-    put_u32(header, static_cast<std::uint32_t>(shot.height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
-    put_chunk(png, "IHDR", header.data(), header.size());
-    put_chunk(png, "IDAT", packed.data(), packed_size);
-    put_chunk(png, "IEND", nullptr, 0);
+// A PNG such as write_png makes (8-bit RGB, not interlaced), its rows still
+// compressed: they are inflated only as far as a diff needs them.
+struct Png {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<std::uint8_t[]> file;
+    // The zlib stream of the rows, in pieces: the IDAT chunks' bodies in file.
+    std::vector<std::pair<const std::uint8_t*, uInt>> idat;
 
-    // A reader polling the file never sees half of it.
-    std::filesystem::path part = path;
-    part += ".part";
+    [[nodiscard]] std::size_t stride() const { return 1 + 3 * static_cast<std::size_t>(width); }
+};
+
+std::optional<Png> read_png(const std::filesystem::path& path) {
+    Png png;
+    std::size_t size = 0;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
     {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()),
-                  static_cast<std::streamsize>(png.size()));
-        if (!out) {
-            return false;
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (end < static_cast<std::streamoff>(kSignature.size())) {
+            return std::nullopt;
+        }
+        size = static_cast<std::size_t>(end);
+        png.file = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(png.file.get()), end)) {
+            return std::nullopt;
         }
     }
-    std::error_code error;
-    std::filesystem::rename(part, path, error);
-    return !error;
-}
-
-// Reads a PNG such as write_png makes: 8-bit RGB, not interlaced, every row
-// unfiltered. Anything else is nullopt.
-std::optional<Rgb> read_png(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>()};
-    if (data.size() < kSignature.size() ||
-        !std::equal(kSignature.begin(), kSignature.end(), data.begin())) {
+    const std::uint8_t* data = png.file.get();
+    if (!std::equal(kSignature.begin(), kSignature.end(), data)) {
         return std::nullopt;
     }
-    Rgb shot;
-    std::vector<std::uint8_t> packed;
     std::size_t at = kSignature.size();
-    while (at + 12 <= data.size()) {
-        const std::uint32_t size = get_u32(data.data() + at);
-        const char* kind = reinterpret_cast<const char*>(data.data() + at + 4);
-        const std::uint8_t* body = data.data() + at + 8;
-        if (size > data.size() - at - 12) {
+    while (at + 12 <= size) {
+        const std::uint32_t length = get_u32(data + at);
+        const char* kind = reinterpret_cast<const char*>(data + at + 4);
+        const std::uint8_t* body = data + at + 8;
+        if (length > size - at - 12) {
             return std::nullopt;
         }
         if (std::memcmp(kind, "IHDR", 4) == 0) {
-            if (size != 13 || body[8] != 8 || body[9] != 2 || body[12] != 0) {
+            if (length != 13 || body[8] != 8 || body[9] != 2 || body[12] != 0) {
                 return std::nullopt;
             }
-            shot.width = static_cast<int>(get_u32(body));
-            shot.height = static_cast<int>(get_u32(body + 4));
+            png.width = static_cast<int>(get_u32(body));
+            png.height = static_cast<int>(get_u32(body + 4));
         } else if (std::memcmp(kind, "IDAT", 4) == 0) {
-            packed.insert(packed.end(), body, body + size);
+            png.idat.emplace_back(body, static_cast<uInt>(length));
         }
-        at += 12 + size;
+        at += 12 + length;
     }
-    if (shot.width <= 0 || shot.height <= 0 || shot.width > 16384 || shot.height > 16384) {
+    if (png.width <= 0 || png.height <= 0 || png.width > 16384 || png.height > 16384) {
         return std::nullopt;
     }
-    shot.rows.resize(static_cast<std::size_t>(shot.stride()) * shot.height);
-    uLongf size = static_cast<uLongf>(shot.rows.size());
-    if (uncompress(shot.rows.data(), &size, packed.data(), static_cast<uLong>(packed.size())) !=
-            Z_OK ||
-        size != shot.rows.size()) {
-        return std::nullopt;
-    }
-    for (int y = 0; y < shot.height; ++y) {
-        if (shot.rows[static_cast<std::size_t>(y) * shot.stride()] != 0) {
-            return std::nullopt;
-        }
-    }
-    return shot;
+    return png;
 }
 
-int diff(const Rgb& a, const Rgb& b, int x, int y, int w, int h) {
+// A PNG's rows, inflated one at a time into a buffer of one row.
+class PngRows {
+  public:
+    explicit PngRows(const Png& png)
+        : png_(png), row_(std::make_unique_for_overwrite<std::uint8_t[]>(png.stride())) {
+        ready_ = inflateInit(&stream_) == Z_OK;
+    }
+    ~PngRows() {
+        if (ready_) {
+            inflateEnd(&stream_);
+        }
+    }
+    PngRows(const PngRows&) = delete;
+    PngRows& operator=(const PngRows&) = delete;
+
+    // The next row's pixels, R, G, B each, or nullptr when the stream is
+    // damaged, ends too soon or runs on past the last row, or the row carries
+    // a filter. Rows past those asked for are never inflated, so damage there
+    // goes unseen.
+    const std::uint8_t* next() {
+        if (!ready_ || !inflate_into(row_.get(), png_.stride()) || row_[0] != 0) {
+            return nullptr;
+        }
+        ++rows_read_;
+        if (ended_ && rows_read_ < png_.height) {
+            return nullptr;
+        }
+        if (rows_read_ == png_.height && !ended_) {
+            // The last row: the stream must end here, checksum and all.
+            std::uint8_t extra = 0;
+            if (inflate_into(&extra, 1) || !ended_) {
+                return nullptr;
+            }
+        }
+        return row_.get() + 1;
+    }
+
+  private:
+    // Fills out with the next size bytes of the stream; false when it cannot.
+    bool inflate_into(std::uint8_t* out, std::size_t size) {
+        stream_.next_out = out;
+        stream_.avail_out = static_cast<uInt>(size);
+        while (stream_.avail_out > 0) {
+            if (ended_) {
+                return false;
+            }
+            if (stream_.avail_in == 0) {
+                if (piece_ == png_.idat.size()) {
+                    return false;
+                }
+                stream_.next_in = const_cast<Bytef*>(png_.idat[piece_].first);
+                stream_.avail_in = png_.idat[piece_].second;
+                ++piece_;
+                continue;
+            }
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                ended_ = true;
+            } else if (status != Z_OK) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const Png& png_;
+    std::unique_ptr<std::uint8_t[]> row_;
+    z_stream stream_{};
+    bool ready_ = false;
+    bool ended_ = false;
+    std::size_t piece_ = 0;
+    int rows_read_ = 0;
+};
+
+// Inflates the two pictures side by side only down to the rectangle's last
+// row: the rectangles the tests watch are mostly small and high on the screen.
+int diff(const Png& a, const Png& b, int x, int y, int w, int h) {
     const int x0 = std::max(x, 0);
     const int y0 = std::max(y, 0);
     const int x1 = std::min({x + w, a.width, b.width});
@@ -256,18 +404,31 @@ int diff(const Rgb& a, const Rgb& b, int x, int y, int w, int h) {
     long count = 0;
     long sum_x = 0;
     long sum_y = 0;
-    for (int cy = y0; cy < y1; ++cy) {
-        const std::uint8_t* ra = a.rows.data() + static_cast<std::ptrdiff_t>(cy) * a.stride() + 1;
-        const std::uint8_t* rb = b.rows.data() + static_cast<std::ptrdiff_t>(cy) * b.stride() + 1;
-        for (int cx = x0; cx < x1; ++cx) {
-            const std::uint8_t* pa = ra + 3 * cx;
-            const std::uint8_t* pb = rb + 3 * cx;
-            const int change = std::max(
-                {std::abs(pa[0] - pb[0]), std::abs(pa[1] - pb[1]), std::abs(pa[2] - pb[2])});
-            if (change > 8) {
-                ++count;
-                sum_x += cx - x0;
-                sum_y += cy - y0;
+    if (x0 < x1 && y0 < y1) {
+        PngRows rows_a(a);
+        PngRows rows_b(b);
+        const std::size_t from = 3 * static_cast<std::size_t>(x0);
+        const std::size_t span = 3 * static_cast<std::size_t>(x1 - x0);
+        for (int cy = 0; cy < y1; ++cy) {
+            const std::uint8_t* ra = rows_a.next();
+            const std::uint8_t* rb = rows_b.next();
+            if (ra == nullptr || rb == nullptr) {
+                return 2;
+            }
+            // Most rows of a settled screen are the same in both.
+            if (cy < y0 || std::memcmp(ra + from, rb + from, span) == 0) {
+                continue;
+            }
+            for (int cx = x0; cx < x1; ++cx) {
+                const std::uint8_t* pa = ra + 3 * cx;
+                const std::uint8_t* pb = rb + 3 * cx;
+                const int change = std::max(
+                    {std::abs(pa[0] - pb[0]), std::abs(pa[1] - pb[1]), std::abs(pa[2] - pb[2])});
+                if (change > 8) {
+                    ++count;
+                    sum_x += cx - x0;
+                    sum_y += cy - y0;
+                }
             }
         }
     }
@@ -291,8 +452,7 @@ int usage() {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "shot") {
-        const auto shot = grab_screen();
-        return shot && write_png(*shot, args[1]) ? 0 : 1;
+        return shot(args[1]) ? 0 : 1;
     }
     if (args.size() == 7 && args[0] == "diff") {
         const auto a = read_png(args[1]);
