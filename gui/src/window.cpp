@@ -278,11 +278,22 @@ void handle_event(const SDL_Event& event, Uint32 repaint_event, Gui& gui, FrameH
     }
 }
 
+// Whether the next waiting event is a key press (left in the queue).
+bool key_press_waiting() {
+    SDL_PumpEvents();
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_KEYDOWN;
+}
+
 // Sleeps until `next_frame` or the first event (never while the window is being
 // dragged), then takes the waiting events up to the first press or release of a
-// button: the rest wait for the next frame. A frame knows the pointer only where
-// it is now, so a click and a move taken in one slow frame would otherwise land
-// the click where the pointer went, on another widget or on nothing.
+// button, and up to (not including) a second key press: the rest wait for the
+// next frame. A frame knows the pointer only where it is now, so a click and a
+// move taken in one slow frame would otherwise land the click where the pointer
+// went, on another widget or on nothing. A frame runs one shortcut, so keys
+// typed ahead while a frame was slow (Space, then Home) would all but one be
+// lost; each gets a frame of its own, in the order typed.
 PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 repaint_event,
                        Gui& gui, FrameHandler& handler, KeyboardLayout& layout, SDL_Window* window,
                        HeldKeyReleases& releases, FrameInput& pending) {
@@ -302,9 +313,11 @@ PumpResult pump_events(Clock::time_point next_frame, bool dont_sleep, Uint32 rep
     } else {
         have_event = SDL_PollEvent(&event) != 0;
     }
+    bool key_pressed = false;
     while (have_event) {
+        key_pressed = key_pressed || event.type == SDL_KEYDOWN;
         handle_event(event, repaint_event, gui, handler, layout, window, releases, pending, result);
-        if (result.button)
+        if (result.button || (key_pressed && key_press_waiting()))
             break;
         have_event = SDL_PollEvent(&event) != 0;
     }

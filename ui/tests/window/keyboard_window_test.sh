@@ -85,8 +85,7 @@ for _ in $(seq 240); do
   sleep 0.25
 done
 [ "$peak" -gt 50 ] || fail "Space played nothing into the sink (peak $peak/1000)"
-# Space again pauses: the next key goes once the sink has fallen silent (one
-# action a frame, so a key in the pause's frame would be lost).
+# Space again pauses: the sink falls silent.
 xdotool key space
 tail_peak() {
   python3 -c '
@@ -136,13 +135,8 @@ wt_changed unselected "${lanes[@]}" 300 || fail "the selection is not drawn"
 cp "$work/shot.png" "$work/closed.png"
 before_trims=$(status_lines "Trimmed")
 before_silence=$(grep -c "quillet::status: .*Silence" "$work/app.log" || true)
-# One key a frame: the handler runs one action per frame, and the sheet toggle
-# in the same frame would hide what AltGr+Q did.
-xdotool key ISO_Level3_Shift+q
-sleep 1
-xdotool key ISO_Level3_Shift+l
-sleep 1
-xdotool key shift+ssharp
+# Typed in a row: each key press gets a frame of its own, in order.
+xdotool key ISO_Level3_Shift+q ISO_Level3_Shift+l shift+ssharp
 wait_sheet shown || fail "Shift+ß (typing ?) did not open the sheet"
 [ "$(status_lines "Trimmed")" = "$before_trims" ] || fail "AltGr+Q trimmed a clip"
 [ "$(grep -c "quillet::status: .*Silence" "$work/app.log" || true)" = "$before_silence" ] ||
@@ -157,7 +151,7 @@ done
 [ "$(grep -c "quillet::status: .*Silence" "$work/app.log" || true)" != "$before_silence" ] ||
   fail "the left Alt+L did not reach Silence Selection"
 # Q trims inside a clip: one second past the split, once the playhead is drawn
-# there (one action a frame: Right and Q in one frame would lose Q).
+# there.
 wt_rest before_right "${lanes[@]}"
 xdotool key Right
 wt_changed before_right "${lanes[@]}" 100 || fail "Right did not move the playhead"

@@ -6,8 +6,9 @@
 # "Generate Tone" (where a headless frame of the same size draws it) makes a
 # track with its waveform, which plays into the sound server's default sink
 # as a 440 Hz sine of amplitude 0.4 from the clip's start; Effect > Amplify… >
-# "Apply Amplify" makes it 3 dB louder there and Edit > Undo takes that back;
-# with the project empty again, the timeline's "Load 3-Track Demo" shows three
+# "Apply Amplify" makes it 3 dB louder there and Edit > Undo takes that back
+# (after each play, Space and Home typed while the program is busy both act:
+# every play starts at the clip's start); with the project empty again, the timeline's "Load 3-Track Demo" shows three
 # rows.
 #   menu_dialog_test.sh <quillet executable> <layout probe>
 # Every step waits for what it needs on screen, with generous time-outs: CI
@@ -175,11 +176,16 @@ cp "$work/shot.png" "$work/tone.png"
 
 # Plays the project from its start into the default sink (Space), recording
 # the sink's monitor, until half a second after the sound began; then pauses
-# (Space) and goes back to the start (Home). Sets tone: onset frame, rising (1
-# when the first samples rise from zero, as a sine from its phase 0), peak,
-# frequency.
+# (Space) and goes back to the start (Home), both keys typed while the program
+# is busy (stopped): it takes both, in order, and draws the playhead at the
+# start again. Sets tone: onset frame, rising (1 when the first samples rise
+# from zero, as a sine from its phase 0), peak, frequency.
 sink=$(pactl get-default-sink)
 tone=()
+# The playhead's orange in the track's row, right of the clip's first fifth of
+# a second (the row only: the Amplify dialog's slider below is orange too).
+playhead_away() { [ "$(timeline orange "$work/shot.png" $((rows_x + 262)) "$rows_y" 600 100)" -gt 20 ]; }
+playhead_at_start() { ! playhead_away; }
 play_and_measure() {
   local capture="$work/$1.f32" _ parec_pid frames
   parec -d "$sink.monitor" --raw --format=float32le --rate=48000 --channels=2 >"$capture" &
@@ -198,7 +204,15 @@ play_and_measure() {
   done
   kill "$parec_pid" 2>/dev/null || true
   wait "$parec_pid" 2>/dev/null || true
+  kill -STOP "$app_pid"
+  wt_shot shot
+  if ! playhead_away; then
+    kill -CONT "$app_pid"
+    fail "$1: while playing, the playhead is not drawn away from the start"
+  fi
   xdotool key space Home
+  kill -CONT "$app_pid"
+  wt_poll playhead_at_start || fail "$1: after Space and Home typed ahead the playhead is not at the start"
   read -r -a tone <<<"$(shot tone "$capture" 48000)"
   echo "$1: onset ${tone[0]}, rising ${tone[1]:-}, peak ${tone[2]:-}, ${tone[3]:-} Hz"
   [ "${tone[0]}" -ge 0 ] || fail "$1: the sink's monitor stayed silent"
@@ -229,10 +243,12 @@ wt_wait_log "Applied 'Amplify'." || fail "Apply Amplify did not apply"
 play_and_measure amplified
 gain=$(python3 -c "import math; print(round(20 * math.log10(${tone[2]} / $plain), 3))")
 near "$gain" 3.0 0.1 || fail "Amplify changed the level by $gain dB, not 3"
+[ "${tone[1]}" = 1 ] || fail "amplified: the tone does not start at its phase 0 (the clip's start)"
 xdotool key ctrl+z
 wt_wait_log "quillet::status: Undo" || fail "Undo did not run"
 play_and_measure undone
 near "${tone[2]}" "$plain" 0.005 || fail "after Undo the level is ${tone[2]}, not $plain"
+[ "${tone[1]}" = 1 ] || fail "after Undo: the tone does not start at its phase 0 (the clip's start)"
 
 # 9. Undo again: the project is empty, and the timeline's empty state offers
 #    "Load 3-Track Demo" (right of the dark "Open Audio File…" button): three
