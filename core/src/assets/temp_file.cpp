@@ -90,15 +90,18 @@ CoreResult<int> TempFile::reopen() const {
     return fd;
 }
 
-BufferedWriter::BufferedWriter(int fd, std::size_t capacity) : fd_(fd), buffer_(capacity) {}
+BufferedWriter::BufferedWriter(int fd, std::size_t capacity)
+    : fd_(fd), buffer_(new std::byte[capacity]), capacity_(capacity) {}
 
 BufferedWriter::BufferedWriter(BufferedWriter&& other) noexcept
     : fd_(other.fd_),
       buffer_(std::move(other.buffer_)),
+      capacity_(other.capacity_),
       used_(other.used_),
       written_(other.written_),
       error_(other.error_) {
     other.fd_ = -1;
+    other.capacity_ = 0;
     other.used_ = 0;
 }
 
@@ -132,7 +135,7 @@ CoreResult<void> BufferedWriter::write_through(const std::byte* data, std::size_
 CoreResult<void> BufferedWriter::drain() {
     const std::size_t n = used_;
     used_ = 0;
-    return write_through(buffer_.data(), n);
+    return write_through(buffer_.get(), n);
 }
 
 CoreResult<void> BufferedWriter::write(const void* data, std::size_t bytes) {
@@ -141,15 +144,15 @@ CoreResult<void> BufferedWriter::write(const void* data, std::size_t bytes) {
     if (bytes == 0)
         return {};
     const auto* src = static_cast<const std::byte*>(data);
-    if (used_ + bytes > buffer_.size()) {
+    if (used_ + bytes > capacity_) {
         if (auto r = drain(); !r)
             return r;
         // A run at least as large as the buffer goes straight to the file: copying
         // it through the buffer first would only cost another pass over memory.
-        if (bytes >= buffer_.size())
+        if (bytes >= capacity_)
             return write_through(src, bytes);
     }
-    std::memcpy(buffer_.data() + used_, src, bytes);
+    std::memcpy(buffer_.get() + used_, src, bytes);
     used_ += bytes;
     return {};
 }

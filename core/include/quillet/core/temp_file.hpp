@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -81,7 +82,10 @@ class BufferedWriter {
     CoreResult<void> drain();
     CoreResult<void> write_through(const std::byte* data, std::size_t bytes);
     int fd_;
-    std::vector<std::byte> buffer_;
+    // Left uninitialised: a page is touched only once data reaches it, so a
+    // short file costs a few pages, not the whole buffer.
+    std::unique_ptr<std::byte[]> buffer_;
+    std::size_t capacity_;
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;
     int error_ = 0;
