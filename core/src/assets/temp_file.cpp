@@ -91,7 +91,9 @@ CoreResult<int> TempFile::reopen() const {
 }
 
 BufferedWriter::BufferedWriter(int fd, std::size_t capacity)
-    : fd_(fd), buffer_(new std::byte[capacity]), capacity_(capacity) {}
+    : fd_(fd),
+      buffer_(std::make_unique_for_overwrite<std::byte[]>(capacity)),
+      capacity_(capacity) {}
 
 BufferedWriter::BufferedWriter(BufferedWriter&& other) noexcept
     : fd_(other.fd_),
