@@ -42,6 +42,11 @@ Gui::Gui(Vec2 screen_size, bool headless) : impl_(std::make_unique<Impl>()) {
     io.LogFilename = nullptr;
     // Cursors are set by the window layer from what the panels ask for.
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    // A text field's caret stays drawn. An idle window draws a frame only
+    // every second and a half, so a blinking caret would be caught off in some
+    // of them: gone for seconds at a time, an active field looking like one
+    // the user has left.
+    io.ConfigInputTextCursorBlink = false;
     io.DisplaySize = to_im(screen_size);
     // The window's renderer (OpenGL 3.3) draws lists of more than 65,536
     // vertices; a headless context lays out the same frames, so it says the

@@ -110,7 +110,21 @@ name_typed() {
   [ "$changed" -gt 20 ]
 }
 wt_until "' 🎵' typed into the track's name does not show" name_typed
+wt_wait_still "${name_field[@]}" || fail "the track's name field never came to rest"
 cp "$work/shot.png" "$work/name_typed.png"
+# The active field keeps its caret: an idle window draws a frame only every
+# second and a half, and a caret blinking at its own pace would be caught off
+# in some of them (gone for seconds, and a field left would look the same as
+# one still active). Sixteen polls span several idle frames.
+for _ in $(seq 16); do
+  sleep 0.5
+  wt_shot shot
+  read -r changed _ _ <<<"$(wt_diff "$work/name_typed.png" "$work/shot.png" "${name_field[@]}")"
+  [ "$changed" -le 3 ] || {
+    cp "$work/shot.png" "$work/caret_gone.png"
+    fail "the caret of the active name field came and went ($changed pixels)"
+  }
+done
 left=0
 for attempt in 1 2 3; do
   wt_point_and_click $((rows_x + 100)) $((t2 + 200))
