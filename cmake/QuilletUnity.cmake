@@ -56,6 +56,7 @@ set(quillet_unity_apart
   ui/tests/ended_runs_test.cpp
   ui/tests/fx_panel_actions_test.cpp
   ui/tests/menus_test.cpp
+  ui/tests/named_keys_test.cpp
   ui/tests/plugin_editor_test.cpp
   ui/tests/shortcut_keys_test.cpp
   ui/tests/snapping_test.cpp

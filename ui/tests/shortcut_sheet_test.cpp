@@ -17,6 +17,7 @@
 #include "quillet/native/menu_bar.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/dialogs/file_dialog.hpp"
+#include "quillet/ui/shortcuts/preset_key_names.hpp"
 #include "quillet/ui/shortcuts/shortcut_handler.hpp"
 #include "quillet/ui/shortcuts/shortcut_sheet.hpp"
 #include "quillet/ui/shortcuts/shortcut_texts.hpp"
@@ -854,7 +855,7 @@ TEST_F(SheetCrossCheck, TourChipsOfEveryPresetDoWhatTheySay) {
         }
         // The bodies name the same keys as the chips.
         for (Language l : kAllLanguages) {
-            const TourPresetKeys& keys = tour_preset_keys(preset);
+            const PresetKeyNames& keys = preset_key_names(preset);
             EXPECT_NE(tour_step_text(1, l, preset).body.find(keys.loop), std::string::npos);
             const std::string export_body = tour_step_text(5, l, preset).body;
             EXPECT_NE(export_body.find(keys.export_wav24), std::string::npos);

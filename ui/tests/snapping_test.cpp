@@ -535,7 +535,8 @@ TEST(Snapping, AHeldDragInTheEdgeZoneKeepsTheFramesComing) {
         input.frame_seconds = 1.0f / 60.0f;
         g->begin_frame(input, {1200, 700}, false);
         g->central_panel("timeline_panel", [&](gui::Ui& ui) {
-            show_timeline_panel(ui, palette, Language::English, project, TimelineTransport{}, view);
+            show_timeline_panel(ui, palette, Language::English, KeymapPreset::Quillet, project,
+                                TimelineTransport{}, view);
         });
         g->end_frame();
     };

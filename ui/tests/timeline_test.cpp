@@ -531,8 +531,8 @@ std::optional<TimelineRequest> panel_frame(gui::Gui& g, core::Project& project, 
     g.begin_frame(input, {1200, 700}, false);
     std::optional<TimelineRequest> request;
     g.central_panel("timeline_panel", [&](gui::Ui& ui) {
-        request =
-            show_timeline_panel(ui, palette, Language::English, project, TimelineTransport{}, view);
+        request = show_timeline_panel(ui, palette, Language::English, KeymapPreset::Quillet,
+                                      project, TimelineTransport{}, view);
     });
     g.end_frame();
     return request;

@@ -241,9 +241,9 @@ void update(App& app, gui::Gui& gui) {
     std::optional<TimelineRequest> request;
     const TimelineTransport transport = timeline_transport(app, now);
     const gui::Rect area = gui.central_panel("timeline_panel", [&](gui::Ui& ui) {
-        request =
-            show_timeline_panel(ui, palette, language, app.project, transport, app.timeline_view,
-                                {&app.spectrogram_cache, app.spectrogram_settings});
+        request = show_timeline_panel(ui, palette, language, app.keymap, app.project, transport,
+                                      app.timeline_view,
+                                      {&app.spectrogram_cache, app.spectrogram_settings});
     });
     app.tour_highlight_rects.rects[2] = tour_header_column_rect(area);
     app.tour_highlight_rects.rects[3] = tour_canvas_rect(area);

@@ -18,6 +18,8 @@
 
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/app.hpp"
+#include "quillet/ui/shortcuts/preset_key_names.hpp"
+#include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/text/time_text.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
 #include "quillet/ui/widgets/icons.hpp"
@@ -50,6 +52,10 @@ gui::FrameStyle group_frame(const ThemePalette& palette) {
 }  // namespace
 
 // [SECTION] Read-outs and colours ----------------------------------------------------
+
+std::string loop_button_hover(Language language, KeymapPreset keymap) {
+    return linux_key_text(texts::kLoopHover.format(language, preset_key_names(keymap).loop));
+}
 
 std::string transport_time_text(std::uint64_t frame, std::uint32_t rate) {
     return format_mm_ss(frame, rate);
@@ -211,7 +217,7 @@ Rect transport_group(App& app, gui::Ui& ui, const ThemePalette& palette, Languag
                         texts::kRecordHover(language), kButtonWidths[3], kButtonHeight);
         const gui::Response loop =
             icon_button(group, palette, IconKind::Loop, app.project.loop_enabled, palette.accent,
-                        texts::kLoopHover(language), kButtonWidths[4], kButtonHeight);
+                        loop_button_hover(language, app.keymap), kButtonWidths[4], kButtonHeight);
         if (drawn)
             *drawn = {rewind.rect, play.rect, stop.rect, record.rect, loop.rect};
 

@@ -16,6 +16,7 @@
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/dialogs/quick_setup.hpp"
 #include "quillet/ui/dialogs/quick_setup_texts.hpp"
+#include "quillet/ui/shortcuts/preset_key_names.hpp"
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/theme/theme.hpp"
@@ -44,7 +45,6 @@ constexpr std::string_view kKeymapChips[4][4] = {{"S", "Q/W", "I/O", "M"},
                                                  {"V/C", "⌘K", "Q/W", "J/K/L"},
                                                  {"⌘T", "M", "S", "C"},
                                                  {"⌘I", "⌘B", "⌘L", "⌘F"}};
-constexpr std::string_view kSplitKeys[4] = {"S", "⌘K", "⌘T", "⌘I"};
 
 FontId pt(float size) {
     return FontId::proportional(size);
@@ -468,13 +468,7 @@ void start_card(Ui& ui, Env& e, int card) {
 
 // The five shortcut pairs, in rows that wrap within the frame.
 void shortcut_pairs(Ui& ui, Env& e, float width) {
-    const std::pair<std::string_view, std::string_view> pairs[5] = {
-        {"Space", texts::kQsPairPlay(e.l)},
-        {kSplitKeys[static_cast<std::size_t>(e.choices.keymap) % 4], texts::kQsPairSplit(e.l)},
-        {"R", texts::kQsPairRecord(e.l)},
-        {"⌘Z", texts::kQsPairUndo(e.l)},
-        {"⌘E", texts::kQsPairExport(e.l)},
-    };
+    const auto pairs = quick_setup_shortcut_pairs(e.choices.keymap, e.l);
     const Painter measure = ui.painter();
     std::vector<std::vector<std::size_t>> rows(1);
     float used = 0.0f;
@@ -579,6 +573,17 @@ void wizard_content(Ui& ui, Env& e) {
 }
 
 }  // namespace
+
+std::array<QuickSetupPair, 5> quick_setup_shortcut_pairs(KeymapPreset keymap, Language l) {
+    const PresetKeyNames& keys = preset_key_names(keymap);
+    return {{
+        {"Space", texts::kQsPairPlay(l)},
+        {keys.split, texts::kQsPairSplit(l)},
+        {"R", texts::kQsPairRecord(l)},
+        {"⌘Z", texts::kQsPairUndo(l)},
+        {keys.export_wav24, texts::kQsPairExport(l)},
+    }};
+}
 
 std::vector<QuickSetupInput> draw_quick_setup(gui::Gui& gui, const QuickSetupModal& wizard,
                                               const QuickSetupChoices& choices,

@@ -18,6 +18,8 @@
 #include "quillet/ui/app/audio_system.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/menus/native_menu.hpp"
+#include "quillet/ui/shortcuts/preset_key_names.hpp"
+#include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 
 namespace quillet::ui {
@@ -246,8 +248,12 @@ void build_edit_menu(const NativeMenuState& s) {
     ql_menu_add_separator();
     add_menu_item(texts::kSplitAtPlayhead(l), CommandKind::SplitAtPlayhead, keys.split,
                   s.has_tracks);
-    add_menu_item(texts::kTrimStartItem(l), CommandKind::TrimStartToPlayhead, kNoKey, s.has_tracks);
-    add_menu_item(texts::kTrimEndItem(l), CommandKind::TrimEndToPlayhead, kNoKey, s.has_tracks);
+    // The trim items name the preset's key that trims without ripple, as they do.
+    const PresetKeyNames& named = preset_key_names(s.keymap);
+    add_menu_item(texts::kTrimStartItem.format(l, linux_key_text(named.trim_start)),
+                  CommandKind::TrimStartToPlayhead, kNoKey, s.has_tracks);
+    add_menu_item(texts::kTrimEndItem.format(l, linux_key_text(named.trim_end)),
+                  CommandKind::TrimEndToPlayhead, kNoKey, s.has_tracks);
     add_menu_item(texts::kQuickFadeInItem(l), CommandKind::QuickFadeIn, kNoKey, s.has_tracks);
     add_menu_item(texts::kQuickFadeOutItem(l), CommandKind::QuickFadeOut, kNoKey, s.has_tracks);
     ql_menu_add_separator();

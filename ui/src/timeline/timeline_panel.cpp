@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "quillet/gui/gui.hpp"
+#include "quillet/ui/shortcuts/preset_key_names.hpp"
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/timeline/scroll_footer.hpp"
 #include "quillet/ui/timeline/time_ruler.hpp"
@@ -72,7 +73,7 @@ void header_strip(gui::Ui& ui, const ThemePalette& palette, Language language,
         "timeline_header");
 }
 
-void empty_state(gui::Ui& ui, const ThemePalette& palette, Language language,
+void empty_state(gui::Ui& ui, const ThemePalette& palette, Language language, KeymapPreset keymap,
                  const PanelGeometry& g, Rect panel, std::optional<TimelineRequest>& request) {
     const gui::Painter p = ui.painter();
     const float top = g.header_strip.max.y;
@@ -102,13 +103,33 @@ void empty_state(gui::Ui& ui, const ThemePalette& palette, Language language,
                 [&](gui::Ui& row) { empty_timeline_placeholder(row, palette, language, request); },
                 28.0f);
             col.add_space(20.0f);
-            centred(linux_key_text(texts::kEmptyStateKeys(language)), gui::FontId::monospace(10.0f),
+            centred(empty_timeline_hint(language, keymap), gui::FontId::monospace(10.0f),
                     palette.text_faint);
         },
         "timeline_empty");
 }
 
 }  // namespace
+
+std::string empty_timeline_hint(Language language, KeymapPreset keymap) {
+    const PresetKeyNames& keys = preset_key_names(keymap);
+    const std::pair<std::string_view, std::string_view> pairs[] = {
+        {"Space", texts::kHintPlayPause(language)}, {keys.hint_split, texts::kHintSplit(language)},
+        {"Q/W", texts::kHintTrim(language)},        {keys.mark_in_out, texts::kHintRange(language)},
+        {"⌘P", texts::kHintPlugins(language)},      {"?", texts::kHintShortcuts(language)},
+    };
+    std::string hint;
+    for (const auto& [key, label] : pairs) {
+        if (key.empty())
+            continue;
+        if (!hint.empty())
+            hint += "  ·  ";
+        hint += key;
+        hint += ": ";
+        hint += label;
+    }
+    return linux_key_text(hint);
+}
 
 void empty_timeline_placeholder(gui::Ui& ui, const ThemePalette& palette, Language language,
                                 std::optional<TimelineRequest>& request) {
@@ -130,7 +151,8 @@ void empty_timeline_placeholder(gui::Ui& ui, const ThemePalette& palette, Langua
 }
 
 std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalette& palette,
-                                                   Language language, core::Project& project,
+                                                   Language language, KeymapPreset keymap,
+                                                   core::Project& project,
                                                    const TimelineTransport& transport,
                                                    TimelineView& view,
                                                    const TimelineSpectrograms& spectrograms) {
@@ -154,7 +176,7 @@ std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalet
     const bool pointer_held =
         gui.input().button_down[static_cast<int>(gui::PointerButton::Primary)];
     if (project.tracks.empty()) {
-        empty_state(ui, palette, language, g, panel, slots.request);
+        empty_state(ui, palette, language, keymap, g, panel, slots.request);
         end_header_gestures(project, view, slots, pointer_held);
         return slots.request;
     }

@@ -4,6 +4,7 @@
 
 #include "quillet/native/au_host.hpp"
 #include "quillet/ui/app/audio_system.hpp"
+#include "quillet/ui/shortcuts/preset_key_names.hpp"
 #include "quillet/ui/shortcuts/shortcut_texts.hpp"
 #include "quillet/ui/tour/quick_tour.hpp"
 #include "quillet/ui/tour/tour_texts.hpp"
@@ -18,24 +19,7 @@ float round_32(float v) {
     return std::round(v * 32.0f) / 32.0f;
 }
 
-// The keys the tour names that differ between the keymap presets, in the
-// order Quillet Studio, Premiere / Audition, Logic Pro, Audacity. Like the
-// cheat sheet's rows, each does what its label says under its preset's
-// shortcuts and menu keys: with Premiere / Audition "S" splits and "L"
-// shuttles, Logic Pro loops with "C", and only Audacity exports WAV with ⇧⌘E.
-constexpr TourPresetKeys kTourPresetKeys[4] = {
-    {"S", "N", "L", "⌥M / ⌥S", "⌘E"},
-    {"⌘K", "N", "⌥L", "⌥M / ⌥S", "⌘E"},
-    {"⌘T", "N", "C", "M / S", "⌘E"},
-    {"⌘I", "N", "L", "⌥M / ⌥S", "⇧⌘E"},
-};
-
 }  // namespace
-
-const TourPresetKeys& tour_preset_keys(KeymapPreset preset) {
-    const auto i = static_cast<std::size_t>(preset);
-    return kTourPresetKeys[i < 4 ? i : 0];
-}
 
 TourKeys tour_keys(std::uint64_t step, std::span<const gui::KeyEvent> events) {
     auto pressed = [&](gui::Key key) {
@@ -135,7 +119,7 @@ TourCardPlacement place_tour_card(std::uint64_t step, Rect target, Rect screen) 
 }
 
 TourStepText tour_step_text(std::uint64_t step, Language l, KeymapPreset keymap) {
-    const TourPresetKeys& keys = tour_preset_keys(keymap);
+    const PresetKeyNames& keys = preset_key_names(keymap);
     const std::size_t s = static_cast<std::size_t>(std::min<std::uint64_t>(step, 5));
     TourStepText t;
     t.title = std::string(texts::kTourTitles[s](l));

@@ -44,6 +44,10 @@ struct TransportButtonRects {
 };
 TransportButtonRects transport_button_rects(float left, float center_y);
 
+// The loop button's tooltip, in Linux key form, naming the key that toggles
+// the loop in the preset.
+std::string loop_button_hover(Language language, KeymapPreset keymap);
+
 // "{:02}:{:06.3}" of the playhead.
 std::string transport_time_text(std::uint64_t frame, std::uint32_t rate);
 // "{:.1} kHz · {} trk".

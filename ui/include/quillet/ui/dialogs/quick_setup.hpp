@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quillet/gui/geometry.hpp"
@@ -89,6 +91,12 @@ bool quick_setup_shows_done(const QuickSetupModal& wizard);
 // The language row carries the mark of the system's language: the detected
 // language's row while another one is chosen.
 bool quick_setup_marks_row(const QuickSetupModal& wizard, Language row);
+
+// The start page's five shortcut pairs (a key in its designed form, its
+// label) under the chosen keymap preset: the split and the export keys are
+// that preset's.
+using QuickSetupPair = std::pair<std::string_view, std::string_view>;
+std::array<QuickSetupPair, 5> quick_setup_shortcut_pairs(KeymapPreset keymap, Language language);
 
 // Draws the wizard over the dimmed window below the menu row (the dim layer
 // takes every click there) and returns this frame's clicks, in order.

@@ -146,14 +146,15 @@ inline constexpr LocalizedText kSelectAll{"Chọn tất cả", "Select All", "�
 inline constexpr LocalizedText kSplitAtPlayhead{
     "Tách clip tại đầu phát", "Split Clip at Playhead", "再生ヘッド位置でクリップを分割",
     "在播放头处分割片段", "재생 헤드 위치에서 클립 분할"};
-inline constexpr LocalizedText kTrimStartItem{
-    "Cắt đầu clip tới đầu phát (Q)", "Trim Clip Start to Playhead (Q)",
-    "クリップの先頭を再生ヘッドまでトリム (Q)", "将片段开头修剪到播放头 (Q)",
-    "클립 시작을 재생 헤드까지 트림 (Q)"};
-inline constexpr LocalizedText kTrimEndItem{
-    "Cắt cuối clip tại đầu phát (W)", "Trim Clip End at Playhead (W)",
-    "クリップの末尾を再生ヘッドでトリム (W)", "在播放头处修剪片段结尾 (W)",
-    "재생 헤드에서 클립 끝 트림 (W)"};
+// The key that trims so in the active keymap preset.
+inline constexpr LocalizedTemplate kTrimStartItem{
+    "Cắt đầu clip tới đầu phát ({})", "Trim Clip Start to Playhead ({})",
+    "クリップの先頭を再生ヘッドまでトリム ({})", "将片段开头修剪到播放头 ({})",
+    "클립 시작을 재생 헤드까지 트림 ({})"};
+inline constexpr LocalizedTemplate kTrimEndItem{
+    "Cắt cuối clip tại đầu phát ({})", "Trim Clip End at Playhead ({})",
+    "クリップの末尾を再生ヘッドでトリム ({})", "在播放头处修剪片段结尾 ({})",
+    "재생 헤드에서 클립 끝 트림 ({})"};
 inline constexpr LocalizedText kQuickFadeInItem{
     "Fade in nhanh tới đầu phát (G)", "Quick Fade In to Playhead (G)",
     "再生ヘッドまでクイックフェードイン (G)", "快速淡入到播放头 (G)",
@@ -166,9 +167,9 @@ inline constexpr LocalizedText kAddMarkerItem{"Thêm marker tại đầu phát",
                                               "再生ヘッド位置にマーカーを追加",
                                               "在播放头处添加标记", "재생 헤드 위치에 마커 추가"};
 inline constexpr LocalizedText kToggleAutomationItem{
-    "Bật/tắt automation âm lượng track (V)", "Toggle Track Volume Automation (V)",
-    "トラック音量オートメーションの表示切替 (V)", "切换轨道音量自动化 (V)",
-    "트랙 볼륨 오토메이션 전환 (V)"};
+    "Bật/tắt automation âm lượng track (A)", "Toggle Track Volume Automation (A)",
+    "トラック音量オートメーションの表示切替 (A)", "切换轨道音量自动化 (A)",
+    "트랙 볼륨 오토메이션 전환 (A)"};
 inline constexpr LocalizedText kAutoCrossfadeItem{
     "Tự động crossfade clip chồng lấn", "Auto-Crossfade Overlapping Clips",
     "重なったクリップを自動クロスフェード", "重叠片段自动交叉淡化", "겹친 클립 자동 크로스페이드"};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "quillet/core/project.hpp"
 #include "quillet/core/recording_sink.hpp"
@@ -43,8 +44,10 @@ struct TimelineSpectrograms {
 };
 
 // Draws the panel into `ui`'s whole region and returns the frame's request.
+// The keymap preset gives the keys the empty state's hint names.
 std::optional<TimelineRequest> show_timeline_panel(gui::Ui& ui, const ThemePalette& palette,
-                                                   Language language, core::Project& project,
+                                                   Language language, KeymapPreset keymap,
+                                                   core::Project& project,
                                                    const TimelineTransport& transport,
                                                    TimelineView& view,
                                                    const TimelineSpectrograms& spectrograms = {});
@@ -56,6 +59,11 @@ void draw_timeline_canvas(gui::Ui& ui, const ThemePalette& palette, Language lan
                           core::Project& project, TimelineView& view, std::uint32_t sample_rate,
                           const TimelineTransport& transport, TimelineSlots& slots,
                           const TimelineSpectrograms& spectrograms = {});
+
+// The empty state's hint line in Linux key form: "key: label" pairs joined by
+// "  ·  ", naming the preset's keys (a preset without mark keys has no range
+// pair).
+std::string empty_timeline_hint(Language language, KeymapPreset keymap);
 
 // The three buttons of the empty state; a click writes its request.
 void empty_timeline_placeholder(gui::Ui& ui, const ThemePalette& palette, Language language,

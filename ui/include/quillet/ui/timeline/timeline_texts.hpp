@@ -47,13 +47,16 @@ inline constexpr LocalizedText kDropAudioFormats{
     "WAV, MP3, FLAC, OGG, M4A, AAC, AIFF — mmap でディスクから直接読み込み",
     "WAV, MP3, FLAC, OGG, M4A, AAC, AIFF — 通过 mmap 直接从磁盘读取",
     "WAV, MP3, FLAC, OGG, M4A, AAC, AIFF — mmap 으로 디스크에서 직접 읽기"};
-inline constexpr LocalizedText kEmptyStateKeys{
-    "Space: Phát/Dừng  ·  S: Tách  ·  Q/W: Cắt gọn  ·  I/O: Vùng  ·  ⌘P: Plugin  ·  ?: Phím tắt",
-    "Space: Play/Pause  ·  S: Split  ·  Q/W: Trim  ·  I/O: Range  ·  ⌘P: Plugins  ·  ?: Shortcuts",
-    "Space: 再生/一時停止  ·  S: 分割  ·  Q/W: トリム  ·  I/O: 範囲  ·  ⌘P: プラグイン  ·  ?: "
-    "ショートカット",
-    "Space: 播放/暂停  ·  S: 分割  ·  Q/W: 修剪  ·  I/O: 选区  ·  ⌘P: 插件  ·  ?: 快捷键",
-    "Space: 재생/일시정지  ·  S: 분할  ·  Q/W: 트림  ·  I/O: 구간  ·  ⌘P: 플러그인  ·  ?: 단축키"};
+// The empty timeline's hint: "key: label" pairs joined by "  ·  ", with the
+// keys of the active keymap preset.
+inline constexpr LocalizedText kHintPlayPause{"Phát/Dừng", "Play/Pause", "再生/一時停止",
+                                              "播放/暂停", "재생/일시정지"};
+inline constexpr LocalizedText kHintSplit{"Tách", "Split", "分割", "分割", "분할"};
+inline constexpr LocalizedText kHintTrim{"Cắt gọn", "Trim", "トリム", "修剪", "트림"};
+inline constexpr LocalizedText kHintRange{"Vùng", "Range", "範囲", "选区", "구간"};
+inline constexpr LocalizedText kHintPlugins{"Plugin", "Plugins", "プラグイン", "插件", "플러그인"};
+inline constexpr LocalizedText kHintShortcuts{"Phím tắt", "Shortcuts", "ショートカット", "快捷键",
+                                              "단축키"};
 inline constexpr LocalizedText kOpenAudioFile{"Mở tệp âm thanh…", "Open Audio File…",
                                               "オーディオファイルを開く…", "打开音频文件…",
                                               "오디오 파일 열기…"};
@@ -146,8 +149,9 @@ inline constexpr LocalizedText kStopHover{"Dừng & về 00:00.000", "Stop & Ret
                                           "정지 후 00:00.000 으로"};
 inline constexpr LocalizedText kRecordHover{"Thu micro (R)", "Record Microphone (R)",
                                             "マイク録音 (R)", "录制麦克风 (R)", "마이크 녹음 (R)"};
-inline constexpr LocalizedText kLoopHover{"Bật/tắt lặp (L)", "Toggle Loop (L)", "ループの切替 (L)",
-                                          "切换循环 (L)", "루프 전환 (L)"};
+// The key that toggles the loop in the active keymap preset.
+inline constexpr LocalizedTemplate kLoopHover{
+    "Bật/tắt lặp ({})", "Toggle Loop ({})", "ループの切替 ({})", "切换循环 ({})", "루프 전환 ({})"};
 // "{kHz:.1} kHz · {tracks} trk", the same in every language.
 inline constexpr LocalizedTemplate kRateAndTracks{"{:.1f} kHz · {} trk"};
 inline constexpr LocalizedTemplate kSelectionLength{"SEL {:.2f}s"};

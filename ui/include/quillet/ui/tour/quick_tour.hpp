@@ -92,20 +92,9 @@ struct TourStepText {
     std::string body;
     std::vector<TourPair> pairs;
 };
-// The keys of the tour that differ between the keymap presets, in their
-// designed form ("⌥M / ⌥S").
-struct TourPresetKeys {
-    const char* split;
-    const char* snap;
-    const char* loop;
-    const char* mute_solo;
-    const char* export_wav24;
-};
-const TourPresetKeys& tour_preset_keys(KeymapPreset preset);
-
 // The step's texts in the language. The keys it names, in its chips and its
-// body, are the active keymap preset's. Key chips stay in their designed form
-// (shown in Linux form).
+// body, are the active keymap preset's (`preset_key_names` where the presets
+// differ). Key chips stay in their designed form (shown in Linux form).
 TourStepText tour_step_text(std::uint64_t step, Language language, KeymapPreset keymap);
 
 // Ends the tour: no tour, then "1" written to tour_seen_v1.txt (failures are
