@@ -180,7 +180,8 @@ gui::KeyEvent press_of(std::string_view key) {
 
 struct Outcome {
     std::optional<Command> command;  // a menu item's
-    bool sheet = false;              // the handler's sheet toggle
+    std::string item_title;
+    bool sheet = false;  // the handler's sheet toggle
     std::optional<ShortcutAction> action;
 };
 
@@ -203,6 +204,7 @@ Outcome outcome_of(const MenuEntry& bar, KeymapPreset preset, const gui::KeyEven
     if (const MenuEntry* entry = menu_entry_for_key(bar, press)) {
         if (entry->kind == MenuEntryKind::Item)
             o.command = command_for_menu_id(entry->id);
+        o.item_title = entry->title;
         return o;
     }
     if (is_sheet_toggle(press)) {
@@ -216,7 +218,7 @@ Outcome outcome_of(const MenuEntry& bar, KeymapPreset preset, const gui::KeyEven
 
 std::string describe(const Outcome& o) {
     if (o.command)
-        return "menu command " + std::to_string(static_cast<int>(o.command->kind));
+        return "the menu item \"" + o.item_title + "\"";
     if (o.sheet)
         return "the sheet toggle";
     if (o.action)
@@ -348,6 +350,8 @@ TEST(NamedKeys, MenuItemsNameKeysThatDoTheirOwnCommand) {
                 if (!title.ends_with(")"))
                     return;
                 const std::size_t open = title.rfind('(');
+                if (open == std::string_view::npos)
+                    return;
                 const std::string_view inside = title.substr(open + 1, title.size() - open - 2);
                 const std::vector<std::string> keys = keys_named_in(inside);
                 // Only a bracket that holds one key and nothing else names one.
