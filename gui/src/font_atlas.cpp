@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillet::gui {
 
@@ -51,6 +52,36 @@ float pick_baked_size(const std::vector<float>& baked, float requested) {
             best = s;
     }
     return best != 0.0f ? best : smallest;
+}
+
+ImFont* font_for_size(BakedFonts& baked, FontId id) {
+    const bool mono = id.family == FontFamily::Monospace;
+    const auto& list = mono ? baked.monospace : baked.proportional;
+    if (list.empty())
+        return nullptr;
+    for (const auto& [s, f] : list) {
+        if (s == id.size)
+            return f;
+    }
+    for (const auto& [s, f] : list) {
+        if (f == nullptr || std::floor(s) != std::floor(id.size))
+            continue;
+        std::unique_ptr<ImFont>& copy = baked.same_pixel_fonts[{id.family, id.size}];
+        if (!copy) {
+            copy = std::make_unique<ImFont>(*f);
+            copy->FontSize = id.size;
+            // The copy's lookup tables point into its own glyphs.
+            copy->BuildLookupTable();
+        }
+        return copy.get();
+    }
+    const float scaled_from =
+        pick_baked_size(mono ? baked.monospace_sizes : baked.proportional_sizes, id.size);
+    for (const auto& [s, f] : list) {
+        if (s == scaled_from)
+            return f;
+    }
+    return list.front().second;
 }
 
 namespace {

@@ -51,7 +51,25 @@ struct BakedFonts {
     std::vector<std::pair<float, ImFont*>> monospace;
     std::vector<float> proportional_sizes;
     std::vector<float> monospace_sizes;
+    // Fonts for sizes asked for that were not baked but share their whole
+    // pixels with one that was (see font_for_size), made when first asked for.
+    std::map<std::pair<FontFamily, float>, std::unique_ptr<ImFont>> same_pixel_fonts;
 };
+
+// The font that draws text of the size `id` asks for, at that size; null when
+// nothing is baked.
+//
+// The toolkit's rasteriser draws a font's glyphs at the whole pixels of its
+// size (a font baked at 10.5 holds the glyphs of 10), with advances of whole
+// pixels, and text drawn at another size scales them. Scaled, every glyph's
+// rounding grows with the scale and gaps open inside words ("Ou tput"). So a
+// size whose whole pixels a baked size shares is drawn from that size's
+// glyphs unscaled: a copy of the baked font that claims the requested size,
+// so lines keep their height. Other sizes are drawn from the largest baked
+// size at most as large, scaled up (pick_baked_size).
+//
+// Interface thread only: it may add to `same_pixel_fonts`.
+ImFont* font_for_size(BakedFonts& baked, FontId id);
 
 // Bakes the setup, including the RGBA pixels the renderer uploads. A family
 // whose faces all fail to load falls back to the toolkit's built-in font.

@@ -362,18 +362,8 @@ void Gui::show_tooltip(std::string_view text) {
 // ---- fonts ----
 
 ImFont* Gui::Impl::font_for(FontId id, float* size_out) const {
-    const auto& list = id.family == FontFamily::Monospace ? fonts->monospace : fonts->proportional;
-    const auto& sizes =
-        id.family == FontFamily::Monospace ? fonts->monospace_sizes : fonts->proportional_sizes;
     *size_out = id.size;
-    if (list.empty())
-        return nullptr;
-    const float baked = pick_baked_size(sizes, id.size);
-    for (const auto& [s, f] : list) {
-        if (s == baked)
-            return f;
-    }
-    return list.front().second;
+    return font_for_size(*fonts, id);
 }
 
 void Gui::set_fonts(FontSetup now, std::optional<FontSetup> later) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -53,6 +54,43 @@ TEST(Facade, BakedSizeChoice) {
     // Below every baked size only the smallest can draw.
     EXPECT_EQ(pick_baked_size(baked, 9.5f), 10.5f);
     EXPECT_EQ(pick_baked_size({}, 12.0f), 0.0f);
+}
+
+// The rasteriser draws a baked size's glyphs at its whole pixels (10.5 at 10),
+// advances rounded to whole pixels. A size of the same whole pixels draws those
+// glyphs unscaled, so a word is as wide as at the baked size: scaled, each
+// rounding grew and gaps opened inside words. Other sizes still scale up the
+// largest smaller baked size, and every size keeps its own line height.
+TEST(Facade, SizesSharingABakedSizesPixelsDrawItsGlyphsUnscaled) {
+    const char* face = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+    if (!std::filesystem::exists(face))
+        GTEST_SKIP() << "no " << face;
+    auto g = Gui::create_headless({800, 600});
+    FontSetup setup;
+    setup.proportional = {{{face, 0}, {{0x20, 0x7E}}, false}};
+    setup.monospace = setup.proportional;
+    setup.proportional_sizes = {10.5f, 12.0f};
+    setup.monospace_sizes = {10.5f};
+    g->set_fonts(setup, std::nullopt);
+    const std::string_view word = "Output Quillet Invalid";
+    const float baked = g->text_size(word, FontId::proportional(10.5f)).x;
+    struct Case {
+        float size;
+        float width;
+    };
+    const Case cases[] = {
+        {10.0f, baked},
+        {10.8f, baked},
+        {11.0f, baked * 11.0f / 10.5f},
+        {12.2f, g->text_size(word, FontId::proportional(12.0f)).x},
+    };
+    for (const Case& c : cases) {
+        const Vec2 size = g->text_size(word, FontId::proportional(c.size));
+        EXPECT_FLOAT_EQ(size.x, c.width) << c.size;
+        EXPECT_EQ(size.y, c.size);
+    }
+    EXPECT_FLOAT_EQ(g->text_size(word, FontId::monospace(10.2f)).x,
+                    g->text_size(word, FontId::monospace(10.5f)).x);
 }
 
 TEST(Facade, ElisionKeepsWholeCharacters) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/theme/theme.hpp"
@@ -191,11 +192,27 @@ TEST(Widgets, KnobCaptionsReadOnTheirCard) {
 }
 
 TEST(Widgets, SliderPressesAndMeterRules) {
-    // Track from left + 5 to left + width − 5; the read-out zone changes nothing.
-    EXPECT_NEAR(*slider_value_at(5.0f, 0.0f, 114.0f, -36.0f, 12.0f), -36.0f, 1e-4f);
-    EXPECT_NEAR(*slider_value_at(57.0f, 0.0f, 114.0f, -36.0f, 12.0f), -12.0f, 1e-4f);
-    EXPECT_NEAR(*slider_value_at(117.0f, 0.0f, 114.0f, -36.0f, 12.0f), 12.0f, 1e-4f);
-    EXPECT_FALSE(slider_value_at(118.5f, 0.0f, 114.0f, -36.0f, 12.0f));
+    // A slider at left 0, width 114 (track 5..109, read-out limit 118), -36..12.
+    // A press on the read-out changes nothing; a press that went down on the
+    // track pins to the end the pointer passed, however far one frame took it.
+    struct Case {
+        float x;
+        float press_x;
+        std::optional<float> value;
+    };
+    const Case cases[] = {
+        {5.0f, 5.0f, -36.0f},     {57.0f, 57.0f, -12.0f},  {117.0f, 117.0f, 12.0f},
+        {118.5f, 118.5f, {}},     {160.0f, 140.0f, {}},    {57.0f, 140.0f, -12.0f},
+        {118.5f, 60.0f, 12.0f},   {400.0f, 60.0f, 12.0f},  {1.0e6f, 100.0f, 12.0f},
+        {-400.0f, 60.0f, -36.0f}, {-1.0e6f, 5.0f, -36.0f}, {300.0f, 118.0f, 12.0f},
+    };
+    for (const Case& c : cases) {
+        const auto v = slider_value_at(c.x, c.press_x, 0.0f, 114.0f, -36.0f, 12.0f);
+        ASSERT_EQ(v.has_value(), c.value.has_value()) << c.x << " pressed at " << c.press_x;
+        if (v) {
+            EXPECT_NEAR(*v, *c.value, 1e-4f) << c.x << " pressed at " << c.press_x;
+        }
+    }
 
     EXPECT_EQ(gain_reduction_fraction(0.0f), 0.0f);
     EXPECT_EQ(gain_reduction_fraction(3.0f), 0.0f);
@@ -245,6 +262,17 @@ TEST(Widgets, KnobAndSliderThroughTheFacade) {
     }
     EXPECT_TRUE(changed_slider);
     EXPECT_EQ(gain, 0.0f);
+
+    // A quick drag: pressed on the track, the next frames find the pointer far
+    // past the right end, then far past the left end. The value follows to each end.
+    frame(*g, Vec2{60, 54}, false, draw);
+    frame(*g, Vec2{60, 54}, true, draw);
+    frame(*g, Vec2{700, 54}, true, draw);
+    frame(*g, Vec2{700, 54}, true, draw);
+    EXPECT_EQ(gain, 12.0f);
+    frame(*g, Vec2{-300, 54}, true, draw);
+    EXPECT_EQ(gain, -36.0f);
+    frame(*g, Vec2{-300, 54}, false, draw);
 }
 
 TEST(Widgets, ToggleFlipsAndAnimates) {

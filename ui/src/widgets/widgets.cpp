@@ -66,8 +66,12 @@ int knob_arc_segments(float start, float end) {
     return static_cast<int>(std::min(n, 48.0f));
 }
 
-std::optional<float> slider_value_at(float x, float left, float width, float min, float max) {
-    if (!(x <= left + width + 4.0f))
+std::optional<float> slider_value_at(float x, float press_x, float left, float width, float min,
+                                     float max) {
+    // A quick drag can leave the read-out's limit behind between two frames;
+    // the press decides whether the gesture is the track's.
+    const float limit = left + width + 4.0f;
+    if (!(press_x <= limit) && !(x <= limit))
         return std::nullopt;
     const float start = left + 5.0f;
     const float length = (left + width - 5.0f) - start;
@@ -174,7 +178,8 @@ gui::Response slider_row(gui::Ui& ui, const ThemePalette& palette, float& value,
         value = default_value;
         r.changed = true;
     } else if ((r.dragged || r.clicked) && r.interact_pos) {
-        if (auto v = slider_value_at(r.interact_pos->x, r.rect.min.x, width, min, max)) {
+        const float press_x = r.press_origin ? r.press_origin->x : r.interact_pos->x;
+        if (auto v = slider_value_at(r.interact_pos->x, press_x, r.rect.min.x, width, min, max)) {
             value = *v;
             r.changed = true;
         }

@@ -4,7 +4,8 @@
 # scans the installed LV2 plug-ins); typing the swh amplifier's name and Enter
 # adds it to the track with its editor window open; dragging the editor's gain
 # control to the bottom of its range (-70 dB) drops the level on the sink's
-# monitor by those 70 dB; its bypass switch in the FX panel brings the level back.
+# monitor by those 70 dB; its bypass switch in the FX panel brings the level back;
+# a quick drag far past the control's right end leaves it at the top of its range.
 #   plugin_window_test.sh <quillet executable> <layout probe>
 set -euo pipefail
 quillet=$1
@@ -163,6 +164,46 @@ python3 -c "
 import sys
 sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) < 1.5 else 1)" "$before" "$bypassed" ||
   fail "bypassing the amplifier did not bring the level back ($before -> $bypassed dBFS)"
+
+# 6. A quick drag past the slider's right end: pressed on the track at its left
+#    end (the gain at the bottom), the pointer jumps far beyond the track's
+#    right end and the read-out in one move. The gain pins to the top of its
+#    range: the accent fill runs along the whole track, up to the thumb at its
+#    right end. A point 9 pixels inside that end, just left of the thumb there,
+#    shows the groove before and the fill after.
+right_x=$((x + $(pos editor_gain_right 2)))
+pixel() { # pixel SHOT X Y: "r g b"
+  python3 -c "
+import sys
+sys.path.insert(0, sys.argv[1])
+from menu_shot import crop
+_, _, at = crop(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), 1, 1)
+print(*at(0, 0))" "$here" "$@"
+}
+track_empty() {
+  [ "$(pixel "$work/shot.png" $((left_x + 9)) "$gain_y")" = \
+    "$(pixel "$work/shot.png" $((right_x - 9)) "$gain_y")" ]
+}
+wt_until "the gain's track is not empty at the bottom of its range" track_empty
+groove=$(pixel "$work/shot.png" $((right_x - 9)) "$gain_y")
+far=$((right_x + 200 < x + win_w - 20 ? right_x + 200 : x + win_w - 20))
+xdotool mousemove "$left_x" "$gain_y"
+sleep 0.4
+xdotool mousemove_relative 1 0
+sleep 0.4
+xdotool mousedown 1
+sleep 0.3
+xdotool mousemove "$far" "$gain_y"
+sleep 0.5
+xdotool mouseup 1
+filled_to_the_end() {
+  local fill
+  fill=$(pixel "$work/shot.png" $((left_x + 9)) "$gain_y")
+  [ "$fill" != "$groove" ] && [ "$(pixel "$work/shot.png" $((right_x - 9)) "$gain_y")" = "$fill" ]
+}
+POLLS=40 wt_until "a quick drag past the right end left the gain short of its top" filled_to_the_end
+cp "$work/shot.png" "$work/quick_drag.png"
+echo "a quick drag to x $far, past the track's right end at $right_x: the gain is at its top"
 
 wt_stop_app
 echo "plug-in window test passed"

@@ -7,7 +7,7 @@
 // Output lines: "<name> <x> <y>", window coordinates, rounded. While the quick
 // setup shows, its rows and cards too; and the quick tour's first area. With
 // "plugin_editor" as the only further argument, the editor window of the swh
-// amplifier instead: its gain control's centre and left end; and the bypass
+// amplifier instead: its gain control's centre and the ends of its track; and the bypass
 // switch of the amplifier's slot in the FX panel of its track.
 #include <chrono>
 #include <cmath>
@@ -207,6 +207,8 @@ int probe_plugin_editor(gui::Gui& g, App& app, gui::Vec2 size) {
     const gui::Rect gain = drawn[0].controls[0];
     print("editor_gain", gain.center());
     print("editor_gain_left", {gain.min.x + 5.0f, gain.center().y});
+    // The slider's track ends 5 points inside it, and its 46-point read-out follows.
+    print("editor_gain_right", {gain.max.x - 46.0f - 5.0f, gain.center().y});
     quillet_au_close_window(drawn[0].handle);
     return 0;
 }

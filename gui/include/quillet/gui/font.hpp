@@ -3,8 +3,10 @@
 // The toolkit rasterises every glyph ahead of time into one atlas, so the set of
 // characters and the sizes must be known before drawing. A `FontSetup` lists, per
 // family, a chain of font faces (the first face that has a glyph draws it) with
-// the characters to bake from each, and the sizes to bake. Text of any other size
-// is drawn by scaling up the nearest smaller baked size.
+// the characters to bake from each, and the sizes to bake. The glyphs of a size
+// are drawn at its whole pixels (10.5 at 10): text of a size not baked is drawn
+// unscaled from a baked size of the same whole pixels, else by scaling up the
+// nearest smaller baked size.
 #pragma once
 
 #include <string>

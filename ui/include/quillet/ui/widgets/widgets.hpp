@@ -69,10 +69,13 @@ int knob_arc_segments(float start, float end);
 gui::Color knob_label_colour(const ThemePalette& palette);
 inline constexpr gui::FontId kKnobLabelFont = gui::FontId::proportional(10.5f);
 
-// A slider press at `x` on a slider whose reserved rectangle starts at `left`:
-// the new value, or none when the press lies on the read-out (more than 4
-// points right of `width`).
-std::optional<float> slider_value_at(float x, float left, float width, float min, float max);
+// The value of a slider whose reserved rectangle starts at `left`, with the
+// pointer at `x` in a press that went down at `press_x`: none while both lie on
+// the read-out (more than 4 points right of `width`). A press that went down
+// on the track follows the pointer past either end, however far one frame
+// carried it: the value pins to that end.
+std::optional<float> slider_value_at(float x, float press_x, float left, float width, float min,
+                                     float max);
 
 // The filled share of the gain-reduction meter, 0..1.
 float gain_reduction_fraction(float gain_reduction_db);
