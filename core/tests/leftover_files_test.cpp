@@ -396,7 +396,8 @@ TEST(TakeRecovery, KeepsEveryTakeAndEveryFile) {
 
 // A run asked to end saves its own takes at once (the temporary folder may be
 // emptied before the next start) and leaves the takes of other runs alone; the
-// next start reports them with the takes it saves itself, and only that start.
+// next start reports them with the takes it saves itself, and only that start,
+// and removes the half-written WAV files of runs that ended while saving.
 TEST(TakeRecovery, ARunAskedToEndSavesItsOwnTakesForTheNextStartToReport) {
     TempDir tmp;
     TempDir data;
@@ -446,11 +447,23 @@ TEST(TakeRecovery, ARunAskedToEndSavesItsOwnTakesForTheNextStartToReport) {
     EXPECT_EQ(contents[1].channels, 2);
     EXPECT_EQ(contents[1].samples, stereo);
 
+    // What runs cut short while they saved a take left half written: the
+    // ended run's goes at the next start, the running one's stays.
+    const fs::path ended_partial =
+        data / "Recovered" / ("." + others_ended.filename().string() + ".wav.tmp");
+    const fs::path running_partial =
+        data / "Recovered" / ("." + others_running.filename().string() + ".wav.tmp");
+    write_bytes(ended_partial, "RIFF");
+    write_bytes(running_partial, "RIFF");
+
     // The next start: the two saved at the end and the ended run's take.
     r = recover_ended_programs_takes(data.path());
     EXPECT_EQ(r.recovered, 3u);
     EXPECT_EQ(r.failed, 0u);
     EXPECT_EQ(r.folder, data / "Recovered");
+    EXPECT_FALSE(fs::exists(ended_partial));
+    EXPECT_TRUE(fs::exists(running_partial));
+    fs::remove(running_partial);
     EXPECT_EQ(wav_files_in(data / "Recovered").size(), 3u);
     EXPECT_FALSE(fs::exists(others_ended));
     EXPECT_TRUE(fs::exists(others_running));

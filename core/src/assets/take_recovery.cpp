@@ -214,6 +214,25 @@ std::size_t take_notes_of_saved_takes(const fs::path& data_dir) {
     return taken;
 }
 
+// Removes the WAV files that runs which ended while saving a take left half
+// written under their hidden names (".<take>.wav.tmp"): their takes stayed in
+// the temporary folder and are saved again.
+void remove_partial_wavs_of_ended_runs(const fs::path& recovered) {
+    constexpr std::string_view kPartialSuffix = ".wav.tmp";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(recovered, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= 1 + kPartialSuffix.size() || name[0] != '.' ||
+            !name.ends_with(kPartialSuffix))
+            continue;
+        const auto take = parse_sample_file_name(
+            std::string_view(name).substr(1, name.size() - 1 - kPartialSuffix.size()));
+        if (take && take->take && !(take->owner == this_process_stamp()) &&
+            process_has_ended(take->owner))
+            ::unlink(entry.path().c_str());
+    }
+}
+
 }  // namespace
 
 TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_dir) {
@@ -222,6 +241,7 @@ TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_di
         out.recovered = take_notes_of_saved_takes(*data_dir);
         if (out.recovered > 0)
             out.folder = *data_dir / kRecoveredFolder;
+        remove_partial_wavs_of_ended_runs(*data_dir / kRecoveredFolder);
     }
     const fs::path temp = temporary_folder();
     DirHandle dir(::opendir(temp.c_str()), ::closedir);
