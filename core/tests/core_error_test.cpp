@@ -50,6 +50,44 @@ TEST(CoreError, CausesFromTheSystemError) {
     EXPECT_EQ(e.display(), "Audio decode error: x");
 }
 
+// Recovered takes go with the user's own files, preferences stay with the
+// settings: each folder follows its own XDG variable, then HOME.
+TEST(DataDir, UserFilesAndPreferencesKeepTheirOwnFolders) {
+    using std::filesystem::path;
+    struct Case {
+        const char* what;
+        std::optional<std::string> config_home;
+        std::optional<std::string> data_home;
+        std::optional<std::string> home;
+        std::optional<path> preferences;
+        std::optional<path> user_files;
+    };
+    const Case cases[] = {
+        {"both set", "/x/cfg", "/x/data", "/home/a", path("/x/cfg/quillet"),
+         path("/x/data/quillet")},
+        {"data set, config not", std::nullopt, "/x/data", "/home/a",
+         path("/home/a/.config/quillet"), path("/x/data/quillet")},
+        {"config set, data not", "/x/cfg", std::nullopt, "/home/a", path("/x/cfg/quillet"),
+         path("/home/a/.local/share/quillet")},
+        {"neither set", std::nullopt, std::nullopt, "/home/a", path("/home/a/.config/quillet"),
+         path("/home/a/.local/share/quillet")},
+        {"relative data folder", std::nullopt, "rel/data", "/home/a",
+         path("/home/a/.config/quillet"), path("/home/a/.local/share/quillet")},
+        {"empty data folder", std::nullopt, "", "/home/a", path("/home/a/.config/quillet"),
+         path("/home/a/.local/share/quillet")},
+        {"data set, no HOME", std::nullopt, "/x/data", std::nullopt, std::nullopt,
+         path("/x/data/quillet")},
+        {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv config("XDG_CONFIG_HOME", c.config_home);
+        ScopedEnv data("XDG_DATA_HOME", c.data_home);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(app_data_dir(), c.preferences) << c.what;
+        EXPECT_EQ(user_files_dir(), c.user_files) << c.what;
+    }
+}
+
 TEST(DataDir, FollowsXdgThenHome) {
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", "/tmp/cfg");

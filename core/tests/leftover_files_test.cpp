@@ -394,6 +394,119 @@ TEST(TakeRecovery, KeepsEveryTakeAndEveryFile) {
     EXPECT_TRUE(names_in(tmp.path()).empty());
 }
 
+// A run asked to end saves its own takes at once (the temporary folder may be
+// emptied before the next start) and leaves the takes of other runs alone; the
+// next start reports them with the takes it saves itself, and only that start,
+// and removes the half-written WAV files of runs that ended while saving.
+TEST(TakeRecovery, ARunAskedToEndSavesItsOwnTakesForTheNextStartToReport) {
+    TempDir tmp;
+    TempDir data;
+    ScopedEnv env("TMPDIR", tmp.path().string());
+    const pid_t running = start_sleeper();
+    const pid_t ended = start_sleeper();
+    ASSERT_GT(running, 0);
+    ASSERT_GT(ended, 0);
+    const std::string ended_stamp = stamp_text(stamp_of(ended));
+    end(ended);
+    const std::string self = stamp_text(this_process_stamp());
+
+    const auto stereo = ramp(2 * 4800, 1.0f);
+    const auto mono = ramp(44100, 0.5f);
+    const fs::path own_stereo = write_take(tmp.path(), "OwnSt1", self, {48000, 2}, stereo, 3);
+    const fs::path own_mono = write_take(tmp.path(), "OwnMo1", self, {44100, 1}, mono);
+    const fs::path own_empty = write_take(tmp.path(), "OwnEm1", self, {48000, 2}, {});
+    const fs::path others_running =
+        write_take(tmp.path(), "Runnin", stamp_text(stamp_of(running)), {48000, 2}, stereo);
+    const fs::path others_ended = write_take(tmp.path(), "Ended1", ended_stamp, {48000, 2}, mono);
+    const fs::path own_sample_file = tmp / (".tmpImport.quillet-" + self + ".sf32");
+    write_bytes(own_sample_file, "x");
+
+    // No folder for them: nothing saved, nothing lost.
+    TakeRecovery r = save_this_runs_takes(std::nullopt);
+    EXPECT_EQ(r.recovered, 0u);
+    EXPECT_EQ(r.failed, 3u);
+    EXPECT_TRUE(fs::exists(own_stereo));
+
+    r = save_this_runs_takes(data.path());
+    EXPECT_EQ(r.recovered, 2u);
+    EXPECT_EQ(r.failed, 0u);
+    EXPECT_EQ(r.folder, data / "Recovered");
+    for (const fs::path& gone : {own_stereo, own_mono, own_empty})
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    for (const fs::path& kept : {others_running, others_ended, own_sample_file})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    std::vector<WavContent> contents;
+    for (const fs::path& wav : wav_files_in(data / "Recovered"))
+        contents.push_back(read_float_wav(wav));
+    ASSERT_EQ(contents.size(), 2u);
+    std::sort(contents.begin(), contents.end(),
+              [](const WavContent& a, const WavContent& b) { return a.channels < b.channels; });
+    EXPECT_EQ(contents[0].rate, 44100u);
+    EXPECT_EQ(contents[0].samples, mono);
+    EXPECT_EQ(contents[1].rate, 48000u);
+    EXPECT_EQ(contents[1].channels, 2);
+    EXPECT_EQ(contents[1].samples, stereo);
+
+    // What runs cut short while they saved a take left half written: the
+    // ended run's goes at the next start, the running one's stays.
+    const fs::path ended_partial =
+        data / "Recovered" / ("." + others_ended.filename().string() + ".wav.tmp");
+    const fs::path running_partial =
+        data / "Recovered" / ("." + others_running.filename().string() + ".wav.tmp");
+    write_bytes(ended_partial, "RIFF");
+    write_bytes(running_partial, "RIFF");
+
+    // The next start: the two saved at the end and the ended run's take.
+    r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 3u);
+    EXPECT_EQ(r.failed, 0u);
+    EXPECT_EQ(r.folder, data / "Recovered");
+    EXPECT_FALSE(fs::exists(ended_partial));
+    EXPECT_TRUE(fs::exists(running_partial));
+    fs::remove(running_partial);
+    EXPECT_EQ(wav_files_in(data / "Recovered").size(), 3u);
+    EXPECT_FALSE(fs::exists(others_ended));
+    EXPECT_TRUE(fs::exists(others_running));
+    // The start after it has nothing more to tell.
+    r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 0u);
+    EXPECT_EQ(r.failed, 0u);
+    end(running);
+}
+
+// Once a run ends without anyone to ask, a take's sample file outlives its
+// owner (it may not have been saved anywhere); other sample files go as ever,
+// and so did takes before. In a child: the switch is for the rest of a process.
+TEST(TakeRecovery, TakesOutliveTheirOwnersOnceTheRunEndsBySignal) {
+    TempDir tmp;
+    ScopedEnv env("TMPDIR", tmp.path().string());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Bit n of the exit code: step n went wrong.
+            int wrong = 0;
+            auto outlives = [](const char* suffix) {
+                auto file = TempFile::create(suffix);
+                if (!file)
+                    return true;
+                const fs::path path = file->path();
+                { TempFile dropped = std::move(*file); }
+                return fs::exists(path);
+            };
+            const std::string take = take_file_suffix({48000, 2});
+            if (outlives(take.c_str()))
+                wrong |= 1;
+            keep_takes_from_now_on();
+            if (!outlives(take.c_str()))
+                wrong |= 2;
+            if (outlives(".sf32"))
+                wrong |= 4;
+            std::_Exit(wrong);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(names_in(tmp.path()).size(), 1u);
+}
+
 // A save's record names its temporary file before the file exists and goes
 // with it: after the rename, and after a save that gave up.
 TEST(SavesInProgress, ARecordLivesAsLongAsItsTemporary) {

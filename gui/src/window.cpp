@@ -15,6 +15,7 @@
 #include "draw_digest.hpp"
 #include "gui_impl.hpp"
 #include "quillet/base/log.hpp"
+#include "quit_signals.hpp"
 #include "sdl_keys.hpp"
 #include "window_shell.hpp"
 
@@ -29,14 +30,21 @@ using Clock = std::chrono::steady_clock;
 // SDL's video and event subsystems for the life of the loop.
 class SdlSession {
   public:
-    static tl::expected<std::unique_ptr<SdlSession>, std::string> open() {
+    // `own_signal_handlers`: SIGINT and SIGTERM are taken care of
+    // (QuitSignals), and SDL must not install handlers of its own.
+    static tl::expected<std::unique_ptr<SdlSession>, std::string> open(bool own_signal_handlers) {
         SDL_LogSetOutputFunction(forward_sdl_log, nullptr);
         // Keep a desktop compositor running for our window.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        // SDL turns SIGINT and SIGTERM into a quit event: the loop then ends
-        // normally and the application is torn down in order. Closing the
-        // window is no quit: the application answers it (it may ask to save).
+        // SDL's own handlers take a signal only where its disposition is the
+        // default, so a program started with SIGINT or SIGTERM ignored (in
+        // the background of a shell, by some launchers) went on recording.
+        if (own_signal_handlers)
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A quit event comes only from a signal: the loop then ends and the
+        // application is torn down in order. Closing the window is no quit:
+        // the application answers it (it may ask to save).
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             return tl::unexpected(
@@ -562,9 +570,20 @@ class FrameLoop {
 tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
                                                const HandlerCreator& create,
                                                const LoopHooks& hooks) {
+    // The quit signals first, so that no signal finds SDL's handlers or the
+    // default action once the application lives.
+    auto signals = QuitSignals::install(
+        [] {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        },
+        kQuitSignalGrace);
+    if (!signals)
+        base::log_warn(kLog, "SIGINT and SIGTERM are left to SDL: {}", signals.error());
     // Declared in the order of making: destruction runs the other way, so the
     // handler (the application) goes first and SDL last.
-    auto session = SdlSession::open();
+    auto session = SdlSession::open(signals.has_value());
     if (!session)
         return tl::unexpected(std::move(session.error()));
     auto window = GlWindow::open(options);
@@ -582,6 +601,12 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
     const std::uint64_t frames = loop.run();
     base::log_info(kLog, "window closed after {} frames ({} showed what was on screen)", frames,
                    loop.unchanged_frames());
+    if (signals && (*signals)->received())
+        handler->end_by_signal(*gui);
+    handler.reset();
+    // Before SDL goes: the watcher pushes its events there.
+    if (signals)
+        signals->reset();
     return {};
 }
 

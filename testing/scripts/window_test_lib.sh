@@ -218,13 +218,15 @@ EOF
 wt_zenity_answer() { printf '%s\n' "$@" >"$work/answer"; }
 
 # wt_start_app QUILLET [ARGS...]: the program with the work folder's stand-ins
-# first on PATH and XDG_CONFIG_HOME at $work/config (seed it first). Mesa's
-# software rasteriser keeps allocations until exit, so leak checks are off.
+# first on PATH, XDG_CONFIG_HOME at $work/config (seed it first) and
+# XDG_DATA_HOME at $work/data. Mesa's software rasteriser keeps allocations
+# until exit, so leak checks are off.
 wt_start_app() {
   local quillet=$1
   shift
   : >"$work/app.log"
   PATH="$work/bin:$PATH" XDG_CONFIG_HOME="${WT_CONFIG:-$work/config}" \
+    XDG_DATA_HOME="${WT_DATA:-$work/data}" \
     QUILLET_UPDATE_URL="${QUILLET_UPDATE_URL:-http://127.0.0.1:9/quillet/latest.json}" \
     ASAN_OPTIONS="${WT_ASAN_OPTIONS:-detect_leaks=0}" LIBGL_ALWAYS_SOFTWARE=1 \
     "$quillet" "$@" >>"$work/app.log" 2>&1 &

@@ -86,16 +86,19 @@ class Child {
     pid_t pid_ = -1;
 };
 
-// The data folder and the temporary folder of the test.
+// The preference folder, the folder of the user's files and the temporary
+// folder of the test.
 struct Folders {
     TempDir root;
     fs::path config = root / "config";
+    fs::path data = root / "data";
     fs::path temp = root / "tmp";
     fs::path work = root / "work";
     ScopedEnv xdg{"XDG_CONFIG_HOME", config.string()};
+    ScopedEnv xdg_data{"XDG_DATA_HOME", data.string()};
     ScopedEnv tmpdir{"TMPDIR", temp.string()};
     Folders() {
-        for (const fs::path& folder : {config, temp, work})
+        for (const fs::path& folder : {config, data, temp, work})
             fs::create_directories(folder);
     }
     std::vector<fs::path> files_in(const fs::path& folder) const {
@@ -110,10 +113,10 @@ struct Folders {
 }  // namespace
 
 // A take recorded from the microphone when its program is killed: the next
-// start saves it in the data folder's "Recovered" folder as a WAV file at the
-// take's rate and channel count, holding every frame that reached the disk, in
-// order, and removes the take only then; the status line says how many and
-// where.
+// start saves it in the "Recovered" folder of the user's files (not among the
+// settings) as a WAV file at the take's rate and channel count, holding every
+// frame that reached the disk, in order, and removes the take only then; the
+// status line says how many and where.
 TEST(EndedRuns, AKilledRecordingIsSavedAsAWavFileAtTheNextStart) {
     if (std::getenv("PULSE_SERVER") == nullptr)
         GTEST_SKIP() << "PULSE_SERVER is not set (scripts/test sets it)";
@@ -159,8 +162,9 @@ TEST(EndedRuns, AKilledRecordingIsSavedAsAWavFileAtTheNextStart) {
     const EndedRunsCleanup cleanup = clean_up_after_ended_runs();
     EXPECT_EQ(cleanup.takes.recovered, 1u);
     EXPECT_EQ(cleanup.takes.failed, 0u);
-    const fs::path recovered = folders.config / "quillet" / "Recovered";
+    const fs::path recovered = folders.data / "quillet" / "Recovered";
     EXPECT_EQ(cleanup.takes.folder, recovered);
+    EXPECT_FALSE(fs::exists(folders.config / "quillet" / "Recovered"));
     EXPECT_FALSE(fs::exists(*take));
     const auto wavs = folders.files_in(recovered);
     ASSERT_EQ(wavs.size(), 1u);

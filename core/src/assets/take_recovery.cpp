@@ -73,9 +73,9 @@ std::string wav_stem(const struct stat& info) {
 enum class Outcome { Recovered, Empty, TakenElsewhere };
 
 // Writes the claimed take `claimed` (in `temp_dir`) as a WAV file into
-// `recovered`, then removes the take.
+// `recovered`, then removes the take. `wav_name` receives the WAV file's name.
 CoreResult<Outcome> save_claimed_take(int temp_dir, const std::string& claimed, TakeFormat format,
-                                      const fs::path& recovered) {
+                                      const fs::path& recovered, std::string* wav_name = nullptr) {
     FdCloser in(::openat(temp_dir, claimed.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         return tl::unexpected(CoreError::io_errno(errno));
@@ -123,8 +123,11 @@ CoreResult<Outcome> save_claimed_take(int temp_dir, const std::string& claimed, 
     for (int n = 1;; ++n) {
         const std::string name =
             n == 1 ? fmt::format("{}.wav", stem) : fmt::format("{} ({}).wav", stem, n);
-        if (rename_no_replace(folder.get(), partial.c_str(), name.c_str()) == 0)
+        if (rename_no_replace(folder.get(), partial.c_str(), name.c_str()) == 0) {
+            if (wav_name != nullptr)
+                *wav_name = name;
             break;
+        }
         if (errno != EEXIST || n == 10000)
             return fail(CoreError::io_errno(errno));
     }
@@ -154,47 +157,134 @@ struct FoundTake {
     TakeFormat format;
 };
 
-}  // namespace
+using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
 
-TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_dir) {
-    TakeRecovery out;
-    const fs::path temp = temporary_folder();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(temp.c_str()), ::closedir);
-    if (!dir)
-        return out;
-    // Listed first, renamed afterwards: a folder changed while it is read may
-    // list an entry twice or not at all.
+// The takes in the temporary folder (open in `dir`) whose owner `pick` accepts.
+// Listed first, acted on afterwards: a folder changed while it is read may list
+// an entry twice or not at all.
+template <typename Pick>
+std::vector<FoundTake> list_takes(DIR* dir, Pick pick) {
     std::vector<FoundTake> takes;
-    const ProcessStamp self = this_process_stamp();
-    while (const dirent* entry = ::readdir(dir.get())) {
+    while (const dirent* entry = ::readdir(dir)) {
         const auto name = parse_sample_file_name(entry->d_name);
-        if (name && name->take && !(name->owner == self) && process_has_ended(name->owner))
+        if (name && name->take && pick(name->owner))
             takes.push_back({entry->d_name, *name->take});
     }
-    if (takes.empty())
-        return out;
+    return takes;
+}
+
+// Makes `data_dir`/Recovered for `takes`; on failure every take counts as failed.
+bool prepare_recovered_folder(const std::optional<fs::path>& data_dir, std::size_t takes,
+                              TakeRecovery& out) {
     auto give_up = [&](CoreError error) {
-        out.failed = takes.size();
+        out.failed += takes;
         out.error = std::move(error);
-        return out;
+        return false;
     };
     if (!data_dir)
-        return give_up(
-            CoreError::io_text("no data folder: neither XDG_CONFIG_HOME nor HOME is set"));
+        return give_up(CoreError::io_text("no data folder: neither XDG_DATA_HOME nor HOME is set"));
     out.folder = *data_dir / kRecoveredFolder;
     std::error_code ec;
     fs::create_directories(out.folder, ec);
     if (ec)
         return give_up(CoreError::io(ec));
+    return true;
+}
+
+void count_outcome(CoreResult<Outcome> r, TakeRecovery& out) {
+    if (!r) {
+        ++out.failed;
+        if (!out.error)
+            out.error = std::move(r.error());
+    } else if (*r == Outcome::Recovered) {
+        ++out.recovered;
+    }
+}
+
+// Takes that runs asked to end saved themselves, noted for this start's report;
+// each note is taken away, so that one start reports it.
+std::size_t take_notes_of_saved_takes(const fs::path& data_dir) {
+    const fs::path notes = data_dir / kTakesToReportFolder;
+    std::error_code ec;
+    std::size_t taken = 0;
+    for (const auto& entry : fs::directory_iterator(notes, ec)) {
+        if (::unlink(entry.path().c_str()) == 0)
+            ++taken;
+    }
+    return taken;
+}
+
+// Removes the WAV files that runs which ended while saving a take left half
+// written under their hidden names (".<take>.wav.tmp"): their takes stayed in
+// the temporary folder and are saved again.
+void remove_partial_wavs_of_ended_runs(const fs::path& recovered) {
+    constexpr std::string_view kPartialSuffix = ".wav.tmp";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(recovered, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= 1 + kPartialSuffix.size() || name[0] != '.' ||
+            !name.ends_with(kPartialSuffix))
+            continue;
+        const auto take = parse_sample_file_name(
+            std::string_view(name).substr(1, name.size() - 1 - kPartialSuffix.size()));
+        if (take && take->take && !(take->owner == this_process_stamp()) &&
+            process_has_ended(take->owner))
+            ::unlink(entry.path().c_str());
+    }
+}
+
+}  // namespace
+
+TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_dir) {
+    TakeRecovery out;
+    if (data_dir) {
+        out.recovered = take_notes_of_saved_takes(*data_dir);
+        if (out.recovered > 0)
+            out.folder = *data_dir / kRecoveredFolder;
+        remove_partial_wavs_of_ended_runs(*data_dir / kRecoveredFolder);
+    }
+    const fs::path temp = temporary_folder();
+    DirHandle dir(::opendir(temp.c_str()), ::closedir);
+    if (!dir)
+        return out;
+    const ProcessStamp self = this_process_stamp();
+    const std::vector<FoundTake> takes = list_takes(dir.get(), [&](const ProcessStamp& owner) {
+        return !(owner == self) && process_has_ended(owner);
+    });
+    if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), out))
+        return out;
+    for (const FoundTake& take : takes)
+        count_outcome(recover_take(::dirfd(dir.get()), take.name, take.format, out.folder), out);
+    return out;
+}
+
+TakeRecovery save_this_runs_takes(const std::optional<fs::path>& data_dir) {
+    TakeRecovery out;
+    const fs::path temp = temporary_folder();
+    DirHandle dir(::opendir(temp.c_str()), ::closedir);
+    if (!dir)
+        return out;
+    const ProcessStamp self = this_process_stamp();
+    const std::vector<FoundTake> takes =
+        list_takes(dir.get(), [&](const ProcessStamp& owner) { return owner == self; });
+    if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), out))
+        return out;
+    const fs::path notes = *data_dir / kTakesToReportFolder;
+    std::error_code ec;
+    fs::create_directories(notes, ec);
     for (const FoundTake& take : takes) {
-        auto r = recover_take(::dirfd(dir.get()), take.name, take.format, out.folder);
-        if (!r) {
-            ++out.failed;
-            if (!out.error)
-                out.error = std::move(r.error());
-        } else if (*r == Outcome::Recovered) {
-            ++out.recovered;
+        // Already this run's: no claim is needed, and should the end be cut
+        // short, the take stays under its name for the next start.
+        std::string wav_name;
+        auto r =
+            save_claimed_take(::dirfd(dir.get()), take.name, take.format, out.folder, &wav_name);
+        if (r && *r == Outcome::Recovered) {
+            const int note =
+                ::open((notes / wav_name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (note >= 0)
+                ::close(note);
         }
+        count_outcome(std::move(r), out);
     }
     return out;
 }

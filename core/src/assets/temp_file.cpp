@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@
 
 namespace quillet::core {
 namespace {
+
+std::atomic<bool> g_keep_takes{false};
 
 std::filesystem::path temp_directory() {
     // TMPDIR first, as every Unix tool does; /tmp otherwise.
@@ -62,8 +65,16 @@ TempFile::~TempFile() {
     release();
 }
 
+void keep_takes_from_now_on() {
+    g_keep_takes.store(true);
+}
+
 void TempFile::release() noexcept {
-    if (!path_.empty())
+    const bool kept = g_keep_takes.load() && !path_.empty() && [&] {
+        const auto name = parse_sample_file_name(path_.filename().native());
+        return name && name->take;
+    }();
+    if (!path_.empty() && !kept)
         ::unlink(path_.c_str());
     if (fd_ >= 0)
         ::close(fd_);

@@ -12,7 +12,7 @@ EndedRunsCleanup clean_up_after_ended_runs() {
     constexpr const char* kTarget = "quillet_ui::app";
     EndedRunsCleanup cleanup;
     const auto data_dir = core::app_data_dir();
-    cleanup.takes = core::recover_ended_programs_takes(data_dir);
+    cleanup.takes = core::recover_ended_programs_takes(core::user_files_dir());
     if (cleanup.takes.recovered > 0) {
         base::log_info(kTarget, "saved {} takes left by ended runs in {}", cleanup.takes.recovered,
                        cleanup.takes.folder.string());

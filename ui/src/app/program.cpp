@@ -5,6 +5,7 @@
 #include "quillet/base/log.hpp"
 #include "quillet/base/remove_tree.hpp"
 #include "quillet/native/app_icon.hpp"
+#include "quillet/ui/app/end_by_signal.hpp"
 #include "quillet/ui/app/ended_runs.hpp"
 #include "quillet/ui/app/frame.hpp"
 #include "quillet/ui/shortcuts/shortcut_handler.hpp"
@@ -53,6 +54,7 @@ class AppHandler final : public gui::FrameHandler {
     gui::KeyDisposition take_key(gui::Gui& gui, const gui::KeyEvent& event) override {
         return take_app_key(*app_, gui, event);
     }
+    void end_by_signal(gui::Gui& /*gui*/) override { (void)quillet::ui::end_by_signal(*app_); }
 
   private:
     // Declared first, so it outlives the application.

@@ -3,7 +3,7 @@
 # file it was replacing is byte for byte what it was, and nothing it wrote is
 # left beside the file or in its temporary folder. Before that, the start-up
 # deals with what an ended run left behind: it removes a sample file, saves a
-# take as a WAV file in the data folder's Recovered folder, and removes the
+# take as a WAV file in the Recovered folder of the user's files, and removes the
 # temporary file of a save that its record names.
 #   export_signal_test.sh <quillet executable>
 set -euo pipefail
@@ -44,8 +44,8 @@ TMPDIR="$work/tmp" wt_start_app "$quillet"
 wt_wait_window
 [ ! -e "$leftover" ] || fail "the start-up left an ended run's sample file"
 [ ! -e "$take" ] || fail "the start-up left an ended run's take"
-wavs=("$work/config/quillet/Recovered/"*.wav)
-[ "${#wavs[@]}" = 1 ] && [ -f "${wavs[0]}" ] || fail "no recovered take: $(ls -R "$work/config")"
+wavs=("$work/data/quillet/Recovered/"*.wav)
+[ "${#wavs[@]}" = 1 ] && [ -f "${wavs[0]}" ] || fail "no recovered take: $(ls -R "$work/data")"
 tail -c +59 "${wavs[0]}" | cmp -s - "$work/take.raw" || fail "the recovered take differs from the take"
 [ ! -e "$half_saved" ] || fail "the start-up left the temporary file of a save cut short"
 [ -z "$(ls -A "$records")" ] || fail "the save's record stayed: $(ls "$records")"

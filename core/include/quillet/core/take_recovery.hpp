@@ -3,9 +3,15 @@
 // sample file in the temporary folder may be the only copy of what was
 // recorded. At start-up each such take is saved as a 32-bit float WAV file at
 // the rate and channel count it was recorded with (its name says them) in the
-// "Recovered" folder of the data folder, and its sample file is removed only
-// once the WAV file is complete on disk. A take that cannot be saved stays
-// where it is, and the next start tries again.
+// "Recovered" folder of the folder of the user's files (`user_files_dir`, not
+// the preference folder), and its sample file is removed only once the WAV
+// file is complete on disk. A take that cannot be saved stays where it is, and
+// the next start tries again.
+//
+// A run asked to end by the system (SIGTERM, SIGINT: a logout, a shutdown, a
+// kill) saves its own takes the same way before it ends, since the temporary
+// folder may be emptied before the next start, and leaves a note for each, so
+// that the next start reports them as if it had saved them itself.
 //
 // A take is first claimed by renaming it to this run's name, so two programs
 // starting at once never save the same take twice, and a run that dies while
@@ -20,8 +26,10 @@
 
 namespace quillet::core {
 
-// The folder under the data folder that receives recovered takes.
+// The folder under the user's files folder that receives recovered takes.
 inline constexpr const char* kRecoveredFolder = "Recovered";
+// The notes of takes saved by runs asked to end, one file per WAV file, there too.
+inline constexpr const char* kTakesToReportFolder = "takes to report";
 
 struct TakeRecovery {
     // Takes saved as WAV files (their sample files removed).
@@ -36,7 +44,14 @@ struct TakeRecovery {
 
 // Saves the takes of ended runs found in the temporary folder into
 // `data_dir`/Recovered (created when missing). Takes holding no whole frame
-// are removed without a file. Without a data folder no take is touched.
+// are removed without a file. Without a data folder no take is touched. The
+// takes noted by runs that saved their own count as saved here.
 TakeRecovery recover_ended_programs_takes(const std::optional<std::filesystem::path>& data_dir);
+
+// Saves this run's own takes (every recording's sample file it still has) into
+// `data_dir`/Recovered as `recover_ended_programs_takes` would after a crash,
+// and notes each one for the next start's report. A recording still running
+// must have been finished first, so that all it captured is in its file.
+TakeRecovery save_this_runs_takes(const std::optional<std::filesystem::path>& data_dir);
 
 }  // namespace quillet::core

@@ -44,6 +44,11 @@ class TempFile {
     int fd_ = -1;
 };
 
+// From now on, no take's sample file is deleted when its owner goes: the run
+// is ending with no one to ask (a signal), and a take that could not be saved
+// elsewhere must stay for the next start. For the rest of the process.
+void keep_takes_from_now_on();
+
 // The folder sample files go to: TMPDIR when set, else /tmp.
 std::filesystem::path temporary_folder();
 

@@ -46,6 +46,10 @@ class FrameHandler {
     virtual KeyDisposition take_key(Gui& /*gui*/, const KeyEvent& /*event*/) {
         return KeyDisposition::Pass;
     }
+    // The loop has ended because the process was asked to end (SIGTERM,
+    // SIGINT): no one is there to answer a question, and what exists nowhere
+    // else must be kept now. Called once, before the handler is destroyed.
+    virtual void end_by_signal(Gui& /*gui*/) {}
 };
 
 using HandlerCreator = std::function<std::unique_ptr<FrameHandler>(Gui& gui)>;
@@ -59,8 +63,10 @@ struct LoopHooks {
 };
 
 // Opens the window, calls `create` once, then runs frames until the window is
-// closed or the process is asked to end (SIGTERM, SIGINT). The handler is
-// destroyed before the window. Errors: the window or the drawing context could
+// closed or the process is asked to end (SIGTERM, SIGINT: the handler's
+// `end_by_signal` runs, and the process ends at once on a second signal or
+// when that end takes more than a few seconds). The handler is destroyed
+// before the window. Errors: the window or the drawing context could
 // not be made.
 tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
                                                const HandlerCreator& create,

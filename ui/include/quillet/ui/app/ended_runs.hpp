@@ -1,7 +1,7 @@
 // What runs of the program that ended without closing (a crash, a kill, a
 // power cut) left behind, dealt with once at start-up, before the window
-// opens: their takes are saved as WAV files in the data folder's "Recovered"
-// folder, their other sample files are removed, and so are the temporary
+// opens: their takes are saved as WAV files in the "Recovered" folder of the
+// user's files, their other sample files are removed, and so are the temporary
 // files of their saves in progress.
 #pragma once
 
