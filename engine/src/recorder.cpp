@@ -12,6 +12,7 @@
 #include "quillet/base/thread_name.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/realtime_priority.hpp"
+#include "quillet/engine/take_placement.hpp"
 
 namespace quillet::engine {
 
@@ -158,11 +159,99 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
     session->track_id = track_id;
     session->start_frame = start_frame;
     session->project_rate = rate;
+    session->timeline_rate = std::max<std::uint32_t>(project_rate, 1);
+    session->device_rate = device_rate;
+    // What the mixer plays is the published snapshot.
+    if (audio.engine)
+        session->follows_playback = heard_from(*audio.engine->snapshot_cell->load(), start_frame);
     session->input_device = device->name;
     session->input_is_fallback = fallback_needed;
     audio.recording = std::move(session);
     return {};
 }
+
+namespace {
+
+// When a stream's frame 0 was heard or captured, from a reading of its clock.
+std::int64_t origin_ns(const StreamClock& clock, std::uint32_t rate) {
+    return clock.time_ns - frames_to_ns(clock.frames, rate);
+}
+
+// The readings of both clocks go on over a few of the input's 10 ms
+// fragments and until there are enough of them (each is a request to the
+// server), but no longer than a short pause of the interface.
+constexpr auto kClockReadingSpan = std::chrono::milliseconds(30);
+constexpr int kFewestClockReadings = 64;
+constexpr auto kLongestClockReading = std::chrono::milliseconds(250);
+
+// The readings of one clock that date its frames earliest. A reading is late
+// by however long the answer took to come back; and a capture arrives in
+// blocks, which the server dates by their arrival, so a reading just after a
+// block came dates the frames best and one just before it worst. Readings
+// taken back to back over a few blocks hold one close to the arrival.
+struct EarliestClock {
+    std::optional<StreamClock> best;
+    void add(const DeviceResult<StreamClock>& reading, std::uint32_t rate) {
+        if (reading && (!best || origin_ns(*reading, rate) < origin_ns(*best, rate)))
+            best = *reading;
+    }
+};
+
+// Where the take belongs: see FinishedRecording::start_frame. The output
+// callback noted the stream's frame number of the play's first frame; the
+// output's clock dates it, and the input's clock dates the take's frames
+// (every frame the input stream captured went into the take, in order). Both
+// clocks are read now, while both streams run: a device that had only just
+// started when the play began (a sink waking from idle) may not have been
+// playing at the pace its first report promised. Only when the server's
+// buffer of the output ran dry since (it then played silence of its own
+// before our frames) is the clock read when the play began taken instead.
+// The playhead when the take did not follow the playback, or when either
+// device cannot tell its timing.
+TakePlacement placement_of(const AudioSystem& audio, RecorderSession& session) {
+    const TakePlacement at_playhead{session.start_frame, 0};
+    if (!audio.engine || !session.follows_playback || session.playback_generation == 0 ||
+        !session.input_stream)
+        return at_playhead;
+    const EngineShared& engine = *audio.engine->shared;
+    if (engine.heard_anchor_generation.load(kAcquire) != session.playback_generation)
+        return at_playhead;
+    AudioStream* output_stream = audio.engine->output_stream.get();
+    // The frame number counts the frames of the stream the play began on.
+    bool read_output = output_stream != nullptr && output_stream == session.playback_stream &&
+                       engine.server_underruns.load(kRelaxed) == session.playback_server_underruns;
+    EarliestClock output;
+    EarliestClock input;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0;; ++i) {
+        const auto spent = std::chrono::steady_clock::now() - started;
+        if ((spent >= kClockReadingSpan && i >= kFewestClockReadings) ||
+            spent >= kLongestClockReading)
+            break;
+        if (read_output) {
+            const auto reading = output_stream->clock();
+            read_output = reading.has_value();
+            output.add(reading, session.playback_rate);
+        }
+        const auto reading = session.input_stream->clock();
+        if (!reading)
+            break;
+        input.add(reading, session.device_rate);
+    }
+    if (!output.best)
+        output.best = session.playback_clock;
+    if (!output.best || !input.best)
+        return at_playhead;
+    const std::uint64_t first = engine.heard_anchor_index.load(kRelaxed);
+    const ClockAnchor heard{engine.heard_anchor_position.load(kRelaxed),
+                            origin_ns(*output.best, session.playback_rate) +
+                                frames_to_ns(first, session.playback_rate)};
+    const ClockAnchor captured{input.best->frames, input.best->time_ns};
+    return place_take(heard, session.timeline_rate, captured, session.device_rate,
+                      session.project_rate);
+}
+
+}  // namespace
 
 bool recording_failed(const AudioSystem& audio) {
     if (!audio.recording)
@@ -177,6 +266,8 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
     if (!audio.recording)
         return std::optional<FinishedRecording>{};
     std::unique_ptr<RecorderSession> session = std::move(audio.recording);
+    // Asked while the input still runs.
+    const TakePlacement placement = placement_of(audio, *session);
     // Producers stop before their consumers: everything captured reaches the
     // file.
     session->input_stream.reset();
@@ -210,7 +301,8 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
 
     FinishedRecording out;
     out.track_id = session->track_id;
-    out.start_frame = session->start_frame;
+    out.start_frame = placement.start_frame;
+    out.source_offset = placement.source_offset;
     out.asset = std::move(*finished.asset);
     if (shared.device_failed.load(kAcquire))
         out.error = EngineError::stream(device_error.value_or("The input device failed"));
