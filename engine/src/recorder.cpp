@@ -184,19 +184,6 @@ constexpr auto kClockReadingSpan = std::chrono::milliseconds(30);
 constexpr int kFewestClockReadings = 64;
 constexpr auto kLongestClockReading = std::chrono::milliseconds(250);
 
-// The readings of one clock that date its frames earliest. A reading is late
-// by however long the answer took to come back; and a capture arrives in
-// blocks, which the server dates by their arrival, so a reading just after a
-// block came dates the frames best and one just before it worst. Readings
-// taken back to back over a few blocks hold one close to the arrival.
-struct EarliestClock {
-    std::optional<StreamClock> best;
-    void add(const DeviceResult<StreamClock>& reading, std::uint32_t rate) {
-        if (reading && (!best || origin_ns(*reading, rate) < origin_ns(*best, rate)))
-            best = *reading;
-    }
-};
-
 // Where the take belongs: see FinishedRecording::start_frame. The output
 // callback noted the stream's frame number of the play's first frame; the
 // output's clock dates it, and the input's clock dates the take's frames
@@ -220,8 +207,11 @@ TakePlacement placement_of(const AudioSystem& audio, RecorderSession& session) {
     // The frame number counts the frames of the stream the play began on.
     bool read_output = output_stream != nullptr && output_stream == session.playback_stream &&
                        engine.server_underruns.load(kRelaxed) == session.playback_server_underruns;
-    EarliestClock output;
-    EarliestClock input;
+    // Each reading dates frame 0 of its stream; a capture arrives in blocks,
+    // which the server dates by their arrival, so the datings of the input
+    // spread over a block above the true one (see earliest_dating).
+    std::vector<std::int64_t> output;
+    std::vector<std::int64_t> input;
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0;; ++i) {
         const auto spent = std::chrono::steady_clock::now() - started;
@@ -231,22 +221,22 @@ TakePlacement placement_of(const AudioSystem& audio, RecorderSession& session) {
         if (read_output) {
             const auto reading = output_stream->clock();
             read_output = reading.has_value();
-            output.add(reading, session.playback_rate);
+            if (reading)
+                output.push_back(origin_ns(*reading, session.playback_rate));
         }
         const auto reading = session.input_stream->clock();
         if (!reading)
             break;
-        input.add(reading, session.device_rate);
+        input.push_back(origin_ns(*reading, session.device_rate));
     }
-    if (!output.best)
-        output.best = session.playback_clock;
-    if (!output.best || !input.best)
+    if (output.empty() && session.playback_clock)
+        output.push_back(origin_ns(*session.playback_clock, session.playback_rate));
+    if (output.empty() || input.empty())
         return at_playhead;
     const std::uint64_t first = engine.heard_anchor_index.load(kRelaxed);
     const ClockAnchor heard{engine.heard_anchor_position.load(kRelaxed),
-                            origin_ns(*output.best, session.playback_rate) +
-                                frames_to_ns(first, session.playback_rate)};
-    const ClockAnchor captured{input.best->frames, input.best->time_ns};
+                            earliest_dating(output) + frames_to_ns(first, session.playback_rate)};
+    const ClockAnchor captured{0, earliest_dating(input)};
     return place_take(heard, session.timeline_rate, captured, session.device_rate,
                       session.project_rate);
 }

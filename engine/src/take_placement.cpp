@@ -1,5 +1,6 @@
 #include "quillet/engine/take_placement.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -24,6 +25,16 @@ TakePlacement place_take(ClockAnchor heard, std::uint32_t timeline_rate, ClockAn
         placement.source_offset = static_cast<std::uint64_t>(std::llround(skipped));
     }
     return placement;
+}
+
+std::int64_t earliest_dating(std::vector<std::int64_t>& datings) {
+    std::sort(datings.begin(), datings.end());
+    const std::size_t n = datings.size();
+    // The 5th and 95th percentiles span 90 % of the spread; its edge lies 5 %
+    // of it below the lower one.
+    const std::int64_t low = datings[n * 5 / 100];
+    const std::int64_t high = datings[std::min(n - 1, n * 95 / 100)];
+    return low - (high - low) / 18;
 }
 
 bool heard_from(const MixSnapshot& snapshot, std::uint64_t frame) {

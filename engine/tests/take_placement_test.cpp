@@ -175,6 +175,40 @@ TEST(PlaceTake, HeardFrameAtTheFirstCapturedFrame) {
     }
 }
 
+// The true dating among clock readings spread over a block above it: found
+// with a stray reading on either side, with readings that all agree, and from
+// a single one.
+TEST(PlaceTake, EarliestDatingOfSpreadReadings) {
+    constexpr std::int64_t kMs = 1'000'000;
+    constexpr std::int64_t kTruth = 5'000 * kMs;
+    auto spread = [](std::size_t n) {
+        std::vector<std::int64_t> v;
+        for (std::size_t i = 0; i < n; ++i)  // evenly over 10 ms, shuffled
+            v.push_back(kTruth + static_cast<std::int64_t>((i * 37) % n) * 10 * kMs /
+                                     static_cast<std::int64_t>(n));
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> readings;
+        std::int64_t tolerance;
+    };
+    std::vector<Case> cases = {
+        {"spread over a block", spread(64), kMs / 2},
+        {"a stray below", spread(64), kMs / 2},
+        {"a stray above", spread(64), kMs / 2},
+        {"all agree", std::vector<std::int64_t>(20, kTruth), 0},
+        {"one reading", {kTruth}, 0},
+    };
+    cases[1].readings.push_back(kTruth - 6 * kMs);
+    cases[2].readings.push_back(kTruth + 80 * kMs);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(static_cast<double>(earliest_dating(c.readings)), static_cast<double>(kTruth),
+                    static_cast<double>(c.tolerance));
+    }
+}
+
 // Recorded from 00:00 while the click track plays, idle and with every core
 // busy: each click of the take lies within 3 ms of the click it recorded. The
 // take would begin before 00:00 (the first frames were captured before the

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "quillet/engine/mix_snapshot.hpp"
 
@@ -33,6 +34,15 @@ struct TakePlacement {
 // starts there with the frames before it skipped.
 TakePlacement place_take(ClockAnchor heard, std::uint32_t timeline_rate, ClockAnchor captured,
                          std::uint32_t capture_rate, std::uint32_t take_rate);
+
+// The true dating among several readings of a clock that each date the same
+// frame: a reading is never earlier than the truth by more than the server's
+// own error, and later by however long the answer took or, for a capture
+// that arrives in blocks, by how long after a block's arrival it was taken;
+// so the readings spread evenly over about a block above the truth. The lower
+// edge of that spread, with the few lowest and highest readings (strays)
+// left out of its measure. `datings` is reordered; it must not be empty.
+std::int64_t earliest_dating(std::vector<std::int64_t>& datings);
 
 // Whether playing `snapshot` from `frame` on is heard at all: an audible clip
 // (its track neither muted nor left out by a solo, the clip not muted) ends
