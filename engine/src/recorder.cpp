@@ -195,7 +195,7 @@ constexpr auto kLongestClockReading = std::chrono::milliseconds(250);
 // before our frames) is the clock read when the play began taken instead.
 // The playhead when the take did not follow the playback, or when either
 // device cannot tell its timing.
-TakePlacement placement_of(const AudioSystem& audio, RecorderSession& session) {
+TakePlacement placement_of(const AudioSystem& audio, const RecorderSession& session) {
     const TakePlacement at_playhead{session.start_frame, 0};
     if (!audio.engine || !session.follows_playback || session.playback_generation == 0 ||
         !session.input_stream)

@@ -1,9 +1,8 @@
 // Where a take recorded over the playback belongs on the timeline: at the frame
 // of the playback that was being heard when its first frame was captured. The
-// output and input streams run on clocks of their own; both are tied to the
-// steady clock by the delays their device reports, the playback when the first
-// frame of the take's play reaches the listener, the capture when a frame of
-// the take left the device.
+// output and input streams run on clocks of their own; the delays their
+// devices report tie both to the steady clock: when a given frame of the
+// output is heard, when a given frame of the input was captured.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +49,8 @@ std::int64_t earliest_dating(std::vector<std::int64_t>& datings);
 // there has nothing to follow and stays at the playhead.
 bool heard_from(const MixSnapshot& snapshot, std::uint64_t frame);
 
-// The steady clock's time now, in nanoseconds: what the anchors are measured
-// on. Real-time safe (no lock, allocation or wait).
+// The steady clock's time now, in nanoseconds: the clock the anchors are
+// dated on.
 std::int64_t steady_now_ns() noexcept;
 
 // `frames` at `rate` as nanoseconds.
