@@ -55,6 +55,15 @@ OutputCallbackState::OutputCallbackState(std::shared_ptr<EngineShared> shared_st
 
 namespace {
 
+// The first frame of generation `g`, at `position`, is the stream's frame
+// number `index`.
+void note_generation_start(EngineShared& shared, std::uint64_t g, std::uint64_t position,
+                           std::uint64_t index) noexcept {
+    shared.heard_anchor_position.store(position, kRelaxed);
+    shared.heard_anchor_index.store(index, kRelaxed);
+    shared.heard_anchor_generation.store(g, kRelease);
+}
+
 // Notes the position of the frame just handed (or, for silence, the last one
 // played before it).
 inline void note_handed(OutputCallbackState& state, std::uint64_t position) noexcept {
@@ -150,6 +159,8 @@ void output_callback(OutputCallbackState& state, std::span<float> out,
                 if (state.live_generation != g) {
                     state.live_generation = g;
                     state.generation_start = state.handed_count;
+                    if (shared.heard_anchor_wanted.load(kAcquire) == g)
+                        note_generation_start(shared, g, f.position, state.handed_count);
                 }
                 state.last_played_position = f.position;
                 note_handed(state, f.position);

@@ -12,6 +12,7 @@
 #include "quillet/base/thread_name.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/realtime_priority.hpp"
+#include "quillet/engine/take_placement.hpp"
 
 namespace quillet::engine {
 
@@ -158,11 +159,89 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
     session->track_id = track_id;
     session->start_frame = start_frame;
     session->project_rate = rate;
+    session->timeline_rate = std::max<std::uint32_t>(project_rate, 1);
+    session->device_rate = device_rate;
+    // What the mixer plays is the published snapshot.
+    if (audio.engine)
+        session->follows_playback = heard_from(*audio.engine->snapshot_cell->load(), start_frame);
     session->input_device = device->name;
     session->input_is_fallback = fallback_needed;
     audio.recording = std::move(session);
     return {};
 }
+
+namespace {
+
+// When a stream's frame 0 was heard or captured, from a reading of its clock.
+std::int64_t origin_ns(const StreamClock& clock, std::uint32_t rate) {
+    return clock.time_ns - frames_to_ns(clock.frames, rate);
+}
+
+// The readings of both clocks go on over a few of the input's 10 ms
+// fragments and until there are enough of them (each is a request to the
+// server), but no longer than a short pause of the interface.
+constexpr auto kClockReadingSpan = std::chrono::milliseconds(30);
+constexpr int kFewestClockReadings = 64;
+constexpr auto kLongestClockReading = std::chrono::milliseconds(250);
+
+// Where the take belongs: see FinishedRecording::start_frame. The output
+// callback noted the stream's frame number of the play's first frame; the
+// output's clock dates it, and the input's clock dates the take's frames
+// (every frame the input stream captured went into the take, in order). Both
+// clocks are read now, while both streams run: a device that had only just
+// started when the play began (a sink waking from idle) may not have been
+// playing at the pace its first report promised. Only when the server's
+// buffer of the output ran dry since (it then played silence of its own
+// before our frames) is the clock read when the play began taken instead.
+// The playhead when the take did not follow the playback, or when either
+// device cannot tell its timing.
+TakePlacement placement_of(const AudioSystem& audio, const RecorderSession& session) {
+    const TakePlacement at_playhead{session.start_frame, 0};
+    if (!audio.engine || !session.follows_playback || session.playback_generation == 0 ||
+        !session.input_stream)
+        return at_playhead;
+    const EngineShared& engine = *audio.engine->shared;
+    if (engine.heard_anchor_generation.load(kAcquire) != session.playback_generation)
+        return at_playhead;
+    AudioStream* output_stream = audio.engine->output_stream.get();
+    // The frame number counts the frames of the stream the play began on.
+    bool read_output = output_stream != nullptr && output_stream == session.playback_stream &&
+                       engine.server_underruns.load(kRelaxed) == session.playback_server_underruns;
+    // Each reading dates frame 0 of its stream; a capture arrives in blocks,
+    // which the server dates by their arrival, so the datings of the input
+    // spread over a block above the true one (see earliest_dating).
+    std::vector<std::int64_t> output;
+    std::vector<std::int64_t> input;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0;; ++i) {
+        const auto spent = std::chrono::steady_clock::now() - started;
+        if ((spent >= kClockReadingSpan && i >= kFewestClockReadings) ||
+            spent >= kLongestClockReading)
+            break;
+        if (read_output) {
+            const auto reading = output_stream->clock();
+            read_output = reading.has_value();
+            if (reading)
+                output.push_back(origin_ns(*reading, session.playback_rate));
+        }
+        const auto reading = session.input_stream->clock();
+        if (!reading)
+            break;
+        input.push_back(origin_ns(*reading, session.device_rate));
+    }
+    if (output.empty() && session.playback_clock)
+        output.push_back(origin_ns(*session.playback_clock, session.playback_rate));
+    if (output.empty() || input.empty())
+        return at_playhead;
+    const std::uint64_t first = engine.heard_anchor_index.load(kRelaxed);
+    const ClockAnchor heard{engine.heard_anchor_position.load(kRelaxed),
+                            earliest_dating(output) + frames_to_ns(first, session.playback_rate)};
+    const ClockAnchor captured{0, earliest_dating(input)};
+    return place_take(heard, session.timeline_rate, captured, session.device_rate,
+                      session.project_rate);
+}
+
+}  // namespace
 
 bool recording_failed(const AudioSystem& audio) {
     if (!audio.recording)
@@ -177,6 +256,8 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
     if (!audio.recording)
         return std::optional<FinishedRecording>{};
     std::unique_ptr<RecorderSession> session = std::move(audio.recording);
+    // Asked while the input still runs.
+    const TakePlacement placement = placement_of(audio, *session);
     // Producers stop before their consumers: everything captured reaches the
     // file.
     session->input_stream.reset();
@@ -210,7 +291,8 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
 
     FinishedRecording out;
     out.track_id = session->track_id;
-    out.start_frame = session->start_frame;
+    out.start_frame = placement.start_frame;
+    out.source_offset = placement.source_offset;
     out.asset = std::move(*finished.asset);
     if (shared.device_failed.load(kAcquire))
         out.error = EngineError::stream(device_error.value_or("The input device failed"));

@@ -28,6 +28,23 @@ void play(AudioSystem& audio) {
     if (s == nullptr)
         return;
     s->render_from.store(s->position.load(kAcquire), kRelease);
+    // The first play of a take is what its performer hears (see
+    // finish_recording): the output callback notes where that generation
+    // starts in the stream. Only this thread raises the generation, so the
+    // next one is known before it starts. The stream's clock, read now, dates
+    // that start should the output break up before the take ends.
+    if (audio.recording && audio.recording->playback_generation == 0) {
+        RecorderSession& take = *audio.recording;
+        take.playback_generation = s->seek_generation.load(kAcquire) + 1;
+        take.playback_server_underruns = s->server_underruns.load(kRelaxed);
+        if (const auto& stream = audio.engine->output_stream) {
+            take.playback_stream = stream.get();
+            take.playback_rate = stream->sample_rate();
+            if (auto clock = stream->clock())
+                take.playback_clock = *clock;
+        }
+        s->heard_anchor_wanted.store(take.playback_generation, kRelease);
+    }
     s->seek_generation.fetch_add(1, kAcqRel);
     s->playing.store(true, kRelease);
     wake_mixer(*s);

@@ -259,6 +259,31 @@ TEST_F(AudioApp, RecordingMakesAnArmedTrackAndPlacesTheTake) {
         << app_->status.text;
 }
 
+// A take recorded over the playback goes where its performer heard the
+// playback: what the microphone caught before 00:00 could be heard lies
+// before the timeline's start, so the clip starts at 00:00 and skips it.
+TEST_F(AudioApp, ATakeOverThePlaybackSkipsWhatCameBeforeTheStart) {
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    std::vector<float> bed(4 * 48000, 0.1f);
+    app_->project.add_track_with_asset(*core::Asset::from_stereo_samples("bed", 48000, bed, bed),
+                                       0);
+    start_recording(*app_);
+    ASSERT_TRUE(app_->audio.recording) << app_->status.text;
+    ASSERT_TRUE(eventually([&] { return read_transport(*app_).recorded_frames > 24000; }));
+    stop_recording(*app_);
+    ASSERT_EQ(app_->project.tracks.size(), 2u);
+    const core::Track& mic = app_->project.tracks[1];
+    ASSERT_EQ(mic.clips.size(), 1u);
+    const core::Clip& clip = mic.clips[0];
+    EXPECT_EQ(clip.timeline_start, 0u);
+    // At least the output's own buffer (tens of milliseconds), less than a
+    // second.
+    EXPECT_GT(clip.source_offset, 480u);
+    EXPECT_LT(clip.source_offset, 48000u);
+    EXPECT_EQ(clip.source_offset + clip.length, clip.asset->frames());
+}
+
 // The armed track vanishing mid-take (undo of its creation, a new project)
 // ends the take and keeps it, on a new track when its own is gone.
 TEST_F(AudioApp, VanishedArmedTrackKeepsTheTake) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "quillet/engine/take_placement.hpp"
+
 namespace quillet::engine::pulse {
 namespace {
 
@@ -164,6 +166,33 @@ DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channe
     if (is_output)
         output_->suspended(pa_stream_is_suspended(stream_) == 1);
     return {};
+}
+
+DeviceResult<StreamClock> PulseStream::clock() {
+    PulseLock lock(*connection_);
+    if (stream_ == nullptr || !running_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return tl::unexpected(DeviceError{"The stream is not running"});
+    // Fresh figures from the server: between its own updates libpulse only
+    // estimates, and before a device has delivered anything a capture's
+    // estimate is off by however long the device took to start.
+    if (auto updated =
+            connection_->complete(pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        !updated)
+        return tl::unexpected(updated.error());
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream_, &latency, &negative) != 0) {
+        return tl::unexpected(DeviceError{fmt::format(
+            "No timing from \"{}\": {}", device_.info.name, connection_->error_text())});
+    }
+    // Output: the next frame written plays `latency` from now. Input: the
+    // next frame read was captured `latency` ago. The callbacks cannot run
+    // while the lock is held, so the count and the time agree.
+    auto usec = static_cast<std::int64_t>(latency);
+    if (negative != 0)
+        usec = -usec;
+    const bool is_output = output_ != nullptr;
+    return StreamClock{frames_passed_, steady_now_ns() + (is_output ? usec : -usec) * 1000};
 }
 
 void PulseStream::on_state(pa_stream* stream, void* userdata) {

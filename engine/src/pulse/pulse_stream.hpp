@@ -44,6 +44,7 @@ class PulseStream final : public AudioStream {
     const AudioDeviceInfo& device() const override { return device_.info; }
     std::uint32_t sample_rate() const override { return rate_; }
     std::uint16_t channels() const override { return channels_; }
+    DeviceResult<StreamClock> clock() override;
 
   private:
     static void on_state(pa_stream* stream, void* userdata);
@@ -69,8 +70,9 @@ class PulseStream final : public AudioStream {
     std::vector<float> silence_;
 
     // Guarded by the main loop's lock.
-    bool running_ = false;         // reached the ready state once
-    bool error_reported_ = false;  // `stream_error` was called
+    std::uint64_t frames_passed_ = 0;  // handed to the callbacks
+    bool running_ = false;             // reached the ready state once
+    bool error_reported_ = false;      // `stream_error` was called
 };
 
 }  // namespace quillet::engine::pulse

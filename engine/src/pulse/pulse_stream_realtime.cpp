@@ -35,6 +35,8 @@ void PulseStream::on_write(pa_stream* stream, std::size_t bytes, void* userdata)
         const std::size_t samples = frames * self->channels_;
         self->output_->render_delayed(std::span<float>(static_cast<float*>(data), samples),
                                       self->channels_, delay);
+        // Counted as handed even if the write fails: the callbacks saw them.
+        self->frames_passed_ += frames;
         if (pa_stream_write(stream, data, frames * frame_bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
         bytes -= frames * frame_bytes;
@@ -73,6 +75,7 @@ void PulseStream::on_read(pa_stream* stream, std::size_t, void* userdata) noexce
             self->input_->capture(
                 std::span<const float>(static_cast<const float*>(data), frames * self->channels_),
                 self->channels_);
+            self->frames_passed_ += frames;
         }
         pa_stream_drop(stream);
     }
@@ -83,6 +86,7 @@ void PulseStream::deliver_silence(std::size_t frames) noexcept {
     while (frames > 0) {
         const std::size_t n = std::min(frames, chunk);
         input_->capture(std::span<const float>(silence_.data(), n * channels_), channels_);
+        frames_passed_ += n;
         frames -= n;
     }
 }

@@ -232,9 +232,10 @@ void stop_recording(App& app) {
     const core::AssetRef& asset = take.asset;
     const double seconds =
         static_cast<double>(asset->frames()) / std::max<std::uint32_t>(asset->sample_rate(), 1);
-    // Nothing was recorded (a take that failed at once, say on a full disk): no
-    // clip, no undo step, and the empty sample file goes with the asset.
-    if (asset->frames() == 0) {
+    // Nothing was recorded (a take that failed at once, say on a full disk), or
+    // nothing after the timeline's start: no clip, no undo step, and the
+    // sample file goes with the asset.
+    if (asset->frames() <= take.source_offset) {
         if (take.error)
             set_status_message(app, fmt::format("Recording error: {}", take.error->display()),
                                true);
@@ -259,8 +260,8 @@ void stop_recording(App& app) {
     clip.asset = asset;
     clip.id = core::next_object_id();
     clip.timeline_start = take.start_frame;
-    clip.source_offset = 0;
-    clip.length = asset->frames();
+    clip.source_offset = take.source_offset;
+    clip.length = asset->frames() - take.source_offset;
     track->clips.push_back(std::move(clip));
     core::sort_clips_by_start(track->clips);
     app.project.mark_changed();

@@ -111,6 +111,15 @@ class InputStreamCallbacks {
     virtual void server_overflow() noexcept {}
 };
 
+// Where a stream's frames are in time, as its device reports: frame number
+// `frames` of the stream (counted from its first, the next one the callbacks
+// are handed) is played (output) or was captured (input) at `time_ns` on the
+// steady clock.
+struct StreamClock {
+    std::uint64_t frames = 0;
+    std::int64_t time_ns = 0;
+};
+
 // A running stream. Dropping it stops and disconnects it; when the destructor
 // returns, no callback of this stream runs any more and its callbacks object is
 // destroyed.
@@ -121,6 +130,11 @@ class AudioStream {
     virtual const AudioDeviceInfo& device() const = 0;
     virtual std::uint32_t sample_rate() const = 0;
     virtual std::uint16_t channels() const = 0;
+    // Asks the device where the stream is now (ordinary code: it waits for the
+    // server's answer). An error when the device cannot tell.
+    virtual DeviceResult<StreamClock> clock() {
+        return tl::unexpected(DeviceError{"The device does not report its timing"});
+    }
 };
 
 class AudioHost {

@@ -84,6 +84,20 @@ struct EngineShared {
     std::atomic<std::uint64_t> end_frame_position{0};
     std::atomic<std::uint64_t> end_position{0};
 
+    // [Take's playback] where the play under a take starts, to place the take
+    // where its performer heard the playback. The interface stores the
+    // generation of that play in `heard_anchor_wanted` (release) before it
+    // starts it; the output callback, when it hands that generation's first
+    // frame, stores the frame's position and its number among the frames the
+    // stream has handed (counted from the stream's first), then the generation
+    // in `heard_anchor_generation` (release). Read the generation with
+    // acquire; the other two are that generation's once it matches (each
+    // generation starts once, and only the interface thread wants a new one).
+    std::atomic<std::uint64_t> heard_anchor_wanted{0};
+    std::atomic<std::uint64_t> heard_anchor_position{0};
+    std::atomic<std::uint64_t> heard_anchor_index{0};
+    std::atomic<std::uint64_t> heard_anchor_generation{0};
+
     // [Counters]
     std::atomic<std::uint64_t> meter_reset_counter{0};
     std::atomic<std::uint64_t> chime_counter{0};

@@ -111,10 +111,26 @@ struct RecorderSession {
     std::shared_ptr<RecorderShared> shared;
     // Id of the armed track that receives the clip.
     std::uint64_t track_id = 0;
-    // Timeline frame where the recording started.
+    // Timeline frame where the recording started: the playhead.
     std::uint64_t start_frame = 0;
     // Project rate at the start: the recording's rate (at least 8000).
     std::uint32_t project_rate = 48000;
+    // The timeline's own rate (the project's) and the input device's.
+    std::uint32_t timeline_rate = 48000;
+    std::uint32_t device_rate = 48000;
+    // Something on the timeline is heard from `start_frame` on (an audible
+    // clip ends after it), so the take follows the playback.
+    bool follows_playback = false;
+    // The play the take was recorded over, set by the take's first `play`:
+    // its transport generation (0 for none), the output stream it began on
+    // (only compared, never followed: a device change replaces it), where that
+    // stream was just before the play started, its rate, and the server's
+    // underruns of the output until then.
+    std::uint64_t playback_generation = 0;
+    const AudioStream* playback_stream = nullptr;
+    std::optional<StreamClock> playback_clock;
+    std::uint32_t playback_rate = 48000;
+    std::uint64_t playback_server_underruns = 0;
     // The input device recorded from, and whether it stands in for the chosen
     // one (`AudioSystem::input_device_name`), which was not there.
     std::string input_device;
@@ -144,7 +160,14 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
 // A take that ended.
 struct FinishedRecording {
     std::uint64_t track_id = 0;
+    // Where the take belongs: recorded over the playback, at the frame of the
+    // playback that was being heard when its first frame was captured (the
+    // latencies of output and input taken out); otherwise at the playhead where
+    // it started.
     std::uint64_t start_frame = 0;
+    // Frames at the start of the file that lie before the timeline's start:
+    // the clip begins this far into the take.
+    std::uint64_t source_offset = 0;
     // What reached the disk; kept even when the take ended with an error.
     core::AssetRef asset;
     // Why the take ended early or lost audio (the input device failed, a write
