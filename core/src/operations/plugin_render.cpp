@@ -20,6 +20,7 @@
 #include "quillet/core/clip_render.hpp"
 #include "quillet/core/offline_mix.hpp"
 #include "quillet/core/project.hpp"
+#include "quillet/native/au_host.hpp"
 
 namespace quillet::core {
 namespace {
@@ -40,8 +41,10 @@ CoreResult<AssetRef> rendered_asset(const Track& track, std::uint64_t a, std::si
     // The whole stretch through each instance in turn, one call each; the
     // instance cuts it into the slices its plug-in accepts.
     process_offline_inserts(inserts, left.span(), right.span(), sample_rate);
-    return Asset::from_stereo_samples(fmt::format("{} (AU)", track.name), sample_rate, left.span(),
-                                      right.span());
+    // Named after the platform's plug-in format ("Voice (LV2)"). Clips of
+    // stored projects keep whatever name they were saved with.
+    return Asset::from_stereo_samples(fmt::format("{} ({})", track.name, native::kPluginFormatName),
+                                      sample_rate, left.span(), right.span());
 }
 
 }  // namespace
