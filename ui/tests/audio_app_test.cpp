@@ -480,9 +480,11 @@ TEST_F(AudioApp, AFailedOpenBringsThePreviousDeviceBack) {
     EXPECT_EQ(app_->audio.engine->device_name, "Quillet_Test_Out_48k");
     EXPECT_EQ(app_->audio.output_device_name, "Quillet_Test_Out_48k");
     EXPECT_TRUE(app_->audio.follow_default);
-    EXPECT_EQ(app_->audio.last_audio_error, "Audio stream error: Device or resource busy");
-    EXPECT_EQ(app_->status.text,
-              "PulseAudio (Quillet_Test_Out_44k): Audio stream error: Device or resource busy");
+    ASSERT_TRUE(app_->audio.last_audio_error);
+    EXPECT_EQ(app_->audio.last_audio_error->display(),
+              "Audio stream error: Device or resource busy");
+    // The server's own words stay in the log.
+    EXPECT_EQ(app_->status.text, "PulseAudio (Quillet_Test_Out_44k): the audio stream failed");
     EXPECT_TRUE(app_->status.is_error);
     EXPECT_EQ(app_->project.sample_rate, 48000u);
     EXPECT_EQ(app_->project.revision, revision);
@@ -644,8 +646,7 @@ TEST_F(AudioApp, ATakeThatFailsAtOnceAddsNothing) {
         frame();
         return !app_->audio.recording;
     }));
-    EXPECT_EQ(app_->status.text,
-              "Recording error: Core error: I/O error: " + std::string(std::strerror(ENOSPC)));
+    EXPECT_EQ(app_->status.text, "Recording error: the disk is full");
     EXPECT_TRUE(app_->status.is_error);
     ASSERT_EQ(app_->project.tracks.size(), 1u);
     EXPECT_TRUE(app_->project.tracks[0].clips.empty());

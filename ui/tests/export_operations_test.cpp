@@ -13,8 +13,8 @@
 #include "quillet/core/track.hpp"
 #include "quillet/core/track_list.hpp"
 #include "quillet/testing/tools.hpp"
-#include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/app/file_operations.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -170,7 +170,7 @@ TEST(FileOperations, StemsAndMarkerSegmentsAreNamedByPosition) {
     const fs::path silent = dir / "silent";
     export_stems_to(app, kFlac, silent);
     ASSERT_TRUE(f.settle());
-    EXPECT_EQ(app.status.text, "Export error: Audio stream contains no frames");
+    EXPECT_EQ(app.status.text, "Export error: No audio content to export stems.");
     EXPECT_TRUE(app.status.is_error);
     EXPECT_TRUE(fs::is_directory(silent));
     EXPECT_TRUE(fs::is_empty(silent));

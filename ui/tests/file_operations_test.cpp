@@ -249,7 +249,7 @@ TEST(FileOperations, DroppedFilesAndFailures) {
         {[&] { open_project_file(app, dir / "missing.quillet"); },
          "Open project error: 'missing.quillet': the file cannot be read"},
         {[&] { save_project_to(app, not_audio / "folder.quillet"); },
-         "Save error: 'folder.quillet': I/O error: "},
+         "Save error: 'folder.quillet': a read or write error occurred"},
     };
     for (const Failure& failure : failures) {
         failure.start();

@@ -92,7 +92,7 @@ CoreResult<void> export_mix_range(Project project, const std::filesystem::path& 
                                   const ExportFormat& format, std::uint64_t start,
                                   std::uint64_t end, const std::atomic<bool>* cancel) {
     if (end <= start)
-        return tl::unexpected(CoreError::no_frames());
+        return tl::unexpected(CoreError::no_frames().with_cause(CoreErrorCause::NoAudioInRange));
     const std::uint32_t rate = project.sample_rate;
     // The context destroys the render's plug-ins when it goes, whatever the
     // encoder returned.
