@@ -391,13 +391,13 @@ TEST(FileOperations, AJobThatThrowsShowsItsFailure) {
         const char* status;
     } cases[] = {
         {[&] { job_start::spawn_file_job<Message::ImportDone>(app, out_of_memory); },
-         "Import error: Cannot allocate memory"},
+         "Import error: not enough memory"},
         {[&] { job_start::spawn_file_job<Message::SaveDone>(app, out_of_memory); },
-         "Save error: Cannot allocate memory"},
+         "Save error: not enough memory"},
         {[&] { job_start::spawn_file_job<Message::OpenDone>(app, out_of_memory); },
-         "Open project error: Cannot allocate memory"},
+         "Open project error: not enough memory"},
         {[&] { job_start::spawn_file_job<Message::ExportDone>(app, out_of_memory); },
-         "Export error: Cannot allocate memory"},
+         "Export error: not enough memory"},
     };
     for (const auto& c : cases) {
         job_start::begin_job(app, "working");
