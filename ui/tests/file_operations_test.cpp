@@ -250,6 +250,12 @@ TEST(FileOperations, DroppedFilesAndFailures) {
          "Open project error: 'missing.quillet': the file cannot be read"},
         {[&] { save_project_to(app, not_audio / "folder.quillet"); },
          "Save error: 'folder.quillet': a read or write error occurred"},
+        // A name no project file can hold (not UTF-8).
+        {[&] {
+             app.project.tracks.edit(0).name = "bad \xC3\x28";
+             save_project_to(app, dir / "Unsavable.quillet");
+         },
+         "Save error: 'Unsavable.quillet': the project holds data a project file cannot store"},
     };
     for (const Failure& failure : failures) {
         failure.start();

@@ -103,8 +103,10 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
     for (const Track& track : project.tracks) {
         for (const Clip& clip : track.clips) {
             if (!clip.asset) {
-                return tl::unexpected(CoreError::encode(
-                    fmt::format("Manifest JSON: clip '{}' has no audio", clip.name)));
+                return tl::unexpected(
+                    CoreError::encode(
+                        fmt::format("Manifest JSON: clip '{}' has no audio", clip.name))
+                        .with_cause(CoreErrorCause::Unsavable));
             }
             if (listed.insert(clip.asset->id()).second)
                 assets.push_back(clip.asset.get());
@@ -138,12 +140,14 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
     // 4. Encode it; refuse what a reader would refuse.
     auto text = encode_project_manifest(manifest);
     if (!text)
-        return tl::unexpected(CoreError::encode(fmt::format("Manifest JSON: {}", text.error())));
+        return tl::unexpected(CoreError::encode(fmt::format("Manifest JSON: {}", text.error()))
+                                  .with_cause(CoreErrorCause::Unsavable));
     if (text->size() > kMaxManifestBytes) {
-        return tl::unexpected(CoreError::encode(
-            fmt::format("Manifest JSON: the manifest takes {} bytes, more than the {} a "
-                        "project file can hold",
-                        text->size(), kMaxManifestBytes)));
+        return tl::unexpected(
+            CoreError::encode(fmt::format("Manifest JSON: the manifest takes {} bytes, more than "
+                                          "the {} a project file can hold",
+                                          text->size(), kMaxManifestBytes))
+                .with_cause(CoreErrorCause::Unsavable));
     }
 
     // 5-9. Header, manifest and samples into a new temporary file, on disk.

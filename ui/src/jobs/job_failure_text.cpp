@@ -73,6 +73,8 @@ std::string_view failure_reason(Language l, core::CoreErrorCause cause,
             return texts::kCauseTrackNotFound(l);
         case CoreErrorCause::NoiseProfileMismatch:
             return texts::kNoiseProfileDoesNotFit(l);
+        case CoreErrorCause::Unsavable:
+            return texts::kCauseUnsavable(l);
         // The causes with a detail are worded by `core_error_text`.
         case CoreErrorCause::NoPluginToRender:
         case CoreErrorCause::EncoderMissing:

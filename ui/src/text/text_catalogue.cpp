@@ -228,6 +228,7 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kCauseNoNoiseSelection,
         &kCauseSelectionTooShort,
         &kCauseTrackNotFound,
+        &kCauseUnsavable,
         &kKindIo,
         &kKindDecode,
         &kKindEncode,

@@ -37,6 +37,9 @@ enum class CoreErrorCause {
     NoPluginToRender,
     // The noise profile was learned at another rate or transform size.
     NoiseProfileMismatch,
+    // The project holds what a project file cannot store (a value the JSON
+    // writer refuses, a manifest too large).
+    Unsavable,
     // The encoder could not be started, or failed while encoding; the detail
     // names the encoder.
     EncoderMissing,

@@ -192,6 +192,11 @@ inline constexpr LocalizedText kCauseSelectionTooShort{
 inline constexpr LocalizedText kCauseTrackNotFound{
     "Không tìm thấy track.", "The track was not found.", "トラックが見つかりません。",
     "找不到轨道。", "트랙을 찾을 수 없습니다."};
+inline constexpr LocalizedText kCauseUnsavable{
+    "dự án chứa dữ liệu không lưu được vào file",
+    "the project holds data a project file cannot store",
+    "プロジェクトにファイルへ保存できないデータが含まれています", "项目包含无法保存到文件的数据",
+    "프로젝트에 파일로 저장할 수 없는 데이터가 있습니다"};
 // The plug-in format's name.
 inline constexpr LocalizedTemplate kCauseNoPluginToRender{
     "Track chưa có plugin {} nào đang bật để Render.",
