@@ -36,6 +36,9 @@ CoreError&& CoreError::with_cause(CoreErrorCause cause, std::string detail) && {
     detail_ = std::move(detail);
     return std::move(*this);
 }
+CoreError CoreError::with_cause_if_unspecified(CoreErrorCause cause) const {
+    return cause_ == CoreErrorCause::Unspecified ? with_cause(cause) : *this;
+}
 CoreError CoreError::io_errno(int err) {
     return io(std::error_code(err, std::generic_category()));
 }

@@ -249,7 +249,7 @@ TEST(FileOperations, DroppedFilesAndFailures) {
         {[&] { open_project_file(app, dir / "missing.quillet"); },
          "Open project error: 'missing.quillet': the file cannot be read"},
         {[&] { save_project_to(app, not_audio / "folder.quillet"); },
-         "Save error: 'folder.quillet': a read or write error occurred"},
+         "Save error: 'folder.quillet': the file cannot be written"},
         // A name no project file can hold (not UTF-8).
         {[&] {
              app.project.tracks.edit(0).name = "bad \xC3\x28";

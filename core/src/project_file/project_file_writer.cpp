@@ -84,10 +84,25 @@ CoreResult<void> write_all(int fd, const void* data, std::size_t bytes) {
     return {};
 }
 
+CoreResult<void> write_file(const Project& project, const fs::path& target,
+                            const std::optional<fs::path>& records);
+
 }  // namespace
 
 CoreResult<void> write_project_file(const Project& project, const fs::path& target,
                                     const std::optional<fs::path>& records) {
+    // Every system failure here is one of writing the file.
+    auto written = write_file(project, target, records);
+    if (!written && written.error().kind() == CoreErrorKind::Io)
+        return tl::unexpected(
+            written.error().with_cause_if_unspecified(CoreErrorCause::Unwritable));
+    return written;
+}
+
+namespace {
+
+CoreResult<void> write_file(const Project& project, const fs::path& target,
+                            const std::optional<fs::path>& records) {
     // 1. The folder, with every missing ancestor (0777 less the umask).
     const fs::path folder = target.parent_path();
     if (!folder.empty()) {
@@ -179,5 +194,7 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
     // 10. Into place in one step, then make the rename durable.
     return temp->replace_target();
 }
+
+}  // namespace
 
 }  // namespace quillet::core

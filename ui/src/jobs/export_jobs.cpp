@@ -25,11 +25,13 @@ void send_export(const JobReply& reply, const JobClock& clock, ExportOutcome out
     reply.send(std::move(done));
 }
 
-// The interface's words for a core failure of an export; the core's own text
-// goes to the log.
-std::string export_failure(Language language, const core::CoreError& error) {
-    log_core_error("export", error);
-    return core_error_text(language, error);
+// The interface's words for a core failure of an export, naming the file when
+// writing it failed; the core's own text goes to the log.
+std::string export_failure(Language language, const fs::path& file, const core::CoreError& error) {
+    log_core_error(fmt::format("export to '{}'", file.string()), error);
+    const bool writing =
+        error.kind() == core::CoreErrorKind::Io || error.kind() == core::CoreErrorKind::Encode;
+    return writing ? file_failure_text(language, file, error) : core_error_text(language, error);
 }
 
 tl::expected<void, std::string> make_folder(const fs::path& folder, Language language) {
@@ -64,7 +66,7 @@ ExportOutcome run_stems(const core::Project& copy, const fs::path& folder,
         if (auto encoded =
                 core::encode_track_to_file(file, format, copy.sample_rate, end, source, cancel);
             !encoded)
-            return tl::unexpected(export_failure(language, encoded.error()));
+            return tl::unexpected(export_failure(language, file, encoded.error()));
         ++written;
     }
     if (written == 0)
@@ -91,7 +93,7 @@ ExportOutcome run_segments(const core::Project& copy, const fs::path& folder,
         const fs::path file =
             folder / numbered_export_file_name(written + 1, s.name, "Segment", ext);
         if (auto done = core::export_mix_range(copy, file, format, s.start, s.end, cancel); !done)
-            return tl::unexpected(export_failure(language, done.error()));
+            return tl::unexpected(export_failure(language, file, done.error()));
         ++written;
     }
     return texts::kExportedSegments.format(language, written);
@@ -109,7 +111,7 @@ void export_mix_job(const JobReply& reply, core::Project copy, fs::path path,
     } else if (auto done = core::export_mix_range(std::move(copy), path, format, start, end,
                                                   reply.cancel.get());
                !done) {
-        outcome = tl::unexpected(export_failure(language, done.error()));
+        outcome = tl::unexpected(export_failure(language, path, done.error()));
     } else {
         outcome = texts::kExportedFile.format(language, utf8_file_name(path).value_or("file"));
     }

@@ -75,6 +75,10 @@ std::string_view failure_reason(Language l, core::CoreErrorCause cause,
             return texts::kNoiseProfileDoesNotFit(l);
         case CoreErrorCause::Unsavable:
             return texts::kCauseUnsavable(l);
+        case CoreErrorCause::Unwritable:
+            return texts::kCauseUnwritable(l);
+        case CoreErrorCause::WavTooLarge:
+            return texts::kCauseWavTooLarge(l);
         // The causes with a detail are worded by `core_error_text`.
         case CoreErrorCause::NoPluginToRender:
         case CoreErrorCause::EncoderMissing:

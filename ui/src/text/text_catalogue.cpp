@@ -229,6 +229,8 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kCauseSelectionTooShort,
         &kCauseTrackNotFound,
         &kCauseUnsavable,
+        &kCauseUnwritable,
+        &kCauseWavTooLarge,
         &kKindIo,
         &kKindDecode,
         &kKindEncode,

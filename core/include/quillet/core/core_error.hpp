@@ -40,6 +40,11 @@ enum class CoreErrorCause {
     // The project holds what a project file cannot store (a value the JSON
     // writer refuses, a manifest too large).
     Unsavable,
+    // A file could not be created or written, for no reason plainer than the
+    // system's message.
+    Unwritable,
+    // A WAV file cannot hold the export (more than 4 GiB).
+    WavTooLarge,
     // The encoder could not be started, or failed while encoding; the detail
     // names the encoder.
     EncoderMissing,
@@ -69,6 +74,8 @@ class CoreError {
     // the interface puts in its own words.
     CoreError with_cause(CoreErrorCause cause, std::string detail = {}) const&;
     CoreError&& with_cause(CoreErrorCause cause, std::string detail = {}) &&;
+    // The same error with `cause` when it has no cause that says more.
+    CoreError with_cause_if_unspecified(CoreErrorCause cause) const;
 
     CoreErrorKind kind() const { return kind_; }
     CoreErrorCause cause() const { return cause_; }

@@ -197,6 +197,15 @@ inline constexpr LocalizedText kCauseUnsavable{
     "the project holds data a project file cannot store",
     "プロジェクトにファイルへ保存できないデータが含まれています", "项目包含无法保存到文件的数据",
     "프로젝트에 파일로 저장할 수 없는 데이터가 있습니다"};
+inline constexpr LocalizedText kCauseUnwritable{"không ghi được file", "the file cannot be written",
+                                                "ファイルに書き込めません", "无法写入文件",
+                                                "파일에 쓸 수 없습니다"};
+inline constexpr LocalizedText kCauseWavTooLarge{
+    "file WAV không chứa được quá 4 GiB; hãy xuất vùng ngắn hơn hoặc dùng FLAC",
+    "a WAV file cannot hold more than 4 GiB; export a shorter range or use FLAC",
+    "WAV ファイルは 4 GiB を超えられません。範囲を短くするか FLAC を使ってください",
+    "WAV 文件不能超过 4 GiB；请导出更短的范围或使用 FLAC",
+    "WAV 파일은 4 GiB를 넘을 수 없습니다. 더 짧은 구간을 내보내거나 FLAC을 사용하세요"};
 // The plug-in format's name.
 inline constexpr LocalizedTemplate kCauseNoPluginToRender{
     "Track chưa có plugin {} nào đang bật để Render.",
