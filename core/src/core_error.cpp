@@ -15,6 +15,8 @@ CoreErrorCause cause_of(std::error_code code) {
     if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
         code == std::errc::read_only_file_system)
         return CoreErrorCause::Permission;
+    if (code == std::errc::not_enough_memory)
+        return CoreErrorCause::OutOfMemory;
     return CoreErrorCause::Unspecified;
 }
 
@@ -23,14 +25,19 @@ CoreErrorCause cause_of(std::error_code code) {
 CoreError CoreError::io(std::error_code code) {
     return {CoreErrorKind::Io, code.message(), cause_of(code)};
 }
-CoreError CoreError::with_cause(CoreErrorCause cause) const& {
+CoreError CoreError::with_cause(CoreErrorCause cause, std::string detail) const& {
     CoreError e = *this;
     e.cause_ = cause;
+    e.detail_ = std::move(detail);
     return e;
 }
-CoreError&& CoreError::with_cause(CoreErrorCause cause) && {
+CoreError&& CoreError::with_cause(CoreErrorCause cause, std::string detail) && {
     cause_ = cause;
+    detail_ = std::move(detail);
     return std::move(*this);
+}
+CoreError CoreError::with_cause_if_unspecified(CoreErrorCause cause) const {
+    return cause_ == CoreErrorCause::Unspecified ? with_cause(cause) : *this;
 }
 CoreError CoreError::io_errno(int err) {
     return io(std::error_code(err, std::generic_category()));

@@ -133,8 +133,8 @@ TEST(PluginRender, AmplifierChainBecomesOneNewClip) {
     EXPECT_EQ(voice.clips[0].id, tone_clip.id);
     EXPECT_EQ(voice.clips[0].length, scene.a);
     const Clip& printed = voice.clips[1];
-    EXPECT_EQ(printed.name, "Voice (AU)");
-    EXPECT_EQ(printed.asset->name(), "Voice (AU)");
+    EXPECT_EQ(printed.name, "Voice (LV2)");
+    EXPECT_EQ(printed.asset->name(), "Voice (LV2)");
     EXPECT_EQ(printed.timeline_start, scene.a);
     EXPECT_EQ(printed.length, scene.h);
     EXPECT_EQ(printed.source_offset, 0u);

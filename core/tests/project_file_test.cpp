@@ -107,7 +107,9 @@ struct RichProject {
 
         Track b = Track::create("B", 1);
         b.id = 12;
-        b.clips.push_back(clip(104, "shared", stereo, 7, 0, 10, 0.0f, 0, 0, false));
+        // A clip rendered by an older version, named after another plug-in
+        // format: loading keeps the name it was saved with.
+        b.clips.push_back(clip(104, "B (AU)", stereo, 7, 0, 10, 0.0f, 0, 0, false));
         b.clips.push_back(clip(105, "empty", empty, 9, 0, 0, 0.0f, 0, 0, false));
         p.tracks.push_back(std::move(a));
         p.tracks.push_back(std::move(b));

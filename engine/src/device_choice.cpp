@@ -30,14 +30,14 @@ void open_output(AudioSystem& audio, const core::Project& project,
     if (!audio.engine) {
         auto engine = Engine::create(project, name, audio.au_registry, audio.host);
         if (!engine) {
-            audio.last_audio_error = engine.error().display();
+            audio.last_audio_error = engine.error();
             return;
         }
         audio.engine = std::move(*engine);
     } else {
         auto restarted = audio.engine->restart_output(name);
         if (!restarted) {
-            audio.last_audio_error = restarted.error().display();
+            audio.last_audio_error = restarted.error();
             return;
         }
     }
@@ -60,7 +60,7 @@ void set_output_device(AudioSystem& audio, const core::Project& project,
         }
         return;
     }
-    const std::string error = *audio.last_audio_error;
+    const EngineError error = *audio.last_audio_error;
     audio.follow_default = previous_follow;
     open_output(audio, project, previous_follow ? std::nullopt : previous_name);
     audio.last_audio_error = error;
@@ -90,7 +90,7 @@ void start_engine(AudioSystem& audio, const core::Project& project,
         audio.engine.reset();
         audio.output_device_name.reset();
         audio.input_device_name.reset();
-        audio.last_audio_error = engine.error().display();
+        audio.last_audio_error = engine.error();
         return;
     }
     audio.engine = std::move(*engine);

@@ -9,11 +9,28 @@
 namespace quillet::engine {
 
 EngineError EngineError::core(const core::CoreError& error) {
-    return {EngineErrorKind::Core, error.display()};
+    EngineError e = of_kind(EngineErrorKind::Core, error.display());
+    e.core_error = error;
+    return e;
 }
 
-EngineError EngineError::stream(std::string text) {
-    return {EngineErrorKind::Stream, std::move(text)};
+EngineError EngineError::stream(std::string text, std::string device) {
+    EngineError e = of_kind(EngineErrorKind::Stream, std::move(text));
+    e.device = std::move(device);
+    return e;
+}
+
+EngineError EngineError::input_device_lost(std::string device, std::string text) {
+    EngineError e = of_kind(EngineErrorKind::InputDeviceLost, std::move(text));
+    e.device = std::move(device);
+    return e;
+}
+
+EngineError EngineError::input_frames_lost(std::uint64_t frames) {
+    EngineError e = of_kind(EngineErrorKind::InputFramesLost,
+                            fmt::format("{} input frames lost: the recorder fell behind", frames));
+    e.lost_frames = frames;
+    return e;
 }
 
 std::string EngineError::display() const {
@@ -25,6 +42,8 @@ std::string EngineError::display() const {
         case EngineErrorKind::NoInputDevice:
             return fmt::format("No {} input device available", kAudioSystemName);
         case EngineErrorKind::Stream:
+        case EngineErrorKind::InputDeviceLost:
+        case EngineErrorKind::InputFramesLost:
             break;
     }
     return fmt::format("Audio stream error: {}", text);

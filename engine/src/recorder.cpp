@@ -126,7 +126,7 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
             [shared](std::string_view text) noexcept { input_stream_error(*shared, text); },
             [shared]() noexcept { input_server_overflow(*shared); }));
     if (!stream)
-        return tl::unexpected(EngineError::stream(std::move(stream.error().text)));
+        return tl::unexpected(EngineError::stream(std::move(stream.error().text), device->name));
 
     RecordingWriterState writer_state;
     writer_state.shared = shared;
@@ -295,12 +295,12 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
     out.source_offset = placement.source_offset;
     out.asset = std::move(*finished.asset);
     if (shared.device_failed.load(kAcquire))
-        out.error = EngineError::stream(device_error.value_or("The input device failed"));
+        out.error = EngineError::input_device_lost(
+            session->input_device, device_error.value_or("The input device failed"));
     else if (finished.write_error)
         out.error = EngineError::core(*finished.write_error);
     else if (const auto lost = shared.dropped_frames.load(kRelaxed); lost != 0)
-        out.error = EngineError::stream(
-            fmt::format("{} input frames lost: the recorder fell behind", lost));
+        out.error = EngineError::input_frames_lost(lost);
     return std::optional<FinishedRecording>(std::move(out));
 }
 

@@ -177,7 +177,9 @@ TEST_F(RecorderServerTest, RemovedInputDeviceKeepsTheTake) {
     auto done = finish_recording(audio_);
     ASSERT_TRUE(done && *done);
     ASSERT_TRUE((*done)->error);
-    EXPECT_EQ((*done)->error->kind, EngineErrorKind::Stream);
+    EXPECT_EQ((*done)->error->kind, EngineErrorKind::InputDeviceLost);
+    // The device is named apart from the server's text, for the interface's words.
+    EXPECT_EQ((*done)->error->device, "Quillet_Test_Quad");
     EXPECT_NE((*done)->error->text.find("Quillet_Test_Quad"), std::string::npos)
         << (*done)->error->text;
     EXPECT_GE((*done)->asset->frames(), 2400u);

@@ -156,14 +156,13 @@ TEST(AuChain, SlotsInEveryStateAndTheFailureByItsKind) {
     EXPECT_EQ(s[2].name_colour, p.red);
     EXPECT_EQ(s[2].detail, "LV2 plugin not installed on this computer");
     EXPECT_EQ(s[2].detail_colour, p.red);
-    EXPECT_EQ(s[2].name_hover,
-              "Vanished ()\nError: Không thể khởi tạo LV2: LV2 plugin không tồn tại trên máy này.");
+    // The host's own (Vietnamese) text stays in the log.
+    EXPECT_EQ(s[2].name_hover, "Vanished ()\nError: LV2 plugin not installed on this computer");
     EXPECT_FALSE(s[2].presets);
     // Installed but refused: it could not be loaded; nothing asks to install it.
     EXPECT_EQ(s[3].stroke, p.red);
     EXPECT_EQ(s[3].detail, "LV2 plugin could not be loaded");
-    EXPECT_EQ(s[3].name_hover,
-              "Probe (Quillet Tests)\nError: Không thể khởi tạo LV2: Không thể khởi tạo LV2.");
+    EXPECT_EQ(s[3].name_hover, "Probe (Quillet Tests)\nError: LV2 plugin could not be loaded");
     // Not created yet: the maker, no presets, plain outline.
     EXPECT_EQ(s[4].stroke, p.border);
     EXPECT_EQ(s[4].detail, "Steve Harris");

@@ -505,9 +505,11 @@ TEST_F(AudioApp, AFailedOpenBringsThePreviousDeviceBack) {
     EXPECT_EQ(app_->audio.engine->device_name, "Quillet_Test_Out_48k");
     EXPECT_EQ(app_->audio.output_device_name, "Quillet_Test_Out_48k");
     EXPECT_TRUE(app_->audio.follow_default);
-    EXPECT_EQ(app_->audio.last_audio_error, "Audio stream error: Device or resource busy");
-    EXPECT_EQ(app_->status.text,
-              "PulseAudio (Quillet_Test_Out_44k): Audio stream error: Device or resource busy");
+    ASSERT_TRUE(app_->audio.last_audio_error);
+    EXPECT_EQ(app_->audio.last_audio_error->display(),
+              "Audio stream error: Device or resource busy");
+    // The server's own words stay in the log.
+    EXPECT_EQ(app_->status.text, "PulseAudio (Quillet_Test_Out_44k): the audio stream failed");
     EXPECT_TRUE(app_->status.is_error);
     EXPECT_EQ(app_->project.sample_rate, 48000u);
     EXPECT_EQ(app_->project.revision, revision);
@@ -669,8 +671,7 @@ TEST_F(AudioApp, ATakeThatFailsAtOnceAddsNothing) {
         frame();
         return !app_->audio.recording;
     }));
-    EXPECT_EQ(app_->status.text,
-              "Recording error: Core error: I/O error: " + std::string(std::strerror(ENOSPC)));
+    EXPECT_EQ(app_->status.text, "Recording error: the disk is full");
     EXPECT_TRUE(app_->status.is_error);
     ASSERT_EQ(app_->project.tracks.size(), 1u);
     EXPECT_TRUE(app_->project.tracks[0].clips.empty());
@@ -709,6 +710,54 @@ TEST_F(AudioApp, RecordingFromAFallbackInputNamesIt) {
     start_recording(*app_);
     EXPECT_EQ(app_->status.text, "Recording from Microphone to disk (.sf32)...");
     stop_recording(*app_);
+}
+
+// The microphone of a running take unplugged: the take ends, keeps what was
+// recorded, and the status line names the device in the interface's language.
+TEST_F(AudioApp, ATakeWhoseInputGoesAwayNamesItInTheInterfaceLanguage) {
+    start();
+    ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+    struct Case {
+        Language language;
+        const char* status;
+    };
+    const Case cases[] = {
+        {Language::English,
+         "Recording error: the input device 'Quillet_Test_Quad' was removed or stopped"},
+        {Language::Japanese,
+         "録音エラー: 入力デバイス「Quillet_Test_Quad」が取り外されたか停止しました"},
+    };
+    for (const Case& c : cases) {
+        app_->language = c.language;
+        // The server's four-channel source, plugged in again after the first case.
+        if (module_index("sink_name=q_quad_feed ").empty()) {
+            ASSERT_EQ(pactl({"load-module", "module-null-sink", "sink_name=q_quad_feed",
+                             "format=float32le", "rate=48000", "channels=4",
+                             "channel_map=front-left,front-right,rear-left,rear-right"}),
+                      0);
+            ASSERT_EQ(pactl({"load-module", "module-remap-source", "master=q_quad_feed.monitor",
+                             "source_name=q_quad", "channels=4",
+                             "channel_map=front-left,front-right,rear-left,rear-right",
+                             "source_properties=device.description=Quillet_Test_Quad"}),
+                      0);
+        }
+        app_->audio.input_device_name = "Quillet_Test_Quad";
+        start_recording(*app_);
+        ASSERT_TRUE(app_->audio.recording) << app_->status.text;
+        ASSERT_TRUE(eventually(
+            [&] { return app_->audio.recording->shared->frames_written.load() > 2400; }));
+        const std::string module = module_index("sink_name=q_quad_feed ");
+        ASSERT_FALSE(module.empty());
+        ASSERT_EQ(pactl({"unload-module", module}), 0);
+        ASSERT_TRUE(eventually([&] {
+            frame();
+            return !app_->audio.recording;
+        }));
+        EXPECT_EQ(app_->status.text, c.status);
+        EXPECT_TRUE(app_->status.is_error);
+        ASSERT_FALSE(app_->project.tracks.empty());
+        EXPECT_FALSE(app_->project.tracks.back().clips.empty());
+    }
 }
 
 // The Audio Devices dialog on the server's four-channel source and on an

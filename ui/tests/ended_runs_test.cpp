@@ -286,8 +286,8 @@ TEST(EndedRuns, TheStatusLineTellsWhatBecameOfTheTakes) {
     cleanup.takes.error = core::CoreError::io_errno(ENOSPC);
     f.app->language = Language::English;
     report_ended_runs(*f.app, cleanup);
-    EXPECT_EQ(f.app->status.text, "Takes of an earlier run not recovered: 1 (I/O error: " +
-                                      std::string(std::strerror(ENOSPC)) + "); they stay in " +
-                                      core::temporary_folder().string());
+    EXPECT_EQ(f.app->status.text,
+              "Takes of an earlier run not recovered: 1 (the disk is full); they stay in " +
+                  core::temporary_folder().string());
     EXPECT_TRUE(f.app->status.is_error);
 }

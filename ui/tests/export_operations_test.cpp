@@ -13,8 +13,8 @@
 #include "quillet/core/track.hpp"
 #include "quillet/core/track_list.hpp"
 #include "quillet/testing/tools.hpp"
-#include "quillet/ui/jobs/background_jobs.hpp"
 #include "quillet/ui/app/file_operations.hpp"
+#include "quillet/ui/jobs/background_jobs.hpp"
 
 namespace quillet::ui {
 namespace {
@@ -120,11 +120,12 @@ TEST(FileOperations, MixdownInEveryFormatDecodesBack) {
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(decode_back(dir / "selection.wav", rate).size(), 2u * (rate / 4));
 
-    // A file that cannot be written: the encoder's error, nothing pending.
+    // A file that cannot be written: the file named, what went wrong in the
+    // interface's words, nothing pending.
     std::ofstream(dir / "plain") << "a file, not a folder";
     export_mixdown_to(app, kWav24, false, dir / "plain" / "mix.wav");
     ASSERT_TRUE(f.settle());
-    EXPECT_TRUE(starts_with(app.status.text, "Export error: ")) << app.status.text;
+    EXPECT_EQ(app.status.text, "Export error: 'mix.wav': the file cannot be written");
     EXPECT_TRUE(app.status.is_error);
     EXPECT_EQ(app.pending_jobs, 0u);
 }
@@ -170,7 +171,7 @@ TEST(FileOperations, StemsAndMarkerSegmentsAreNamedByPosition) {
     const fs::path silent = dir / "silent";
     export_stems_to(app, kFlac, silent);
     ASSERT_TRUE(f.settle());
-    EXPECT_EQ(app.status.text, "Export error: Audio stream contains no frames");
+    EXPECT_EQ(app.status.text, "Export error: No audio content to export stems.");
     EXPECT_TRUE(app.status.is_error);
     EXPECT_TRUE(fs::is_directory(silent));
     EXPECT_TRUE(fs::is_empty(silent));
@@ -239,6 +240,19 @@ TEST(FileOperations, ExportRefusals) {
         EXPECT_TRUE(done.is_error);
         EXPECT_EQ(done.text, too_long.substr(std::strlen("Export error: ")));
     }
+    // Twenty hours fit the limit but no WAV file: the writer refuses, in the
+    // job's language, naming the file.
+    core::Project twenty_hours(rate);
+    add_track(twenty_hours, sine_asset("far", 0.1, rate), 20ull * 3600 * rate);
+    export_mix_job(reply, twenty_hours, dir / "long.wav", kWav24, 0,
+                   core::tracks_end_frame(twenty_hours.tracks), Language::Japanese);
+    auto message = receiver.try_receive();
+    ASSERT_TRUE(message);
+    const auto& done = std::get<BackgroundMessage::ExportDone>(message->kind);
+    EXPECT_TRUE(done.is_error);
+    EXPECT_EQ(done.text,
+              "「long.wav」: WAV ファイルは 4 GiB を超えられません。範囲を短くするか "
+              "FLAC を使ってください");
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -249,7 +249,13 @@ TEST(FileOperations, DroppedFilesAndFailures) {
         {[&] { open_project_file(app, dir / "missing.quillet"); },
          "Open project error: 'missing.quillet': the file cannot be read"},
         {[&] { save_project_to(app, not_audio / "folder.quillet"); },
-         "Save error: 'folder.quillet': I/O error: "},
+         "Save error: 'folder.quillet': the file cannot be written"},
+        // A name no project file can hold (not UTF-8).
+        {[&] {
+             app.project.tracks.edit(0).name = "bad \xC3\x28";
+             save_project_to(app, dir / "Unsavable.quillet");
+         },
+         "Save error: 'Unsavable.quillet': the project holds data a project file cannot store"},
     };
     for (const Failure& failure : failures) {
         failure.start();
@@ -391,13 +397,13 @@ TEST(FileOperations, AJobThatThrowsShowsItsFailure) {
         const char* status;
     } cases[] = {
         {[&] { job_start::spawn_file_job<Message::ImportDone>(app, out_of_memory); },
-         "Import error: Cannot allocate memory"},
+         "Import error: not enough memory"},
         {[&] { job_start::spawn_file_job<Message::SaveDone>(app, out_of_memory); },
-         "Save error: Cannot allocate memory"},
+         "Save error: not enough memory"},
         {[&] { job_start::spawn_file_job<Message::OpenDone>(app, out_of_memory); },
-         "Open project error: Cannot allocate memory"},
+         "Open project error: not enough memory"},
         {[&] { job_start::spawn_file_job<Message::ExportDone>(app, out_of_memory); },
-         "Export error: Cannot allocate memory"},
+         "Export error: not enough memory"},
     };
     for (const auto& c : cases) {
         job_start::begin_job(app, "working");

@@ -205,11 +205,11 @@ TEST(LevelAndGeneratorDialogs, ResultsAndClosing) {
     EXPECT_EQ(app.status.text, "Applied 'Amplify'.");
     const core::Clip& amplified = app.project.tracks[0].clips[0];
     EXPECT_NEAR(amplified.asset->samples()[200], 2.0f * before, 1e-5f);
-    // Nothing to work on: the effect's name and the core's text.
+    // Nothing to work on: the effect's name and what went wrong.
     testing::AppFixture empty;
     carry_out_modal_result(*empty.app, PeakNormalizeModal{});
     EXPECT_TRUE(empty.app->status.is_error);
-    EXPECT_EQ(empty.app->status.text, "Peak Normalize: Audio stream contains no frames");
+    EXPECT_EQ(empty.app->status.text, "Peak Normalize: there is no audio in the range");
 }
 
 }  // namespace

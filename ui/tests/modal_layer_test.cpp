@@ -77,7 +77,7 @@ TEST(ModalLayer, EachFrameEndsInOneOfThreeWays) {
     app.pending_modal = AmplifyModal{};
     finish_modal_frame(app, AmplifyModal{6.0f}, flags(true, false, true));
     EXPECT_FALSE(app.pending_modal);
-    EXPECT_EQ(app.status.text, "Amplify: Audio stream contains no frames");
+    EXPECT_EQ(app.status.text, "Amplify: there is no audio in the range");
     // The main action of a dialog without a result only closes it.
     for (PendingModal m : {PendingModal(AudioDevicesModal{}), PendingModal(ShortcutSheetModal{}),
                            PendingModal(AudioUnitsModal{})}) {

@@ -196,7 +196,8 @@ TEST(Startup, ApplicationRecordOnAMachineWithoutOutputDevice) {
 
     EXPECT_FALSE(app->audio.engine);
     EXPECT_TRUE(app->audio.follow_default);
-    EXPECT_EQ(app->status.text, "PulseAudio: No PulseAudio output device available");
+    // In the interface's language, as every failure is.
+    EXPECT_EQ(app->status.text, "PulseAudio: 사용 가능한 PulseAudio 출력 장치가 없습니다");
     EXPECT_FALSE(app->status.is_error);
     EXPECT_EQ(app->project.sample_rate, 48000u);
     EXPECT_EQ(app->project.revision, 1u);

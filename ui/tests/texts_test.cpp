@@ -3,6 +3,7 @@
 #include <fmt/args.h>
 
 #include <regex>
+#include <set>
 
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/plugins/plugin_texts.hpp"
@@ -122,6 +123,19 @@ TEST(Texts, TheRazorHasTheToolBarsNameInEveryLanguage) {
                                       texts::kTourTitles[0](l), texts::kTourBody0(l)})
             EXPECT_NE(text.find(razor), std::string_view::npos) << text;
     }
+}
+
+// The captions under the track header's controls are the interface's words,
+// each language its own, the unit kept.
+TEST(Texts, TrackHeaderCaptionsInEveryLanguage) {
+    std::set<std::string_view> forms;
+    for (Language l : kAllLanguages) {
+        const std::string_view gain = texts::kGainCaption(l);
+        EXPECT_NE(gain.find("(dB)"), std::string_view::npos) << gain;
+        forms.insert(gain);
+    }
+    EXPECT_EQ(forms.size(), kAllLanguages.size());
+    EXPECT_EQ(texts::kGainCaption(Language::English), "GAIN (dB)");
 }
 
 TEST(Texts, KeyGlyphsInLinuxForm) {

@@ -29,11 +29,13 @@ std::string av_error_text(int err) {
 }
 
 CoreError cannot_start(const std::string& why) {
-    return CoreError::encode(fmt::format("Không thể gọi {}: {}", kAacEncoderName, why));
+    return CoreError::encode(fmt::format("Không thể gọi {}: {}", kAacEncoderName, why))
+        .with_cause(CoreErrorCause::EncoderMissing, std::string(kAacEncoderName));
 }
 
 CoreError encode_failed(const std::string& why) {
-    return CoreError::encode(fmt::format("{} encode thất bại: {}", kAacEncoderName, why));
+    return CoreError::encode(fmt::format("{} encode thất bại: {}", kAacEncoderName, why))
+        .with_cause(CoreErrorCause::EncoderFailed, std::string(kAacEncoderName));
 }
 
 struct FileSink {
@@ -89,8 +91,11 @@ class M4aFileEncoder final : public StereoFileEncoder {
         if (codec == nullptr)
             return tl::unexpected(cannot_start("no AAC encoder in libavcodec"));
         if (rate > 96000) {
-            return tl::unexpected(encode_failed(fmt::format(
-                "AAC chỉ hỗ trợ tần số lấy mẫu tới 96000 Hz, dự án đang ở {} Hz", rate)));
+            return tl::unexpected(
+                encode_failed(
+                    fmt::format("AAC chỉ hỗ trợ tần số lấy mẫu tới 96000 Hz, dự án đang ở {} Hz",
+                                rate))
+                    .with_cause(CoreErrorCause::AacRateTooHigh, std::to_string(rate)));
         }
         codec_ = avcodec_alloc_context3(codec);
         if (codec_ == nullptr)

@@ -28,10 +28,11 @@ CoreResult<void> encode_blocks(const std::filesystem::path& path, const ExportFo
     }
     auto temp = ReplacementFile::create(path, export_temp_suffix(path));
     if (!temp) {
+        const CoreError error = temp.error().with_cause_if_unspecified(CoreErrorCause::Unwritable);
         // The WAV writer reports its own failures as encoding errors.
-        if (format.container == ExportFormat::kWav && temp.error().kind() == CoreErrorKind::Io)
-            return tl::unexpected(CoreError::encode(temp.error().payload()));
-        return tl::unexpected(temp.error());
+        if (format.container == ExportFormat::kWav && error.kind() == CoreErrorKind::Io)
+            return tl::unexpected(CoreError::encode(error.payload()).with_cause(error.cause()));
+        return tl::unexpected(error);
     }
     const int fd = ::fcntl(temp->fd(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
@@ -92,7 +93,7 @@ CoreResult<void> export_mix_range(Project project, const std::filesystem::path& 
                                   const ExportFormat& format, std::uint64_t start,
                                   std::uint64_t end, const std::atomic<bool>* cancel) {
     if (end <= start)
-        return tl::unexpected(CoreError::no_frames());
+        return tl::unexpected(CoreError::no_frames().with_cause(CoreErrorCause::NoAudioInRange));
     const std::uint32_t rate = project.sample_rate;
     // The context destroys the render's plug-ins when it goes, whatever the
     // encoder returned.

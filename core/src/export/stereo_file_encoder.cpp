@@ -14,9 +14,11 @@ namespace {
 
 CoreError file_creation_error(const ExportFormat& format, int err) {
     // The WAV writer reports its own failures as encoding errors.
+    const CoreError io =
+        CoreError::io_errno(err).with_cause_if_unspecified(CoreErrorCause::Unwritable);
     if (format.container == ExportFormat::kWav)
-        return CoreError::encode(std::strerror(err));
-    return CoreError::io_errno(err);
+        return CoreError::encode(std::strerror(err)).with_cause(io.cause());
+    return io;
 }
 
 }  // namespace

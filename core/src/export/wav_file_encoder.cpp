@@ -190,7 +190,9 @@ class WavFileEncoder final : public StereoFileEncoder {
                 wav_header(wav_format_, rate_, static_cast<std::uint32_t>(written_));
             if (::pwrite(writer_.fd(), header.data(), header.size(), 0) !=
                 static_cast<ssize_t>(header.size())) {
-                return tl::unexpected(CoreError::encode(std::strerror(errno)));
+                const CoreError io = CoreError::io_errno(errno).with_cause_if_unspecified(
+                    CoreErrorCause::Unwritable);
+                return tl::unexpected(CoreError::encode(io.payload()).with_cause(io.cause()));
             }
         }
         return {};
@@ -199,7 +201,10 @@ class WavFileEncoder final : public StereoFileEncoder {
   private:
     static CoreResult<void> check(CoreResult<void> r) {
         if (!r)
-            return tl::unexpected(CoreError::encode(r.error().payload()));
+            return tl::unexpected(CoreError::encode(r.error().payload())
+                                      .with_cause(r.error().cause() == CoreErrorCause::Unspecified
+                                                      ? CoreErrorCause::Unwritable
+                                                      : r.error().cause()));
         return {};
     }
 
@@ -218,8 +223,10 @@ std::optional<CoreError> wav_size_refusal(std::uint8_t wav_format, std::uint64_t
     if (wav_file_bytes(wav_format, total_frames) - 8 <= 0xFFFFFFFFull)
         return std::nullopt;
     return CoreError::encode(
-        fmt::format("WAV file would exceed 4 GiB ({} frames); export a shorter range or use FLAC",
-                    total_frames));
+               fmt::format(
+                   "WAV file would exceed 4 GiB ({} frames); export a shorter range or use FLAC",
+                   total_frames))
+        .with_cause(CoreErrorCause::WavTooLarge);
 }
 
 CoreResult<std::unique_ptr<StereoFileEncoder>> open_wav_encoder(int fd, std::uint8_t wav_format,

@@ -23,12 +23,14 @@ constexpr std::uint64_t kMinCaptureFrames = 1024;
 
 CoreResult<settings::SharedNoiseProfile> Project::capture_noise_profile() {
     if (!selection || !selection->valid())
-        return tl::unexpected(CoreError::invalid_edit("Hãy bôi đen một vùng nhiễu trước!"));
+        return tl::unexpected(CoreError::invalid_edit("Hãy bôi đen một vùng nhiễu trước!")
+                                  .with_cause(CoreErrorCause::NoNoiseSelection));
     const std::uint64_t start = selection->start;
     const std::size_t o = static_cast<std::size_t>(
         std::min(selection->end - start, kMaxCaptureSeconds * sample_rate));
     if (o < kMinCaptureFrames)
-        return tl::unexpected(CoreError::invalid_edit("Vùng chọn quá ngắn (cần tối thiểu ~25ms)"));
+        return tl::unexpected(CoreError::invalid_edit("Vùng chọn quá ngắn (cần tối thiểu ~25ms)")
+                                  .with_cause(CoreErrorCause::SelectionTooShort));
 
     // The mix becomes the mono signal in place: left holds (left + right) / 2.
     std::vector<float> left(o), right(o);

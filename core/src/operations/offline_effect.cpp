@@ -231,10 +231,11 @@ CoreResult<void> apply_offline_effect(Project& project, const Effect& effect,
                                       const EffectAssetWriter& write_asset) {
     const auto range = offline_effect_range(project);
     if (!range)
-        return tl::unexpected(CoreError::no_frames());
+        return tl::unexpected(CoreError::no_frames().with_cause(CoreErrorCause::NoAudioInRange));
     if (const auto* nr = std::get_if<Effect::NoiseReduction>(&effect.kind);
         nr != nullptr && !noise_profile_fits(nr->profile)) {
-        return tl::unexpected(CoreError::invalid_edit("noise profile does not fit"));
+        return tl::unexpected(CoreError::invalid_edit("noise profile does not fit")
+                                  .with_cause(CoreErrorCause::NoiseProfileMismatch));
     }
     const std::uint64_t a = range->start;
     const std::uint64_t b = range->end;

@@ -20,6 +20,7 @@
 #include "quillet/core/clip_render.hpp"
 #include "quillet/core/offline_mix.hpp"
 #include "quillet/core/project.hpp"
+#include "quillet/native/au_host.hpp"
 
 namespace quillet::core {
 namespace {
@@ -40,8 +41,10 @@ CoreResult<AssetRef> rendered_asset(const Track& track, std::uint64_t a, std::si
     // The whole stretch through each instance in turn, one call each; the
     // instance cuts it into the slices its plug-in accepts.
     process_offline_inserts(inserts, left.span(), right.span(), sample_rate);
-    return Asset::from_stereo_samples(fmt::format("{} (AU)", track.name), sample_rate, left.span(),
-                                      right.span());
+    // Named after the platform's plug-in format ("Voice (LV2)"). Clips of
+    // stored projects keep whatever name they were saved with.
+    return Asset::from_stereo_samples(fmt::format("{} ({})", track.name, native::kPluginFormatName),
+                                      sample_rate, left.span(), right.span());
 }
 
 }  // namespace
@@ -49,12 +52,13 @@ CoreResult<AssetRef> rendered_asset(const Track& track, std::uint64_t a, std::si
 CoreResult<void> Project::render_audio_units(std::uint64_t track_id) {
     const auto stretch = operation_stretch(*this);
     if (!stretch)
-        return tl::unexpected(CoreError::no_frames());
+        return tl::unexpected(CoreError::no_frames().with_cause(CoreErrorCause::NoAudioInRange));
     const std::uint64_t a = stretch->start;
     const std::uint64_t b = stretch->end;
     const auto index = tracks.index_of(track_id);
     if (!index)
-        return tl::unexpected(CoreError::invalid_edit("Không tìm thấy track."));
+        return tl::unexpected(CoreError::invalid_edit("Không tìm thấy track.")
+                                  .with_cause(CoreErrorCause::TrackNotFound));
 
     // The instances start from the state saved in the slots.
     std::vector<std::uint64_t> rendered_slots;
@@ -62,11 +66,12 @@ CoreResult<void> Project::render_audio_units(std::uint64_t track_id) {
         create_offline_inserts(tracks[*index].fx.au_plugins, sample_rate, &rendered_slots)};
     if (chain.inserts.empty()) {
         return tl::unexpected(
-            CoreError::invalid_edit("Track chưa có Audio Unit nào đang bật để Render."));
+            CoreError::invalid_edit("Track chưa có Audio Unit nào đang bật để Render.")
+                .with_cause(CoreErrorCause::NoPluginToRender));
     }
     const Track& track = tracks[*index];
     if (!has_clip_in(track, a, b))
-        return tl::unexpected(CoreError::no_frames());
+        return tl::unexpected(CoreError::no_frames().with_cause(CoreErrorCause::NoAudioInRange));
 
     // The new sample file before any change: a failure leaves the project and
     // both history stacks as they were.

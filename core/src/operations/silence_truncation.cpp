@@ -175,7 +175,7 @@ SilenceReport Project::preview_silence(const SilenceSettings& settings) const {
 CoreResult<SilenceReport> Project::truncate_silence(const SilenceSettings& settings) {
     const auto plan = plan_keep_ranges(*this, settings);
     if (!plan)
-        return tl::unexpected(CoreError::no_frames());
+        return tl::unexpected(CoreError::no_frames().with_cause(CoreErrorCause::NoAudioInRange));
     const std::uint64_t a = plan->stretch.start;
     const std::uint64_t b = plan->stretch.end;
     const std::uint64_t h = b - a;

@@ -129,7 +129,7 @@ CoreResult<AssetRef> changed_track_asset(const Track& track, std::uint64_t a, st
 CoreResult<double> Project::apply_time_pitch(TimePitchMode mode, float value) {
     const auto stretch = operation_stretch(*this);
     if (!stretch)
-        return tl::unexpected(CoreError::no_frames());
+        return tl::unexpected(CoreError::no_frames().with_cause(CoreErrorCause::NoAudioInRange));
     const std::uint64_t a = stretch->start;
     const std::uint64_t b = stretch->end;
     const std::uint64_t h = stretch->length();
@@ -143,7 +143,7 @@ CoreResult<double> Project::apply_time_pitch(TimePitchMode mode, float value) {
             candidates.push_back(i);
     }
     if (candidates.empty())
-        return tl::unexpected(CoreError::no_frames());
+        return tl::unexpected(CoreError::no_frames().with_cause(CoreErrorCause::NoAudioInRange));
 
     // Every new sample file first; a null asset marks a track whose result
     // came out empty, which then stays as it is.
@@ -167,7 +167,7 @@ CoreResult<double> Project::apply_time_pitch(TimePitchMode mode, float value) {
         }
     }
     if (!any)
-        return tl::unexpected(CoreError::no_frames());
+        return tl::unexpected(CoreError::no_frames().with_cause(CoreErrorCause::NoAudioInRange));
 
     push_undo();
     for (std::size_t k = 0; k < candidates.size(); ++k) {

@@ -84,10 +84,25 @@ CoreResult<void> write_all(int fd, const void* data, std::size_t bytes) {
     return {};
 }
 
+CoreResult<void> write_file(const Project& project, const fs::path& target,
+                            const std::optional<fs::path>& records);
+
 }  // namespace
 
 CoreResult<void> write_project_file(const Project& project, const fs::path& target,
                                     const std::optional<fs::path>& records) {
+    // Every system failure here is one of writing the file.
+    auto written = write_file(project, target, records);
+    if (!written && written.error().kind() == CoreErrorKind::Io)
+        return tl::unexpected(
+            written.error().with_cause_if_unspecified(CoreErrorCause::Unwritable));
+    return written;
+}
+
+namespace {
+
+CoreResult<void> write_file(const Project& project, const fs::path& target,
+                            const std::optional<fs::path>& records) {
     // 1. The folder, with every missing ancestor (0777 less the umask).
     const fs::path folder = target.parent_path();
     if (!folder.empty()) {
@@ -103,8 +118,10 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
     for (const Track& track : project.tracks) {
         for (const Clip& clip : track.clips) {
             if (!clip.asset) {
-                return tl::unexpected(CoreError::encode(
-                    fmt::format("Manifest JSON: clip '{}' has no audio", clip.name)));
+                return tl::unexpected(
+                    CoreError::encode(
+                        fmt::format("Manifest JSON: clip '{}' has no audio", clip.name))
+                        .with_cause(CoreErrorCause::Unsavable));
             }
             if (listed.insert(clip.asset->id()).second)
                 assets.push_back(clip.asset.get());
@@ -138,12 +155,14 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
     // 4. Encode it; refuse what a reader would refuse.
     auto text = encode_project_manifest(manifest);
     if (!text)
-        return tl::unexpected(CoreError::encode(fmt::format("Manifest JSON: {}", text.error())));
+        return tl::unexpected(CoreError::encode(fmt::format("Manifest JSON: {}", text.error()))
+                                  .with_cause(CoreErrorCause::Unsavable));
     if (text->size() > kMaxManifestBytes) {
-        return tl::unexpected(CoreError::encode(
-            fmt::format("Manifest JSON: the manifest takes {} bytes, more than the {} a "
-                        "project file can hold",
-                        text->size(), kMaxManifestBytes)));
+        return tl::unexpected(
+            CoreError::encode(fmt::format("Manifest JSON: the manifest takes {} bytes, more than "
+                                          "the {} a project file can hold",
+                                          text->size(), kMaxManifestBytes))
+                .with_cause(CoreErrorCause::Unsavable));
     }
 
     // 5-9. Header, manifest and samples into a new temporary file, on disk.
@@ -175,5 +194,7 @@ CoreResult<void> write_project_file(const Project& project, const fs::path& targ
     // 10. Into place in one step, then make the rename durable.
     return temp->replace_target();
 }
+
+}  // namespace
 
 }  // namespace quillet::core

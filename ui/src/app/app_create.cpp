@@ -6,6 +6,7 @@
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/app/file_operations.hpp"
 #include "quillet/ui/menus/native_menu.hpp"
+#include "quillet/ui/text/engine_error_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/theme/fonts.hpp"
 
@@ -60,11 +61,13 @@ std::unique_ptr<App> App::create(gui::Gui& gui, Clock::time_point started_at,
                                                         app->audio.engine->device_rate / 1000.0),
                            false);
     } else {
-        set_status_message(
-            *app,
-            texts::kEngineFailed.format(app->language, kAudioSystemName,
-                                        app->audio.last_audio_error.value_or(std::string())),
-            false);
+        set_status_message(*app,
+                           texts::kEngineFailed.format(
+                               app->language, kAudioSystemName,
+                               app->audio.last_audio_error
+                                   ? engine_error_text(app->language, *app->audio.last_audio_error)
+                                   : std::string()),
+                           false);
     }
 
     app->ram_mib = read_resident_mib();

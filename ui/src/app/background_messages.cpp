@@ -28,6 +28,13 @@ void log_failure(std::string_view what, const std::filesystem::path& path,
     base::log_warn("quillet_ui::jobs", "{} '{}' failed: {}", what, path.string(), core_text);
 }
 
+// The interface's words for a file job's failure, naming the file.
+template <class Done>
+std::string failure_text(Language l, const Done& m) {
+    return m.error ? file_failure_text(l, m.path, *m.error)
+                   : file_failure_text(l, m.path, m.outcome.error());
+}
+
 void apply(App& app, Language l, Message::ImportDone& m) {
     if (!m.outcome) {
         log_failure("import of", m.path, m.outcome.error());
@@ -35,7 +42,7 @@ void apply(App& app, Language l, Message::ImportDone& m) {
             app.failed_import_batch = m.batch;
             app.import_failures.clear();
         }
-        app.import_failures.push_back(file_failure_text(l, m.path, m.cause, m.outcome.error()));
+        app.import_failures.push_back(failure_text(l, m));
         set_status_message(
             app,
             texts::kImportError.format(
@@ -70,10 +77,7 @@ void apply(App& app, Language l, Message::ExportDone& m) {
 void apply(App& app, Language l, Message::SaveDone& m) {
     if (!m.outcome) {
         log_failure("saving", m.path, m.outcome.error());
-        set_status_message(
-            app,
-            texts::kSaveError.format(l, file_failure_text(l, m.path, m.cause, m.outcome.error())),
-            true);
+        set_status_message(app, texts::kSaveError.format(l, failure_text(l, m)), true);
         save_finished_for_close(app, false);
         return;
     }
@@ -98,10 +102,7 @@ void apply(App& app, Language l, Message::SaveDone& m) {
 void apply(App& app, Language l, Message::OpenDone& m) {
     if (!m.outcome) {
         log_failure("opening", m.path, m.outcome.error());
-        set_status_message(app,
-                           texts::kOpenProjectError.format(
-                               l, file_failure_text(l, m.path, m.cause, m.outcome.error())),
-                           true);
+        set_status_message(app, texts::kOpenProjectError.format(l, failure_text(l, m)), true);
         return;
     }
     app.project = std::move(**m.outcome);

@@ -4,6 +4,7 @@
 #include "quillet/core/data_dir.hpp"
 #include "quillet/core/temp_file.hpp"
 #include "quillet/ui/app/app.hpp"
+#include "quillet/ui/jobs/job_failure_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 
 namespace quillet::ui {
@@ -43,9 +44,10 @@ void report_ended_runs(App& app, const EndedRunsCleanup& cleanup) {
     if (takes.failed > 0) {
         set_status_message(
             app,
-            texts::kTakesNotRecovered.format(app.language, takes.failed,
-                                             takes.error ? takes.error->display() : std::string(),
-                                             core::temporary_folder().string()),
+            texts::kTakesNotRecovered.format(
+                app.language, takes.failed,
+                takes.error ? core_error_text(app.language, *takes.error) : std::string(),
+                core::temporary_folder().string()),
             true);
     } else if (takes.recovered > 0) {
         set_status_message(

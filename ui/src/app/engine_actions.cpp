@@ -14,6 +14,8 @@
 #include "quillet/engine/pulse_audio_host.hpp"
 #include "quillet/engine/transport.hpp"
 #include "quillet/ui/app/app.hpp"
+#include "quillet/ui/text/audio_error_texts.hpp"
+#include "quillet/ui/text/engine_error_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 
 namespace quillet::ui {
@@ -40,6 +42,14 @@ std::uint64_t project_end(const core::Project& project) {
             end = std::max(end, clip.end());
     }
     return end;
+}
+
+// A take that ended by a failure: what went wrong, in the interface's words.
+void take_failed(App& app, const engine::EngineError& error) {
+    log_engine_error("a take", error);
+    set_status_message(
+        app, texts::kRecordingError.format(app.language, engine_error_text(app.language, error)),
+        true);
 }
 
 }  // namespace
@@ -196,7 +206,10 @@ void start_recording(App& app) {
         auto started =
             engine::begin_recording(app.audio, *track_id, start, app.project.sample_rate);
         if (!started) {
-            set_status_message(app, fmt::format("Recording error: {}", started.error().display()),
+            log_engine_error("starting a take", started.error());
+            set_status_message(app,
+                               texts::kRecordingError.format(
+                                   app.language, engine_error_text(app.language, started.error())),
                                true);
             return;
         }
@@ -222,7 +235,10 @@ void start_recording(App& app) {
 void stop_recording(App& app) {
     auto finished = engine::finish_recording(app.audio);
     if (!finished) {
-        set_status_message(app, fmt::format("Recording stop error: {}", finished.error().display()),
+        log_engine_error("ending a take", finished.error());
+        set_status_message(app,
+                           texts::kRecordingStopError.format(
+                               app.language, engine_error_text(app.language, finished.error())),
                            true);
         return;
     }
@@ -237,8 +253,7 @@ void stop_recording(App& app) {
     // sample file goes with the asset.
     if (asset->frames() <= take.source_offset) {
         if (take.error)
-            set_status_message(app, fmt::format("Recording error: {}", take.error->display()),
-                               true);
+            take_failed(app, *take.error);
         else
             set_status_message(app, texts::kRecordingFinished.format(app.language, seconds), false);
         return;
@@ -268,7 +283,7 @@ void stop_recording(App& app) {
     publish_snapshot(app);
 
     if (take.error) {
-        set_status_message(app, fmt::format("Recording error: {}", take.error->display()), true);
+        take_failed(app, *take.error);
     } else {
         set_status_message(app, texts::kRecordingFinished.format(app.language, seconds), false);
     }

@@ -12,6 +12,7 @@
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/dialogs/dialog_texts.hpp"
+#include "quillet/ui/jobs/job_failure_text.hpp"
 #include "quillet/ui/timeline/zoom.hpp"
 
 namespace quillet::ui {
@@ -125,8 +126,11 @@ core::CoreResult<core::AssetRef> generate_silence(std::uint32_t rate) {
 
 void insert_generated_clip(App& app, core::CoreResult<core::AssetRef> generated) {
     if (!generated) {
-        set_status_message(
-            app, texts::kGenerateError.format(app.language, generated.error().display()), true);
+        log_core_error("generating a signal", generated.error());
+        set_status_message(app,
+                           texts::kGenerateError.format(
+                               app.language, core_error_text(app.language, generated.error())),
+                           true);
         return;
     }
     const core::AssetRef asset = std::move(*generated);

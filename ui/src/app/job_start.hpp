@@ -2,7 +2,9 @@
 // the rules of dialog answers that arrive frames later.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +29,15 @@ template <class Done, class F>
 void spawn_file_job(const App& app, F body) {
     const JobReply reply = job_reply(app);
     base::spawn_job(
-        [reply, body = std::move(body)]() mutable { body(reply); },
+        [reply, language = app.language, body = std::move(body)]() mutable {
+            try {
+                body(reply);
+            } catch (const std::bad_alloc&) {
+                // Out of memory has words of its own; should telling it fail
+                // too, the pool answers with its text.
+                reply.send(failed_job_answer<Done>(core::CoreError::io_errno(ENOMEM), language));
+            }
+        },
         [reply](const std::string& text) { reply.send(failed_job_answer<Done>(text)); });
 }
 

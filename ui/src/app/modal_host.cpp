@@ -26,8 +26,10 @@
 #include "quillet/ui/app/output_device.hpp"
 #include "quillet/ui/app/plugin_scan.hpp"
 #include "quillet/ui/dialogs/dialog_texts.hpp"
+#include "quillet/ui/jobs/job_failure_text.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/shortcuts/shortcut_sheet.hpp"
+#include "quillet/ui/text/engine_error_text.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 
 namespace quillet::ui {
@@ -90,8 +92,10 @@ void carry_out_modal_result(App& app, const PendingModal& modal) {
             [&](const TruncateSilenceModal& m) {
                 auto result = app.project.truncate_silence(m.settings);
                 if (!result) {
+                    log_core_error("truncating silence", result.error());
                     set_status_message(
-                        app, texts::kTruncateSilenceFailed.format(l, result.error().display()),
+                        app,
+                        texts::kTruncateSilenceFailed.format(l, core_error_text(l, result.error())),
                         true);
                     return;
                 }
@@ -131,9 +135,11 @@ void carry_out_modal_result(App& app, const PendingModal& modal) {
                 }
                 auto result = app.project.apply_time_pitch(m.mode, value);
                 if (!result) {
-                    set_status_message(
-                        app, texts::kTimePitchFailed.format(l, label, result.error().display()),
-                        true);
+                    log_core_error(label, result.error());
+                    set_status_message(app,
+                                       texts::kTimePitchFailed.format(
+                                           l, label, core_error_text(l, result.error())),
+                                       true);
                     return;
                 }
                 clear_spectrogram_cache(app);
@@ -219,7 +225,8 @@ AudioStateView audio_state_view(const App& app) {
         v.device_rate = app.audio.engine->device_rate;
     v.output_device_name = app.audio.output_device_name;
     v.follow_default = app.audio.follow_default;
-    v.audio_error = app.audio.last_audio_error;
+    if (app.audio.last_audio_error)
+        v.audio_error = engine_error_text(app.language, *app.audio.last_audio_error);
     v.input_device_name = app.audio.input_device_name;
     v.channel_mode = app.audio.input_channel_mode;
     v.channel_index = app.audio.input_channel_index;

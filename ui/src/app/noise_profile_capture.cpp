@@ -1,6 +1,7 @@
 #include "quillet/ui/app/noise_profile_capture.hpp"
 
 #include "quillet/ui/app/app.hpp"
+#include "quillet/ui/jobs/job_failure_text.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 
 namespace quillet::ui {
@@ -10,7 +11,8 @@ void capture_noise_profile(App& app, Language language) {
     if (captured) {
         set_status_message(app, texts::kCapturedNoiseProfile(language), false);
     } else {
-        set_status_message(app, captured.error().display(), true);
+        log_core_error("noise profile capture", captured.error());
+        set_status_message(app, core_error_text(language, captured.error()), true);
     }
 }
 

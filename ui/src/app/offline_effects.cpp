@@ -8,6 +8,8 @@
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/dialogs/dialog_texts.hpp"
 #include "quillet/ui/jobs/background_jobs.hpp"
+#include "quillet/ui/jobs/job_failure_text.hpp"
+#include "quillet/ui/jobs/job_texts.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 
 namespace quillet::ui {
@@ -19,7 +21,7 @@ void apply_offline_effect(App& app, Effect effect, std::string name) {
     };
     const auto range = core::offline_effect_range(app.project);
     if (!range) {
-        fail(core::CoreError::no_frames().display());
+        fail(std::string(texts::kCauseNoAudioInRange(l)));
         return;
     }
     // A range this long comes from a damaged or crafted file; its buffers
@@ -35,7 +37,8 @@ void apply_offline_effect(App& app, Effect effect, std::string name) {
         return;
     }
     if (auto done = core::apply_offline_effect(app.project, effect); !done) {
-        fail(done.error().display());
+        log_core_error(name, done.error());
+        fail(core_error_text(l, done.error()));
         return;
     }
     clear_spectrogram_cache(app);

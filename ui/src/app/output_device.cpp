@@ -5,6 +5,7 @@
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/app/engine_actions.hpp"
 #include "quillet/ui/dialogs/dialog_texts.hpp"
+#include "quillet/ui/text/engine_error_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 
 namespace quillet::ui {
@@ -25,10 +26,12 @@ void select_output_device(App& app, std::optional<std::string> name) {
     choose_output_device(app, name);
     follow_device_rate(app);
     if (const auto& error = app.audio.last_audio_error) {
+        log_engine_error("choosing the output device", *error);
+        const std::string reason = engine_error_text(l, *error);
         set_status_message(
             app,
-            name ? texts::kOutputDeviceError.format(l, kAudioSystemName, *name, *error)
-                 : texts::kAudioSystemError.format(l, kAudioSystemName, *error),
+            name ? texts::kOutputDeviceError.format(l, kAudioSystemName, *name, reason)
+                 : texts::kAudioSystemError.format(l, kAudioSystemName, reason),
             true);
         return;
     }

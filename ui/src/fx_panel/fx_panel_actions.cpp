@@ -22,6 +22,7 @@
 #include "quillet/ui/app/offline_effects.hpp"
 #include "quillet/ui/fx_panel/fx_panel.hpp"
 #include "quillet/ui/fx_panel/fx_panel_texts.hpp"
+#include "quillet/ui/jobs/job_failure_text.hpp"
 #include "quillet/ui/menus/menu_texts.hpp"
 #include "quillet/ui/timeline/spectrogram_cache.hpp"
 
@@ -155,10 +156,12 @@ void render_through_plugins(App& app, std::uint64_t track_id, Language language)
         set_status_message(
             app, texts::kRenderedPluginChain.format(language, native::kPluginFormatName), false);
     } else {
-        set_status_message(app,
-                           texts::kRenderPluginsFailed.format(language, native::kPluginFormatName,
-                                                              rendered.error().display()),
-                           true);
+        log_core_error("plug-in render", rendered.error());
+        set_status_message(
+            app,
+            texts::kRenderPluginsFailed.format(language, native::kPluginFormatName,
+                                               core_error_text(language, rendered.error())),
+            true);
     }
 }
 

@@ -25,7 +25,7 @@ void import_audio_job(const JobReply& reply, std::filesystem::path path, std::ui
         done.outcome = std::move(*asset);
     } else {
         done.outcome = tl::unexpected(asset.error().display());
-        done.cause = asset.error().cause();
+        done.error = asset.error();
     }
     done.elapsed_ms = clock.elapsed_ms();
     done.path = std::move(path);
@@ -50,7 +50,7 @@ void save_project_job(const JobReply& reply, core::Project copy, std::filesystem
         done.outcome = BackgroundMessage::SavedProject{std::move(path), std::move(display_name)};
     } else {
         done.outcome = tl::unexpected(written.error().display());
-        done.cause = written.error().cause();
+        done.error = written.error();
     }
     done.elapsed_ms = clock.elapsed_ms();
     reply.send(std::move(done));
@@ -64,7 +64,7 @@ void open_project_job(const JobReply& reply, std::filesystem::path path) {
         done.outcome = std::make_unique<core::Project>(std::move(*project));
     } else {
         done.outcome = tl::unexpected(project.error().display());
-        done.cause = project.error().cause();
+        done.error = project.error();
     }
     done.elapsed_ms = clock.elapsed_ms();
     reply.send(std::move(done));

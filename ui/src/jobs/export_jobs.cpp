@@ -6,6 +6,7 @@
 #include "quillet/core/mix_export.hpp"
 #include "quillet/core/track_list.hpp"
 #include "quillet/ui/jobs/background_jobs.hpp"
+#include "quillet/ui/jobs/job_failure_text.hpp"
 #include "quillet/ui/jobs/job_texts.hpp"
 
 namespace quillet::ui {
@@ -24,11 +25,20 @@ void send_export(const JobReply& reply, const JobClock& clock, ExportOutcome out
     reply.send(std::move(done));
 }
 
-tl::expected<void, std::string> make_folder(const fs::path& folder) {
+// The interface's words for a core failure of an export, naming the file when
+// writing it failed; the core's own text goes to the log.
+std::string export_failure(Language language, const fs::path& file, const core::CoreError& error) {
+    log_core_error(fmt::format("export to '{}'", file.string()), error);
+    const bool writing =
+        error.kind() == core::CoreErrorKind::Io || error.kind() == core::CoreErrorKind::Encode;
+    return writing ? file_failure_text(language, file, error) : core_error_text(language, error);
+}
+
+tl::expected<void, std::string> make_folder(const fs::path& folder, Language language) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
-        return tl::unexpected(core::CoreError::io(ec).display());
+        return tl::unexpected(file_failure_text(language, folder, core::CoreError::io(ec)));
     return {};
 }
 
@@ -37,11 +47,11 @@ ExportOutcome run_stems(const core::Project& copy, const fs::path& folder,
                         const std::atomic<bool>* cancel) {
     const std::uint64_t end = core::tracks_end_frame(copy.tracks);
     if (copy.tracks.empty() || end == 0)
-        return tl::unexpected(core::CoreError::no_frames().display());
+        return tl::unexpected(std::string(texts::kNoAudioForStems(language)));
     // A crafted project must not make us write days of audio per track.
     if (auto refusal = export_length_refusal(0, end, copy.sample_rate, language))
         return tl::unexpected(std::move(*refusal));
-    if (auto made = make_folder(folder); !made)
+    if (auto made = make_folder(folder, language); !made)
         return tl::unexpected(made.error());
     const std::string_view ext = core::export_extension(format);
     std::size_t written = 0;
@@ -56,11 +66,11 @@ ExportOutcome run_stems(const core::Project& copy, const fs::path& folder,
         if (auto encoded =
                 core::encode_track_to_file(file, format, copy.sample_rate, end, source, cancel);
             !encoded)
-            return tl::unexpected(encoded.error().display());
+            return tl::unexpected(export_failure(language, file, encoded.error()));
         ++written;
     }
     if (written == 0)
-        return tl::unexpected(core::CoreError::no_frames().display());
+        return tl::unexpected(std::string(texts::kNoAudioForStems(language)));
     return texts::kExportedStems.format(language, written);
 }
 
@@ -69,15 +79,13 @@ ExportOutcome run_segments(const core::Project& copy, const fs::path& folder,
                            const std::atomic<bool>* cancel) {
     const std::vector<core::ExportSegment> segments = copy.marker_segments(include_intro);
     if (segments.empty()) {
-        return tl::unexpected(core::CoreError::invalid_edit(
-                                  "Cần ít nhất 1 Marker trong phạm vi audio để xuất nhiều đoạn")
-                                  .display());
+        return tl::unexpected(std::string(texts::kNoMarkersForExport(language)));
     }
     for (const core::ExportSegment& s : segments) {
         if (auto refusal = export_length_refusal(s.start, s.end, copy.sample_rate, language))
             return tl::unexpected(std::move(*refusal));
     }
-    if (auto made = make_folder(folder); !made)
+    if (auto made = make_folder(folder, language); !made)
         return tl::unexpected(made.error());
     const std::string_view ext = core::export_extension(format);
     std::size_t written = 0;
@@ -85,7 +93,7 @@ ExportOutcome run_segments(const core::Project& copy, const fs::path& folder,
         const fs::path file =
             folder / numbered_export_file_name(written + 1, s.name, "Segment", ext);
         if (auto done = core::export_mix_range(copy, file, format, s.start, s.end, cancel); !done)
-            return tl::unexpected(done.error().display());
+            return tl::unexpected(export_failure(language, file, done.error()));
         ++written;
     }
     return texts::kExportedSegments.format(language, written);
@@ -103,7 +111,7 @@ void export_mix_job(const JobReply& reply, core::Project copy, fs::path path,
     } else if (auto done = core::export_mix_range(std::move(copy), path, format, start, end,
                                                   reply.cancel.get());
                !done) {
-        outcome = tl::unexpected(done.error().display());
+        outcome = tl::unexpected(export_failure(language, path, done.error()));
     } else {
         outcome = texts::kExportedFile.format(language, utf8_file_name(path).value_or("file"));
     }

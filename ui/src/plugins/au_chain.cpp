@@ -43,13 +43,31 @@ AuSlotView au_slot_view(const settings::AuPluginSlot& slot, const au::AuRegistry
     return view;
 }
 
+namespace {
+
+// Why the plug-in could not be made, in the interface's words; the host's own
+// text is in the log.
+std::string failure_text(Language language, au::AuLoadFailure reason) {
+    switch (reason) {
+        case au::AuLoadFailure::NotInstalled:
+            return texts::kSlotNotInstalled.format(language, native::kPluginFormatName);
+        case au::AuLoadFailure::TimedOut:
+            return texts::kSlotTimedOut.format(language, native::kPluginFormatName);
+        case au::AuLoadFailure::Failed:
+            break;
+    }
+    return texts::kSlotNotLoaded.format(language, native::kPluginFormatName);
+}
+
+}  // namespace
+
 std::string au_slot_name_hover(Language language, const settings::AuPluginSlot& slot,
                                const AuSlotView& view) {
     const std::string name = base::replace_invalid_utf8(slot.name);
     const std::string maker = base::replace_invalid_utf8(slot.manufacturer_name);
     if (view.failure) {
         return texts::kFailedSlotHover.format(language, name, maker, texts::kSlotError(language),
-                                              view.failure->text);
+                                              failure_text(language, view.failure->reason));
     }
     if (au_latency_shown(view.latency_ms))
         return texts::kSlotLatencyHover.format(language, maker, name, view.latency_ms);
@@ -59,9 +77,7 @@ std::string au_slot_name_hover(Language language, const settings::AuPluginSlot& 
 std::string au_slot_detail(Language language, const settings::AuPluginSlot& slot,
                            const AuSlotView& view) {
     if (view.failure) {
-        return view.failure->reason == au::AuLoadFailure::NotInstalled
-                   ? texts::kSlotNotInstalled.format(language, native::kPluginFormatName)
-                   : texts::kSlotNotLoaded.format(language, native::kPluginFormatName);
+        return failure_text(language, view.failure->reason);
     }
     const std::string maker = base::replace_invalid_utf8(slot.manufacturer_name);
     if (au_latency_shown(view.latency_ms))

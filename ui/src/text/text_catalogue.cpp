@@ -10,6 +10,7 @@
 #include "quillet/ui/plugins/plugin_texts.hpp"
 #include "quillet/ui/shortcuts/shortcut_sheet.hpp"
 #include "quillet/ui/shortcuts/shortcut_texts.hpp"
+#include "quillet/ui/text/audio_error_texts.hpp"
 #include "quillet/ui/text/localized_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 #include "quillet/ui/timeline/timeline_texts.hpp"
@@ -224,6 +225,21 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
         &kCauseUnreadable,
         &kCauseDiskFull,
         &kCausePermission,
+        &kCauseOutOfMemory,
+        &kCauseNoAudioInRange,
+        &kCauseNoNoiseSelection,
+        &kCauseSelectionTooShort,
+        &kCauseTrackNotFound,
+        &kCauseUnsavable,
+        &kCauseUnwritable,
+        &kCauseWavTooLarge,
+        &kKindIo,
+        &kKindDecode,
+        &kKindEncode,
+        &kKindInvalidEdit,
+        &kKindSerialization,
+        // audio_error_texts.hpp
+        &kStreamFailed,
         &kImportDialogTitle,
         &kOpenProjectDialogTitle,
         &kSaveProjectDialogTitle,
@@ -658,6 +674,18 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kExportedSegments, "u"},
         {&kImportError, "s"},
         {&kFileFailure, "ss"},
+        {&kCauseNoPluginToRender, "s"},
+        {&kCauseEncoderMissing, "s"},
+        {&kCauseEncoderFailed, "s"},
+        {&kCauseAacRateTooHigh, "s"},
+        // audio_error_texts.hpp
+        {&kRecordingError, "s"},
+        {&kRecordingStopError, "s"},
+        {&kNoOutputDevice, "s"},
+        {&kNoInputDevice, "s"},
+        {&kInputDeviceLost, "s"},
+        {&kInputFramesLost, "u"},
+        {&kStreamFailedOn, "s"},
         {&kImported, "sff"},
         {&kExportError, "s"},
         {&kExportFinished, "sf"},
@@ -742,6 +770,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kSlotLatencyDetail, "sf"},
         {&kSlotNotInstalled, "s"},
         {&kSlotNotLoaded, "s"},
+        {&kSlotTimedOut, "s"},
     };
     return kAll;
 }

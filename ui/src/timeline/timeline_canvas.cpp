@@ -199,7 +199,8 @@ void draw_header(gui::Ui& ui, const RowInputs& in, std::size_t index, Rect row, 
                 track.volume_automation, fields.show_automation, in.language, in.slots.arm, id,
                 in.slots.changed, selected, in.view.selected_track, in.slots.request);
             h.add_space(3.0f);
-            track_gain_pan(h, fields.gain_db, fields.pan, palette, colour, in.slots.changed);
+            track_gain_pan(h, fields.gain_db, fields.pan, palette, colour, in.language,
+                           in.slots.changed);
         },
         fmt::format("track_header{}", id));
     store_header_fields(project, in.view, index, std::move(fields));

@@ -331,7 +331,7 @@ void track_header_controls(gui::Ui& ui, const ThemePalette& palette, bool& muted
 // [SECTION] Gain and pan -----------------------------------------------------------
 
 void track_gain_pan(gui::Ui& ui, float& gain_db, float& pan, const ThemePalette& palette,
-                    gui::Color track_colour, bool& changed) {
+                    gui::Color track_colour, Language language, bool& changed) {
     const gui::Rect area = ui.available_rect();
     ui.child(
         area, gui::Layout{gui::Direction::LeftToRight, false},
@@ -342,8 +342,8 @@ void track_gain_pan(gui::Ui& ui, float& gain_db, float& pan, const ThemePalette&
                                12.0f, 0.0f, 114.0f)
                         .changed)
                     changed = true;
-                column.label(texts::kGainCaption(Language::English),
-                             gui::FontId::proportional(8.5f), palette.text_faint);
+                column.label(texts::kGainCaption(language), gui::FontId::proportional(8.5f),
+                             palette.text_faint);
             });
             const gui::Layout from_right{gui::Direction::RightToLeft, false};
             row.child(row.available_rect(), from_right, [&](gui::Ui& right) {

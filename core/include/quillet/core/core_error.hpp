@@ -25,6 +25,33 @@ enum class CoreErrorCause {
     Unreadable,
     DiskFull,
     Permission,
+    OutOfMemory,
+    // An operation found no audio in the range it works on.
+    NoAudioInRange,
+    // Noise-profile capture without a selection, or with one too short.
+    NoNoiseSelection,
+    SelectionTooShort,
+    // A plug-in render of a track that is not there, or that has no enabled
+    // plug-in that could be made.
+    TrackNotFound,
+    NoPluginToRender,
+    // The noise profile was learned at another rate or transform size.
+    NoiseProfileMismatch,
+    // The project holds what a project file cannot store (a value the JSON
+    // writer refuses, a manifest too large).
+    Unsavable,
+    // A file could not be created or written, for no reason plainer than the
+    // system's message.
+    Unwritable,
+    // A WAV file cannot hold the export (more than 4 GiB).
+    WavTooLarge,
+    // The encoder could not be started, or failed while encoding; the detail
+    // names the encoder.
+    EncoderMissing,
+    EncoderFailed,
+    // The project's rate is above what the format takes; the detail is the
+    // rate in Hz.
+    AacRateTooHigh,
 };
 
 class CoreError {
@@ -42,12 +69,17 @@ class CoreError {
     static CoreError serialization(std::string message);
 
     // The same error with a cause that says more than its kind does (a disk
-    // full or a permission refused are found from the system's error alone).
-    CoreError with_cause(CoreErrorCause cause) const&;
-    CoreError&& with_cause(CoreErrorCause cause) &&;
+    // full or a permission refused are found from the system's error alone),
+    // and the detail the user needs to act on it (a name, a number), which
+    // the interface puts in its own words.
+    CoreError with_cause(CoreErrorCause cause, std::string detail = {}) const&;
+    CoreError&& with_cause(CoreErrorCause cause, std::string detail = {}) &&;
+    // The same error with `cause` when it has no cause that says more.
+    CoreError with_cause_if_unspecified(CoreErrorCause cause) const;
 
     CoreErrorKind kind() const { return kind_; }
     CoreErrorCause cause() const { return cause_; }
+    const std::string& detail() const { return detail_; }
     // The payload's own text: the OS message, the decode text, ...
     const std::string& payload() const { return payload_; }
     // "I/O error: ...", "Audio decode error: ...", ...
@@ -62,6 +94,7 @@ class CoreError {
     CoreErrorKind kind_;
     std::string payload_;
     CoreErrorCause cause_;
+    std::string detail_;
 };
 
 template <class T>

@@ -33,8 +33,8 @@ struct AudioSystem {
     std::optional<std::string> output_device_name;
     // The input device recordings take; none: the server's default input.
     std::optional<std::string> input_device_name;
-    // Display text of the last failed device operation; none after a success.
-    std::optional<std::string> last_audio_error;
+    // The last failed device operation; none after a success.
+    std::optional<EngineError> last_audio_error;
     // One per run; every engine gets a reference to this one.
     std::shared_ptr<au::AuRegistry> au_registry;
     // The running recording.

@@ -2,7 +2,7 @@
 // engine on a device, the user's choice and its memory in audio_output.txt,
 // the device lists, and the device watch that follows the server's default
 // and recovers from stream errors. None of these returns an error: a failure
-// ends as the display text in `AudioSystem::last_audio_error`.
+// ends in `AudioSystem::last_audio_error`.
 #pragma once
 
 #include <cstdint>

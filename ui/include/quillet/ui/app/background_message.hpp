@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,8 +48,8 @@ struct BackgroundMessage {
         std::filesystem::path path;
         std::uint32_t sample_rate = 0;
         // What went wrong, for the interface's own words (the text above is
-        // the core's).
-        core::CoreErrorCause cause = core::CoreErrorCause::Unspecified;
+        // the core's); none for a job that ended by an exception.
+        std::optional<core::CoreError> error;
         // The files imported together share a number: their failures read as
         // one line.
         std::uint64_t batch = 0;
@@ -71,14 +72,14 @@ struct BackgroundMessage {
         ProjectTag saved;
         // The file it was written to, and what went wrong when it failed.
         std::filesystem::path path;
-        core::CoreErrorCause cause = core::CoreErrorCause::Unspecified;
+        std::optional<core::CoreError> error;
     };
     struct OpenDone {
         tl::expected<std::unique_ptr<core::Project>, std::string> outcome;
         double elapsed_ms = 0.0;
         // The file read, and what went wrong when it failed.
         std::filesystem::path path;
-        core::CoreErrorCause cause = core::CoreErrorCause::Unspecified;
+        std::optional<core::CoreError> error;
     };
     struct AudioUnitsScanned {
         // Sorted by the scan.

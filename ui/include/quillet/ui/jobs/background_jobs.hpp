@@ -23,6 +23,7 @@
 #include "quillet/gui/gui.hpp"
 #include "quillet/ui/app/background_message.hpp"
 #include "quillet/ui/app/preferences.hpp"
+#include "quillet/ui/jobs/job_failure_text.hpp"
 
 namespace quillet::ui {
 
@@ -51,6 +52,18 @@ BackgroundMessage::Kind failed_job_answer(std::string text) {
         done.outcome = tl::unexpected(std::move(text));
     }
     return done;
+}
+// The same with the core's error, worded in the interface's language (an
+// export's text in `language`, the job's language; the others when applied).
+template <class Done>
+BackgroundMessage::Kind failed_job_answer(const core::CoreError& error, Language language) {
+    if constexpr (std::is_same_v<Done, BackgroundMessage::ExportDone>) {
+        return failed_job_answer<Done>(core_error_text(language, error));
+    } else {
+        BackgroundMessage::Kind answer = failed_job_answer<Done>(error.display());
+        std::get<Done>(answer).error = error;
+        return answer;
+    }
 }
 
 // Decodes the file at `sample_rate`: ImportDone, numbered with the import

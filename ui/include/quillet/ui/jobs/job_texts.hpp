@@ -174,6 +174,75 @@ inline constexpr LocalizedText kCauseDiskFull{"ổ đĩa đã đầy", "the disk
 inline constexpr LocalizedText kCausePermission{"không có quyền truy cập", "permission denied",
                                                 "アクセス権がありません", "没有访问权限",
                                                 "접근 권한이 없습니다"};
+inline constexpr LocalizedText kCauseOutOfMemory{"không đủ bộ nhớ", "not enough memory",
+                                                 "メモリが足りません", "内存不足",
+                                                 "메모리가 부족합니다"};
+inline constexpr LocalizedText kCauseNoAudioInRange{
+    "không có audio trong vùng này", "there is no audio in the range",
+    "範囲内にオーディオがありません", "范围内没有音频", "구간에 오디오가 없습니다"};
+inline constexpr LocalizedText kCauseNoNoiseSelection{
+    "Hãy bôi đen một vùng nhiễu trước!", "Select a stretch of noise first!",
+    "先にノイズの範囲を選択してください!", "请先选择一段噪声区域！",
+    "먼저 노이즈 구간을 선택하세요!"};
+inline constexpr LocalizedText kCauseSelectionTooShort{
+    "Vùng chọn quá ngắn (cần tối thiểu ~25ms)",
+    "The selection is too short (at least about 25 ms is needed)",
+    "選択範囲が短すぎます (25ms 程度以上が必要です)", "选区太短（至少需要约 25ms）",
+    "선택 구간이 너무 짧습니다 (약 25ms 이상 필요)"};
+inline constexpr LocalizedText kCauseTrackNotFound{
+    "Không tìm thấy track.", "The track was not found.", "トラックが見つかりません。",
+    "找不到轨道。", "트랙을 찾을 수 없습니다."};
+inline constexpr LocalizedText kCauseUnsavable{
+    "dự án chứa dữ liệu không lưu được vào file",
+    "the project holds data a project file cannot store",
+    "プロジェクトにファイルへ保存できないデータが含まれています", "项目包含无法保存到文件的数据",
+    "프로젝트에 파일로 저장할 수 없는 데이터가 있습니다"};
+inline constexpr LocalizedText kCauseUnwritable{"không ghi được file", "the file cannot be written",
+                                                "ファイルに書き込めません", "无法写入文件",
+                                                "파일에 쓸 수 없습니다"};
+inline constexpr LocalizedText kCauseWavTooLarge{
+    "file WAV không chứa được quá 4 GiB; hãy xuất vùng ngắn hơn hoặc dùng FLAC",
+    "a WAV file cannot hold more than 4 GiB; export a shorter range or use FLAC",
+    "WAV ファイルは 4 GiB を超えられません。範囲を短くするか FLAC を使ってください",
+    "WAV 文件不能超过 4 GiB；请导出更短的范围或使用 FLAC",
+    "WAV 파일은 4 GiB를 넘을 수 없습니다. 더 짧은 구간을 내보내거나 FLAC을 사용하세요"};
+// The plug-in format's name.
+inline constexpr LocalizedTemplate kCauseNoPluginToRender{
+    "Track chưa có plugin {} nào đang bật để Render.",
+    "The track has no enabled {} plug-in to render.",
+    "トラックにレンダリングできる有効な {} プラグインがありません。",
+    "轨道上没有可渲染的已启用 {} 插件。", "트랙에 렌더링할 활성화된 {} 플러그인이 없습니다."};
+// The encoder's name.
+inline constexpr LocalizedTemplate kCauseEncoderMissing{
+    "không khởi động được bộ mã hoá {}", "the {} encoder could not be started",
+    "{} エンコーダーを起動できません", "无法启动 {} 编码器", "{} 인코더를 시작할 수 없습니다"};
+inline constexpr LocalizedTemplate kCauseEncoderFailed{
+    "bộ mã hoá {} gặp lỗi", "the {} encoder failed", "{} エンコーダーでエラーが発生しました",
+    "{} 编码器出错", "{} 인코더에서 오류가 발생했습니다"};
+// The project's sample rate in Hz.
+inline constexpr LocalizedTemplate kCauseAacRateTooHigh{
+    "AAC chỉ hỗ trợ tần số lấy mẫu tới 96000 Hz, dự án đang ở {} Hz",
+    "AAC takes sample rates up to 96000 Hz; the project is at {} Hz",
+    "AAC は 96000 Hz までのサンプルレートにのみ対応しています (プロジェクトは {} Hz)",
+    "AAC 仅支持最高 96000 Hz 的采样率，项目为 {} Hz",
+    "AAC는 96000 Hz까지의 샘플레이트만 지원합니다 (프로젝트: {} Hz)"};
+// What went wrong, by the error's kind, where no cause says more.
+inline constexpr LocalizedText kKindIo{"lỗi đọc/ghi dữ liệu", "a read or write error occurred",
+                                       "読み書きエラーが発生しました", "发生读写错误",
+                                       "읽기/쓰기 오류가 발생했습니다"};
+inline constexpr LocalizedText kKindDecode{
+    "không giải mã được audio", "the audio could not be decoded", "オーディオをデコードできません",
+    "无法解码音频", "오디오를 디코딩할 수 없습니다"};
+inline constexpr LocalizedText kKindEncode{
+    "không mã hoá được audio", "the audio could not be encoded", "オーディオをエンコードできません",
+    "无法编码音频", "오디오를 인코딩할 수 없습니다"};
+inline constexpr LocalizedText kKindInvalidEdit{
+    "không thực hiện được thao tác chỉnh sửa", "the edit could not be made", "編集を実行できません",
+    "无法执行编辑", "편집을 실행할 수 없습니다"};
+inline constexpr LocalizedText kKindSerialization{
+    "dữ liệu dự án không đọc/ghi được", "the project data could not be read or written",
+    "プロジェクトデータを読み書きできません", "无法读写项目数据",
+    "프로젝트 데이터를 읽거나 쓸 수 없습니다"};
 // The asset's name, its length in seconds, the job's milliseconds.
 inline constexpr LocalizedTemplate kImported{
     "Đã nhập '{}' ({:.2f}s) trong {:.0f}ms", "Imported '{}' ({:.2f}s) in {:.0f}ms",

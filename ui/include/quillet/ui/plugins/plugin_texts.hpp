@@ -201,6 +201,10 @@ inline constexpr LocalizedTemplate kSlotNotLoaded{
     "Không thể nạp plugin {}", "{} plugin could not be loaded",
     "{} プラグインを読み込めませんでした", "无法加载该 {} 插件",
     "{} 플러그인을 불러올 수 없습니다"};
+inline constexpr LocalizedTemplate kSlotTimedOut{
+    "Plugin {} khởi tạo quá lâu (quá 8 giây)", "{} plugin took too long to load (over 8 s)",
+    "{} プラグインの読み込みに時間がかかりすぎました (8 秒超)", "该 {} 插件加载超时（超过 8 秒）",
+    "{} 플러그인을 불러오는 데 너무 오래 걸렸습니다 (8초 초과)"};
 inline constexpr LocalizedText kPresetMenu{"Preset"};
 inline constexpr LocalizedText kChipUi{"UI"};
 inline constexpr LocalizedText kChipUp{"↑"};

@@ -113,8 +113,8 @@ inline constexpr LocalizedText kViewSplitHover{"Tách đôi: Sóng + Phổ", "Sp
 inline constexpr LocalizedText kViewSpectrogramHover{"Phổ tần", "Spectrogram", "スペクトログラム",
                                                      "频谱图", "스펙트로그램"};
 inline constexpr LocalizedText kViewWaveformHover{"Dạng sóng", "Waveform", "波形", "波形", "파형"};
-// The same in every language (the gain column has no language of its own).
-inline constexpr LocalizedText kGainCaption{"GAIN (dB)"};
+inline constexpr LocalizedText kGainCaption{"ĐỘ LỢI (dB)", "GAIN (dB)", "ゲイン (dB)", "增益 (dB)",
+                                            "게인 (dB)"};
 
 // [SECTION] Transport bar -------------------------------------------------------
 

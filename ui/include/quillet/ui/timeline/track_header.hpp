@@ -126,6 +126,6 @@ void track_header_controls(gui::Ui& ui, const ThemePalette& palette, bool& muted
                            std::optional<TimelineRequest>& request);
 
 void track_gain_pan(gui::Ui& ui, float& gain_db, float& pan, const ThemePalette& palette,
-                    gui::Color track_colour, bool& changed);
+                    gui::Color track_colour, Language language, bool& changed);
 
 }  // namespace quillet::ui
