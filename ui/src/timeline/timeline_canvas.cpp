@@ -354,8 +354,9 @@ void draw_timeline_canvas(gui::Ui& ui, const ThemePalette& palette, Language lan
                           const TimelineTransport& transport, TimelineSlots& slots,
                           const TimelineSpectrograms& spectrograms) {
     ui.set_item_spacing({ui.item_spacing().x, 0.0f});
-    const RowInputs in{palette,   language, project, view, sample_rate,
-                       transport, slots,    ui.painter().clip_rect(), spectrograms};
+    const RowInputs in{palette,     language,  project, view,
+                       sample_rate, transport, slots,   ui.painter().clip_rect(),
+                       spectrograms};
     for (std::size_t i = 0; i < project.tracks.size(); ++i)
         draw_track_row(ui, in, i);
     draw_final_row(ui, palette, language, slots);
