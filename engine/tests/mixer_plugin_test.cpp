@@ -230,6 +230,12 @@ TEST(MixerPlugins, APluginsNonFiniteOutputIsNamedOncePerRun) {
     MixerHarness h(p, kRate, 0, registry);
     set_nan(1.0f);
     h.play(0);
+    // A new play asks the registry to reset the instance, and the blocks
+    // rendered while that reset holds it pass through unprocessed: wait for it,
+    // then take well past what was queued before it ended.
+    h.take(512);
+    registry->wait_until_idle();
+    h.take(12000);
     std::vector<float> l, r;
     split(h.take(4096), l, r);
     EXPECT_EQ(*std::max_element(l.begin(), l.end()), 0.0f);
