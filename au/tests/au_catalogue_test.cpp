@@ -224,8 +224,12 @@ TEST(au, scan_lists_the_real_plugins_sorted_with_their_categories) {
 }
 
 TEST(au, rescan_finds_a_newly_installed_plugin_and_it_instantiates) {
+    // Built in a named string: g++ 12 at -O3 takes the compare of a concatenated
+    // temporary for a read past its small-string buffer and stops the build.
     auto is_probe = [](const AuEffectInfo& e) {
-        return e.manufacturer_name + ": " + e.name == testing::kProbe;
+        std::string label = e.manufacturer_name;
+        label.append(": ").append(e.name);
+        return label == std::string_view(testing::kProbe);
     };
     // Made before the plug-in is installed, kept across the rescans.
     auto amp = AuInstance::create(testing::slot_for(testing::kAmp, 1), 48000);

@@ -160,7 +160,8 @@ KeyPress press_of(std::string_view token) {
     } else if (token == "?") {
         p.code = '/';
         p.mod |= mod::kLeftShift;
-        p.typed = "?";
+        // Not `= "?"`: g++ 12 at -O3 misreads that assignment as an overflow.
+        p.typed.assign(1, '?');
     } else if (token == "+") {
         p.code = '=';
         p.mod |= mod::kLeftShift;
