@@ -92,7 +92,8 @@ struct Panel {
         const double t0 = thread_cpu_ms();
         gui->begin_frame(input, {1400, 860}, false);
         gui->central_panel("timeline_panel", [&](gui::Ui& ui) {
-            ui::show_timeline_panel(ui, palette, ui::Language::English, project, transport, view);
+            ui::show_timeline_panel(ui, palette, ui::Language::English, ui::KeymapPreset::Quillet,
+                                    project, transport, view);
         });
         gui->end_frame();
         return thread_cpu_ms() - t0;
