@@ -11,6 +11,7 @@
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/text/key_text.hpp"
 #include "quillet/ui/theme/fonts.hpp"
+#include "quillet/ui/timeline/track_header.hpp"
 #include "quillet/ui/tour/quick_tour.hpp"
 
 namespace quillet::ui {
@@ -194,6 +195,16 @@ TEST(QuickTour, StepTextsFollowTheKeymapAndTheLanguage) {
             const TourStepText t = tour_step_text(s, l, KeymapPreset::Logic);
             EXPECT_FALSE(t.title.empty() || t.body.empty() || t.pairs.empty());
         }
+    }
+}
+
+// The step about the track header sends the user to the automation chip by
+// the caption the header draws on it, in every language.
+TEST(QuickTour, TheHeaderStepNamesTheAutomationChipAsItIsDrawn) {
+    for (Language l : kAllLanguages) {
+        const std::string body = tour_step_text(2, l, KeymapPreset::Quillet).body;
+        EXPECT_NE(body.find(kAutomationChipCaption), std::string::npos) << body;
+        EXPECT_EQ(body.find("Auto"), std::string::npos) << body;
     }
 }
 

@@ -290,7 +290,8 @@ void track_header_controls(gui::Ui& ui, const ThemePalette& palette, bool& muted
             const std::string_view env_hover = automation.empty()
                                                    ? texts::kAutomationHover(language)
                                                    : texts::kAutomationActiveHover(language);
-            if (header_chip(row, palette, "ENV", show_automation, palette.accent, env_hover)) {
+            if (header_chip(row, palette, kAutomationChipCaption, show_automation, palette.accent,
+                            env_hover)) {
                 show_automation = !show_automation;
                 selected_track = track_id;
             }

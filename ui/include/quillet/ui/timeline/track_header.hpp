@@ -87,6 +87,10 @@ void store_header_fields(core::Project& project, TimelineView& view, std::size_t
 // 21, 2 → 25, 3 → 29, 4 or more → 34.
 float header_chip_width(std::string_view label);
 
+// The caption of the chip that shows a track's volume automation, the same in
+// every language; texts that point the user to the chip name it so.
+inline constexpr std::string_view kAutomationChipCaption = "ENV";
+
 // A small framed button; true when clicked.
 bool header_chip(gui::Ui& ui, const ThemePalette& palette, std::string_view label, bool active,
                  gui::Color active_colour, std::string_view tooltip);

@@ -55,16 +55,16 @@ inline constexpr LocalizedTemplate kTourBody1{
     "중인 구간을 반복합니다."};
 inline constexpr LocalizedTemplate kTourBody2{
     "Chỉnh gain (dB), pan stereo và Mute (M) / Solo (S) / Arm (R) cho từng track. Đổi giữa "
-    "Waveform / phổ STFT / Split hoặc bật Auto để vẽ đường âm lượng.",
+    "Waveform / phổ STFT / Split hoặc bật ENV để vẽ đường âm lượng.",
     "Dial in per-track gain (dB), stereo pan, and Mute (M) / Solo (S) / Arm (R). Toggle Waveform / "
-    "STFT Spectrogram / Split view or enable Auto to draw volume curves.",
+    "STFT Spectrogram / Split view or enable ENV to draw volume curves.",
     "トラックごとにゲイン (dB)、ステレオパン、ミュート (M) / ソロ (S) / 録音待機 (R) "
-    "を調整。波形 / STFT スペクトログラム / 分割表示を切り替えたり、Auto "
+    "を調整。波形 / STFT スペクトログラム / 分割表示を切り替えたり、ENV "
     "で音量カーブを描けます。",
     "为每条轨道调节增益 (dB)、立体声声像以及静音 (M) / 独奏 (S) / 录音准备 (R)。切换波形 / STFT "
-    "频谱 / 分屏视图，或开启 Auto 绘制音量曲线。",
+    "频谱 / 分屏视图，或开启 ENV 绘制音量曲线。",
     "트랙마다 게인(dB), 스테레오 팬, 뮤트(M) / 솔로(S) / 녹음 대기(R)를 조절하세요. 파형 / STFT "
-    "스펙트로그램 / 분할 보기를 전환하거나 Auto를 켜서 볼륨 곡선을 그립니다."};
+    "스펙트로그램 / 분할 보기를 전환하거나 ENV를 켜서 볼륨 곡선을 그립니다."};
 inline constexpr LocalizedTemplate kTourBody3{
     "Thả tệp WAV, FLAC, MP3, M4A hoặc AIFF vào bất kỳ đâu để nạp tức thì qua ánh xạ bộ nhớ. Kéo "
     "mép clip để cắt không phá hủy hoặc nhấp đúp thước thời gian để đặt marker.",
