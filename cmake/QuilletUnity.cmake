@@ -46,6 +46,10 @@ set(quillet_unity_apart
   engine/src/recorder_thread.cpp
   engine/src/recording_writer.cpp
   engine/src/transport.cpp
+  # Replaces the global operator new and delete: batched with code that
+  # allocates, g++ inlines the replacements into it and then takes a
+  # make_shared's free for a mismatched one (-Wmismatched-new-delete).
+  engine/tests/allocation_counting.cpp
   engine/tests/live_offline_test.cpp
   engine/tests/mixer_pass_test.cpp
   engine/tests/mixer_thread_test.cpp

@@ -61,6 +61,7 @@ void note_generation_start(EngineShared& shared, std::uint64_t g, std::uint64_t 
                            std::uint64_t index) noexcept {
     shared.heard_anchor_position.store(position, kRelaxed);
     shared.heard_anchor_index.store(index, kRelaxed);
+    shared.heard_anchor_breaks.store(shared.output_clock_breaks.load(kRelaxed), kRelaxed);
     shared.heard_anchor_generation.store(g, kRelease);
 }
 
@@ -260,9 +261,12 @@ void output_stream_error(EngineShared& shared, std::string_view text) noexcept {
 
 void output_server_underrun(EngineShared& shared) noexcept {
     shared.server_underruns.fetch_add(1, kRelaxed);
+    shared.output_clock_breaks.fetch_add(1, kRelaxed);
 }
 
 void output_stream_suspended(EngineShared& shared, bool suspended) noexcept {
+    if (suspended)
+        shared.output_clock_breaks.fetch_add(1, kRelaxed);
     shared.output_suspended.store(suspended, kRelease);
 }
 

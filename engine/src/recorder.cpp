@@ -43,8 +43,10 @@ PickedChannels picked_channels(InputChannelMode mode, std::uint16_t index,
 }
 
 RecorderSession::~RecorderSession() {
-    // Producer before consumer, all the way down: the stream, then the
-    // recorder thread, then the writer.
+    // The clock watch reads the stream, so it goes first. Then producer before
+    // consumer, all the way down: the stream, then the recorder thread, then
+    // the writer.
+    input_clock.reset();
     input_stream.reset();
     if (shared)
         shared->stop_flag.store(true, std::memory_order_release);
@@ -164,6 +166,17 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
     // What the mixer plays is the published snapshot.
     if (audio.engine)
         session->follows_playback = heard_from(*audio.engine->snapshot_cell->load(), start_frame);
+    // A take that follows the playback is placed by its input's clock, read
+    // from now on. Without the watch the take still records; it is then
+    // placed at the playhead and says so.
+    if (session->follows_playback) {
+        auto watch = InputClockWatch::start(*session->input_stream, device_rate);
+        if (watch)
+            session->input_clock = std::move(*watch);
+        else
+            base::log_warn("quillet_engine::recorder", "no clock watch for the take: {}",
+                           watch.error());
+    }
     session->input_device = device->name;
     session->input_is_fallback = fallback_needed;
     audio.recording = std::move(session);
@@ -172,73 +185,72 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
 
 namespace {
 
-// When a stream's frame 0 was heard or captured, from a reading of its clock.
-std::int64_t origin_ns(const StreamClock& clock, std::uint32_t rate) {
-    return clock.time_ns - frames_to_ns(clock.frames, rate);
-}
+// How long stopping a take may go on reading its input's clock when the
+// readings have not settled yet (a take stopped within a few tenths of a
+// second of its start).
+constexpr std::chrono::milliseconds kInputClockGrace{400};
+// The readings of the output's clock taken at the end of a take when none
+// taken at its play can date it.
+constexpr std::size_t kLateOutputReadings = 16;
+constexpr std::chrono::milliseconds kLateOutputSpan{30};
 
-// The readings of both clocks go on over a few of the input's 10 ms
-// fragments and until there are enough of them (each is a request to the
-// server), but no longer than a short pause of the interface.
-constexpr auto kClockReadingSpan = std::chrono::milliseconds(30);
-constexpr int kFewestClockReadings = 64;
-constexpr auto kLongestClockReading = std::chrono::milliseconds(250);
+struct Placement {
+    TakePlacement at;
+    bool timing_unknown = false;
+};
 
 // Where the take belongs: see FinishedRecording::start_frame. The output
 // callback noted the stream's frame number of the play's first frame; the
 // output's clock dates it, and the input's clock dates the take's frames
-// (every frame the input stream captured went into the take, in order). Both
-// clocks are read now, while both streams run: a device that had only just
-// started when the play began (a sink waking from idle) may not have been
-// playing at the pace its first report promised. Only when the server's
-// buffer of the output ran dry since (it then played silence of its own
-// before our frames) is the clock read when the play began taken instead.
-// The playhead when the take did not follow the playback, or when either
-// device cannot tell its timing.
-TakePlacement placement_of(const AudioSystem& audio, const RecorderSession& session) {
-    const TakePlacement at_playhead{session.start_frame, 0};
-    if (!audio.engine || !session.follows_playback || session.playback_generation == 0 ||
-        !session.input_stream)
+// (every frame the input stream captured went into the take, in order).
+// - The output is dated by the readings taken when the play started, unless
+//   its clock broke (the server's buffer ran dry, the device was suspended)
+//   before the play's first frame was handed; then by readings taken now if it
+//   has not broken since. A break moves the frames after it later than its
+//   clock said before, so a reading across one would place the take late.
+// - The input is dated by its readings from the start of the take on, once
+//   they settled (input_clock_watch.hpp): later losses cannot move it.
+// The playhead when the take did not follow the playback; the playhead and
+// `timing_unknown` when either clock cannot tell.
+Placement placement_of(const AudioSystem& audio, RecorderSession& session) {
+    const Placement at_playhead{{session.start_frame, 0}, false};
+    if (!audio.engine || !session.follows_playback || session.playback_generation == 0)
         return at_playhead;
     const EngineShared& engine = *audio.engine->shared;
+    // The play was never heard: there is nothing to line up with.
     if (engine.heard_anchor_generation.load(kAcquire) != session.playback_generation)
         return at_playhead;
-    AudioStream* output_stream = audio.engine->output_stream.get();
-    // The frame number counts the frames of the stream the play began on.
-    bool read_output = output_stream != nullptr && output_stream == session.playback_stream &&
-                       engine.server_underruns.load(kRelaxed) == session.playback_server_underruns;
-    // Each reading dates frame 0 of its stream; a capture arrives in blocks,
-    // which the server dates by their arrival, so the datings of the input
-    // spread over a block above the true one (see earliest_dating).
+    const Placement unknown{{session.start_frame, 0}, true};
+    if (!session.input_clock)
+        return unknown;
+    const std::optional<std::int64_t> input = session.input_clock->settled(kInputClockGrace);
+    if (!input)
+        return unknown;
+
+    const std::uint64_t breaks = engine.heard_anchor_breaks.load(kRelaxed);
     std::vector<std::int64_t> output;
-    std::vector<std::int64_t> input;
-    const auto started = std::chrono::steady_clock::now();
-    for (int i = 0;; ++i) {
-        const auto spent = std::chrono::steady_clock::now() - started;
-        if ((spent >= kClockReadingSpan && i >= kFewestClockReadings) ||
-            spent >= kLongestClockReading)
-            break;
-        if (read_output) {
-            const auto reading = output_stream->clock();
-            read_output = reading.has_value();
-            if (reading)
-                output.push_back(origin_ns(*reading, session.playback_rate));
-        }
-        const auto reading = session.input_stream->clock();
-        if (!reading)
-            break;
-        input.push_back(origin_ns(*reading, session.device_rate));
+    if (breaks == session.playback_clock_breaks)
+        output = session.playback_datings;
+    AudioStream* output_stream = audio.engine->output_stream.get();
+    if (output.empty() && output_stream != nullptr && output_stream == session.playback_stream &&
+        engine.output_clock_breaks.load(kRelaxed) == breaks) {
+        output = read_frame_zero_datings(*output_stream, session.playback_rate, kLateOutputReadings,
+                                         kLateOutputSpan);
+        if (engine.output_clock_breaks.load(kRelaxed) != breaks)
+            output.clear();
     }
-    if (output.empty() && session.playback_clock)
-        output.push_back(origin_ns(*session.playback_clock, session.playback_rate));
-    if (output.empty() || input.empty())
-        return at_playhead;
+    if (output.empty())
+        return unknown;
+    // A reading is never stamped before the server measured: the earliest is
+    // the truest.
+    const std::int64_t output_zero = *std::min_element(output.begin(), output.end());
     const std::uint64_t first = engine.heard_anchor_index.load(kRelaxed);
     const ClockAnchor heard{engine.heard_anchor_position.load(kRelaxed),
-                            earliest_dating(output) + frames_to_ns(first, session.playback_rate)};
-    const ClockAnchor captured{0, earliest_dating(input)};
-    return place_take(heard, session.timeline_rate, captured, session.device_rate,
-                      session.project_rate);
+                            output_zero + frames_to_ns(first, session.playback_rate)};
+    const ClockAnchor captured{0, *input};
+    return {place_take(heard, session.timeline_rate, captured, session.device_rate,
+                       session.project_rate),
+            false};
 }
 
 }  // namespace
@@ -257,7 +269,8 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
         return std::optional<FinishedRecording>{};
     std::unique_ptr<RecorderSession> session = std::move(audio.recording);
     // Asked while the input still runs.
-    const TakePlacement placement = placement_of(audio, *session);
+    const Placement placement = placement_of(audio, *session);
+    session->input_clock.reset();
     // Producers stop before their consumers: everything captured reaches the
     // file.
     session->input_stream.reset();
@@ -291,8 +304,9 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
 
     FinishedRecording out;
     out.track_id = session->track_id;
-    out.start_frame = placement.start_frame;
-    out.source_offset = placement.source_offset;
+    out.start_frame = placement.at.start_frame;
+    out.source_offset = placement.at.source_offset;
+    out.timing_unknown = placement.timing_unknown;
     out.asset = std::move(*finished.asset);
     if (shared.device_failed.load(kAcquire))
         out.error = EngineError::input_device_lost(

@@ -27,14 +27,44 @@ TakePlacement place_take(ClockAnchor heard, std::uint32_t timeline_rate, ClockAn
     return placement;
 }
 
-std::int64_t earliest_dating(std::vector<std::int64_t>& datings) {
-    std::sort(datings.begin(), datings.end());
-    const std::size_t n = datings.size();
-    // The 5th and 95th percentiles span 90 % of the spread; its edge lies 5 %
-    // of it below the lower one.
-    const std::int64_t low = datings[n * 5 / 100];
-    const std::int64_t high = datings[std::min(n - 1, n * 95 / 100)];
-    return low - (high - low) / 18;
+std::int64_t frame_zero_dating(const StreamClock& clock, std::uint32_t rate) noexcept {
+    return clock.time_ns - frames_to_ns(clock.frames, rate);
+}
+
+std::vector<std::int64_t> read_frame_zero_datings(AudioStream& stream, std::uint32_t rate,
+                                                  std::size_t count,
+                                                  std::chrono::nanoseconds span) {
+    std::vector<std::int64_t> datings;
+    const auto until = std::chrono::steady_clock::now() + span;
+    for (std::size_t tried = 0; datings.size() < count; ++tried) {
+        if (tried > 0 && std::chrono::steady_clock::now() >= until)
+            break;
+        const auto reading = stream.clock();
+        if (!reading)
+            break;
+        if (reading->running)
+            datings.push_back(frame_zero_dating(*reading, rate));
+    }
+    return datings;
+}
+
+std::optional<std::int64_t> settled_dating(std::span<const std::int64_t> datings) {
+    constexpr std::size_t kAgreeing = 3;
+    const std::size_t groups = datings.size() / kDatingGroup;
+    std::vector<std::int64_t> edges;
+    edges.reserve(groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+        const auto group = datings.subspan(g * kDatingGroup, kDatingGroup);
+        edges.push_back(*std::min_element(group.begin(), group.end()));
+    }
+    for (std::size_t g = 0; g + kAgreeing <= edges.size(); ++g) {
+        const auto [low, high] =
+            std::minmax_element(edges.begin() + static_cast<std::ptrdiff_t>(g),
+                                edges.begin() + static_cast<std::ptrdiff_t>(g + kAgreeing));
+        if (*high - *low <= kSettledSpreadNs)
+            return *low;
+    }
+    return std::nullopt;
 }
 
 bool heard_from(const MixSnapshot& snapshot, std::uint64_t frame) {

@@ -1,5 +1,9 @@
 #include "quillet/engine/transport.hpp"
 
+#include <chrono>
+
+#include "quillet/engine/take_placement.hpp"
+
 namespace quillet::engine {
 
 namespace {
@@ -8,6 +12,11 @@ constexpr auto kAcquire = std::memory_order_acquire;
 constexpr auto kRelease = std::memory_order_release;
 constexpr auto kAcqRel = std::memory_order_acq_rel;
 constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// The readings of the output's clock when a take's play starts: enough to
+// see past one stamped late, few enough not to hold the interface.
+constexpr std::size_t kPlaybackClockReadings = 8;
+constexpr std::chrono::milliseconds kPlaybackClockSpan{8};
 
 EngineShared* shared_of(const AudioSystem& audio) {
     return audio.engine ? audio.engine->shared.get() : nullptr;
@@ -32,17 +41,18 @@ void play(AudioSystem& audio) {
     // finish_recording): the output callback notes where that generation
     // starts in the stream. Only this thread raises the generation, so the
     // next one is known before it starts. The stream's clock, read now, dates
-    // that start should the output break up before the take ends.
+    // that start unless the output breaks before it is heard; a few readings,
+    // since one may be stamped late by a busy server.
     if (audio.recording && audio.recording->playback_generation == 0) {
         RecorderSession& take = *audio.recording;
         take.playback_generation = s->seek_generation.load(kAcquire) + 1;
-        take.playback_server_underruns = s->server_underruns.load(kRelaxed);
         if (const auto& stream = audio.engine->output_stream) {
             take.playback_stream = stream.get();
             take.playback_rate = stream->sample_rate();
-            if (auto clock = stream->clock())
-                take.playback_clock = *clock;
+            take.playback_datings = read_frame_zero_datings(
+                *stream, take.playback_rate, kPlaybackClockReadings, kPlaybackClockSpan);
         }
+        take.playback_clock_breaks = s->output_clock_breaks.load(kRelaxed);
         s->heard_anchor_wanted.store(take.playback_generation, kRelease);
     }
     s->seek_generation.fetch_add(1, kAcqRel);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -67,6 +68,32 @@ std::vector<std::int64_t> click_onsets(std::span<const float> samples, std::size
     return out;
 }
 
+// How late each click of the take lies on the timeline after the click it
+// recorded (frames), in the take's order; printed under `name`. Frames the
+// take places before 00:00 are skipped; `before`, when given, keeps only the
+// clicks the take holds before that frame of its own.
+std::vector<std::int64_t> click_offsets(const FinishedRecording& f, const char* name,
+                                        std::optional<std::int64_t> before = std::nullopt) {
+    std::vector<std::int64_t> offsets;
+    for (const std::int64_t at : click_onsets(f.asset->samples(), f.asset->channels())) {
+        if (before && at >= *before)
+            break;
+        // Where the take puts this frame on the timeline.
+        const std::int64_t timeline = static_cast<std::int64_t>(f.start_frame) + at -
+                                      static_cast<std::int64_t>(f.source_offset);
+        if (timeline < 0)
+            continue;
+        const std::int64_t k =
+            (timeline - static_cast<std::int64_t>(kFirstClick) + kClickRate / 2) / kClickRate;
+        offsets.push_back(timeline - static_cast<std::int64_t>(kFirstClick + k * kClickRate));
+    }
+    std::cerr << name << ": clicks of the take after those played by (ms):";
+    for (const std::int64_t o : offsets)
+        std::cerr << ' ' << static_cast<double>(o) * 1000.0 / kClickRate;
+    std::cerr << '\n';
+    return offsets;
+}
+
 // A take of the timeline from `playhead`, as the program records: the input
 // stream opens, then the transport seeks to the playhead and plays. It ends
 // once `frames` have been written; `dropouts` counts what could have moved
@@ -76,8 +103,10 @@ struct LoopTake {
     std::uint64_t dropouts = 0;
 };
 
+// `during`, when given, runs once the take holds `during_after` frames.
 LoopTake record_over(const std::shared_ptr<AudioHost>& host, const core::Project& project,
-                     std::uint64_t track_id, std::uint64_t playhead, std::uint64_t frames) {
+                     std::uint64_t track_id, std::uint64_t playhead, std::uint64_t frames,
+                     const std::function<void()>& during = {}, std::uint64_t during_after = 0) {
     LoopTake take;
     AudioSystem audio;
     audio.host = host;
@@ -97,6 +126,10 @@ LoopTake record_over(const std::shared_ptr<AudioHost>& host, const core::Project
     const std::shared_ptr<RecorderShared> shared = audio.recording->shared;
     seek(audio, playhead);
     play(audio);
+    if (during) {
+        EXPECT_TRUE(eventually([&] { return shared->frames_written.load() >= during_after; }, 30s));
+        during();
+    }
     EXPECT_TRUE(eventually([&] { return shared->frames_written.load() >= frames; }, 30s));
     take.dropouts = s.underrun_frames.load() + s.server_underruns.load() - underruns +
                     shared->server_overflows.load() + shared->dropped_frames.load();
@@ -176,37 +209,55 @@ TEST(PlaceTake, HeardFrameAtTheFirstCapturedFrame) {
     }
 }
 
-// The true dating among clock readings spread over a block above it: found
-// with a stray reading on either side, with readings that all agree, and from
-// a single one.
-TEST(PlaceTake, EarliestDatingOfSpreadReadings) {
+// The dating of an input's frame 0 from its readings at the start of a take:
+// the lower edge of readings spread over a block above the truth, once three
+// groups of them agree. Readings from before the device ran at its pace, a
+// loss of frames after the readings settled and a stray below are not taken
+// for the truth; too few readings, or readings that never agree, give none.
+TEST(PlaceTake, SettledDatingOfAnInputsReadings) {
     constexpr std::int64_t kMs = 1'000'000;
     constexpr std::int64_t kTruth = 5'000 * kMs;
-    auto spread = [](std::size_t n) {
+    // `n` readings spread evenly over a 10 ms block above the truth, each
+    // group of kDatingGroup touching every part of it, shuffled within.
+    auto block = [](std::size_t n, std::int64_t shift = 0) {
         std::vector<std::int64_t> v;
-        for (std::size_t i = 0; i < n; ++i)  // evenly over 10 ms, shuffled
-            v.push_back(kTruth + static_cast<std::int64_t>((i * 37) % n) * 10 * kMs /
-                                     static_cast<std::int64_t>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            v.push_back(kTruth + shift +
+                        static_cast<std::int64_t>((i * 7) % kDatingGroup) * 10 * kMs /
+                            static_cast<std::int64_t>(kDatingGroup));
         return v;
     };
+    auto then = [](std::vector<std::int64_t> a, const std::vector<std::int64_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<std::int64_t> early;  // a device not yet at its pace
+    for (std::size_t i = 0; i < 2 * kDatingGroup; ++i)
+        early.push_back(kTruth - 30 * kMs + static_cast<std::int64_t>(i) * kMs);
+    std::vector<std::int64_t> stray = block(4 * kDatingGroup);
+    stray[5] = kTruth - 8 * kMs;
+    std::vector<std::int64_t> restless;  // groups that never agree
+    for (int g = 0; g < 6; ++g) {
+        const auto group = block(kDatingGroup, (g % 2 == 0 ? 5 : -5) * kMs);
+        restless.insert(restless.end(), group.begin(), group.end());
+    }
     struct Case {
         const char* name;
-        std::vector<std::int64_t> readings;
-        std::int64_t tolerance;
+        std::vector<std::int64_t> datings;
+        std::optional<std::int64_t> expected;
     };
-    std::vector<Case> cases = {
-        {"spread over a block", spread(64), kMs / 2},
-        {"a stray below", spread(64), kMs / 2},
-        {"a stray above", spread(64), kMs / 2},
-        {"all agree", std::vector<std::int64_t>(20, kTruth), 0},
-        {"one reading", {kTruth}, 0},
+    const Case cases[] = {
+        {"spread over a block", block(3 * kDatingGroup), kTruth},
+        {"after a start off its pace", then(early, block(3 * kDatingGroup)), kTruth},
+        {"a loss after they settled",
+         then(block(3 * kDatingGroup), block(3 * kDatingGroup, 20 * kMs)), kTruth},
+        {"a stray below", stray, kTruth},
+        {"too few", block(3 * kDatingGroup - 1), std::nullopt},
+        {"never agreeing", restless, std::nullopt},
     };
-    cases[1].readings.push_back(kTruth - 6 * kMs);
-    cases[2].readings.push_back(kTruth + 80 * kMs);
-    for (Case& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(static_cast<double>(earliest_dating(c.readings)), static_cast<double>(kTruth),
-                    static_cast<double>(c.tolerance));
+        EXPECT_EQ(settled_dating(c.datings), c.expected);
     }
 }
 
@@ -246,25 +297,10 @@ TEST_F(TakePlacementTest, ClicksOfATakeLieOnTheClicksPlayed) {
         busy.reset();
         const FinishedRecording& f = *take.finished;
         ASSERT_FALSE(f.error) << f.error->display();
+        EXPECT_FALSE(f.timing_unknown);
         EXPECT_EQ(f.start_frame, 0u);
-        const std::vector<std::int64_t> onsets =
-            click_onsets(f.asset->samples(), f.asset->channels());
-        std::vector<std::int64_t> offsets;
-        for (const std::int64_t at : onsets) {
-            // Where the take puts this frame on the timeline.
-            const std::int64_t timeline = static_cast<std::int64_t>(f.start_frame) + at -
-                                          static_cast<std::int64_t>(f.source_offset);
-            if (timeline < 0)
-                continue;
-            const std::int64_t k =
-                (timeline - static_cast<std::int64_t>(kFirstClick) + kClickRate / 2) / kClickRate;
-            offsets.push_back(timeline - static_cast<std::int64_t>(kFirstClick + k * kClickRate));
-        }
-        std::cerr << c.name << ": clicks of the take after those played by (ms):";
-        for (const std::int64_t o : offsets)
-            std::cerr << ' ' << static_cast<double>(o) * 1000.0 / kClickRate;
-        std::cerr << '\n';
-        ASSERT_GE(offsets.size(), kClicks - 1) << onsets.size() << " clicks in the take";
+        const std::vector<std::int64_t> offsets = click_offsets(f, c.name);
+        ASSERT_GE(offsets.size(), kClicks - 1) << offsets.size() << " clicks in the take";
         std::size_t judged = offsets.size();
         if (take.dropouts != 0) {
             // A dropout shows as a click later than the one before it.
@@ -278,6 +314,45 @@ TEST_F(TakePlacementTest, ClicksOfATakeLieOnTheClicksPlayed) {
         for (std::size_t i = 0; i < judged; ++i)
             EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << "click " << i;
     }
+}
+
+// The microphone stops delivering for 0.4 s in the middle of a take (its
+// source suspended): the frames of that time never reach the take, and every
+// reading of the input's clock after it dates the take's start 0.4 s later.
+// The take is placed from how its input ran before the loss: the clicks it
+// captured before it lie on the clicks played.
+TEST_F(TakePlacementTest, AnInputThatLosesFramesIsPlacedFromBeforeTheLoss) {
+    core::Project project(kClickRate);
+    add_track(project, {make_clip(click_asset(), 0, kFirstClick + kClicks * kClickRate)});
+    add_track(project);
+    const std::uint64_t armed = project.tracks[1].id;
+    // After the first two clicks (at 0.5 s and 1.5 s) the take holds, the
+    // microphone goes quiet; the take goes on for two seconds after it.
+    const std::uint64_t loss_after = kFirstClick + kClickRate + kClickRate / 4;
+    LoopTake take;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        take = record_over(
+            host_, project, armed, 0, loss_after + 2 * kClickRate,
+            [&] {
+                ASSERT_EQ(pactl(address_, {"suspend-source", "q_mic44", "1"}), 0);
+                std::this_thread::sleep_for(400ms);
+                ASSERT_EQ(pactl(address_, {"suspend-source", "q_mic44", "0"}), 0);
+            },
+            loss_after);
+        ASSERT_TRUE(take.finished);
+        if (take.dropouts == 0)
+            break;
+        std::cerr << "try " << attempt + 1 << ": " << take.dropouts
+                  << " dropouts; recording again\n";
+    }
+    const FinishedRecording& f = *take.finished;
+    ASSERT_FALSE(f.error) << f.error->display();
+    EXPECT_FALSE(f.timing_unknown);
+    const std::vector<std::int64_t> offsets = click_offsets(
+        f, "before the loss", static_cast<std::int64_t>(f.source_offset + loss_after));
+    ASSERT_EQ(offsets.size(), 2u);
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << "click " << i;
 }
 
 // With nothing to hear the take starts at the playhead, whatever the

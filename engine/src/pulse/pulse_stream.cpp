@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -32,6 +34,20 @@ constexpr pa_usec_t kCloseTimeout = PA_USEC_PER_SEC;
 
 void on_closing_state(pa_stream*, void* userdata) {
     wake_waiter(static_cast<pa_threaded_mainloop*>(userdata));
+}
+
+// The steady clock's reading at the wall-clock time `at`, which is what the
+// server stamps its timing figures with.
+std::int64_t steady_time_of(const timeval& at) {
+    const std::int64_t before = steady_now_ns();
+    timespec wall{};
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    const std::int64_t after = steady_now_ns();
+    const std::int64_t wall_ns =
+        static_cast<std::int64_t>(wall.tv_sec) * 1'000'000'000 + wall.tv_nsec;
+    const std::int64_t at_ns = static_cast<std::int64_t>(at.tv_sec) * 1'000'000'000 +
+                               static_cast<std::int64_t>(at.tv_usec) * 1000;
+    return before + (after - before) / 2 - (wall_ns - at_ns);
 }
 
 std::uint32_t bytes_for(std::uint32_t ms, std::uint32_t rate, std::size_t frame_bytes) {
@@ -173,26 +189,40 @@ DeviceResult<StreamClock> PulseStream::clock() {
     if (stream_ == nullptr || !running_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
         return tl::unexpected(DeviceError{"The stream is not running"});
     // Fresh figures from the server: between its own updates libpulse only
-    // estimates, and before a device has delivered anything a capture's
-    // estimate is off by however long the device took to start.
+    // estimates.
     if (auto updated =
             connection_->complete(pa_stream_update_timing_info(stream_, nullptr, nullptr));
         !updated)
         return tl::unexpected(updated.error());
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (pa_stream_get_latency(stream_, &latency, &negative) != 0) {
+    const pa_timing_info* info = pa_stream_get_timing_info(stream_);
+    const bool is_output = output_ != nullptr;
+    if (info == nullptr ||
+        (is_output ? info->read_index_corrupt : info->write_index_corrupt) != 0 ||
+        (is_output ? info->read_index : info->write_index) < 0) {
         return tl::unexpected(DeviceError{fmt::format(
             "No timing from \"{}\": {}", device_.info.name, connection_->error_text())});
     }
-    // Output: the next frame written plays `latency` from now. Input: the
-    // next frame read was captured `latency` ago. The callbacks cannot run
-    // while the lock is held, so the count and the time agree.
-    auto usec = static_cast<std::int64_t>(latency);
-    if (negative != 0)
-        usec = -usec;
-    const bool is_output = output_ != nullptr;
-    return StreamClock{frames_passed_, steady_now_ns() + (is_output ? usec : -usec) * 1000};
+    // Dated by the server's own stamp of when it measured, never by when its
+    // answer reached this thread: a reply read late (a busy machine, a thread
+    // woken late) would date every frame late by as much.
+    const std::int64_t measured = steady_time_of(info->timestamp);
+    const auto usec_ns = [](pa_usec_t usec) { return static_cast<std::int64_t>(usec) * 1000; };
+    StreamClock clock;
+    if (is_output) {
+        // The device takes frame `read_index` next and plays it after what it
+        // already holds.
+        clock.frames = static_cast<std::uint64_t>(info->read_index) / frame_bytes_;
+        clock.time_ns = measured + usec_ns(info->sink_usec);
+        clock.running = info->playing != 0;
+    } else {
+        // The server queues frame `write_index` for us next; the source holds
+        // what it captured since. A monitor's audio leaves its sink before
+        // the sink plays it, by the sink's latency (`sink_usec`).
+        clock.frames = static_cast<std::uint64_t>(info->write_index) / frame_bytes_;
+        clock.time_ns = measured - usec_ns(info->source_usec) + usec_ns(info->sink_usec);
+        clock.running = info->playing != 0 && info->write_index > 0;
+    }
+    return clock;
 }
 
 void PulseStream::on_state(pa_stream* stream, void* userdata) {

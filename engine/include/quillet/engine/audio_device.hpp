@@ -111,13 +111,18 @@ class InputStreamCallbacks {
     virtual void server_overflow() noexcept {}
 };
 
-// Where a stream's frames are in time, as its device reports: frame number
-// `frames` of the stream (counted from its first, the next one the callbacks
-// are handed) is played (output) or was captured (input) at `time_ns` on the
-// steady clock.
+// Where a stream's frames are in time, as the sound system dated them when it
+// measured them (not when its answer arrived): frame number `frames` of the
+// stream (counted from its first, in the order the callbacks are handed them)
+// is played (output) or was captured (input) at `time_ns` on the steady clock.
 struct StreamClock {
     std::uint64_t frames = 0;
     std::int64_t time_ns = 0;
+    // The device passes the stream's audio: an output is being played, an
+    // input has captured some. Before that, a reading only says when the
+    // device would have passed the frames had it been running, which tells
+    // nothing of when it did.
+    bool running = true;
 };
 
 // A running stream. Dropping it stops and disconnects it; when the destructor
@@ -131,7 +136,8 @@ class AudioStream {
     virtual std::uint32_t sample_rate() const = 0;
     virtual std::uint16_t channels() const = 0;
     // Asks the device where the stream is now (ordinary code: it waits for the
-    // server's answer). An error when the device cannot tell.
+    // server's answer; any ordinary thread may ask while the stream lives). An
+    // error when the device cannot tell.
     virtual DeviceResult<StreamClock> clock() {
         return tl::unexpected(DeviceError{"The device does not report its timing"});
     }

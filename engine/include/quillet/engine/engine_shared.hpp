@@ -93,9 +93,13 @@ struct EngineShared {
     // in `heard_anchor_generation` (release). Read the generation with
     // acquire; the other two are that generation's once it matches (each
     // generation starts once, and only the interface thread wants a new one).
+    // With them, `output_clock_breaks` as it stood then: the play's first
+    // frame is dated by readings of the output's clock taken while the count
+    // was the same.
     std::atomic<std::uint64_t> heard_anchor_wanted{0};
     std::atomic<std::uint64_t> heard_anchor_position{0};
     std::atomic<std::uint64_t> heard_anchor_index{0};
+    std::atomic<std::uint64_t> heard_anchor_breaks{0};
     std::atomic<std::uint64_t> heard_anchor_generation{0};
 
     // [Counters]
@@ -134,6 +138,12 @@ struct EngineShared {
     // Times the sound server's own buffer of our output stream ran dry (it then
     // plays silence): reported by the stream, never reset.
     std::atomic<std::uint64_t> server_underruns{0};
+    // Times the output's frames stopped reaching the device in step with its
+    // clock: the server's buffer ran dry, or the device was suspended. Frames
+    // after a break play later than a reading of the clock before it says.
+    // Counted (relaxed) on the stream's thread, as the reports come; never
+    // reset.
+    std::atomic<std::uint64_t> output_clock_breaks{0};
 
     // [Interface choices] relaxed stores by the interface every frame.
 

@@ -37,11 +37,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "quillet/core/asset.hpp"
 #include "quillet/core/recording_sink.hpp"
 #include "quillet/engine/audio_device.hpp"
 #include "quillet/engine/engine_error.hpp"
+#include "quillet/engine/input_clock_watch.hpp"
 #include "quillet/engine/spsc_ring.hpp"
 #include "quillet/engine/stream_error_note.hpp"
 
@@ -123,19 +125,23 @@ struct RecorderSession {
     bool follows_playback = false;
     // The play the take was recorded over, set by the take's first `play`:
     // its transport generation (0 for none), the output stream it began on
-    // (only compared, never followed: a device change replaces it), where that
-    // stream was just before the play started, its rate, and the server's
-    // underruns of the output until then.
+    // (only compared, never followed: a device change replaces it), datings
+    // of that stream's frame 0 read just before the play started, its rate,
+    // and the output's clock breaks (`EngineShared::output_clock_breaks`)
+    // after those readings.
     std::uint64_t playback_generation = 0;
     const AudioStream* playback_stream = nullptr;
-    std::optional<StreamClock> playback_clock;
+    std::vector<std::int64_t> playback_datings;
     std::uint32_t playback_rate = 48000;
-    std::uint64_t playback_server_underruns = 0;
+    std::uint64_t playback_clock_breaks = 0;
     // The input device recorded from, and whether it stands in for the chosen
     // one (`AudioSystem::input_device_name`), which was not there.
     std::string input_device;
     bool input_is_fallback = false;
     std::unique_ptr<AudioStream> input_stream;
+    // Reads the input's clock while the take follows the playback; dropped
+    // before the stream.
+    std::unique_ptr<InputClockWatch> input_clock;
     // "quillet-recorder" and "quillet-rec-io".
     std::thread recorder_thread;
     std::thread writer_thread;
@@ -170,6 +176,10 @@ struct FinishedRecording {
     std::uint64_t source_offset = 0;
     // What reached the disk; kept even when the take ended with an error.
     core::AssetRef asset;
+    // The take followed the playback, but when its input captured its frames,
+    // or when the play was heard, could not be told: it starts at the
+    // playhead and may not line up with what was heard.
+    bool timing_unknown = false;
     // Why the take ended early or lost audio (the input device failed, a write
     // failed, the recorder fell behind); none for a clean take.
     std::optional<EngineError> error;

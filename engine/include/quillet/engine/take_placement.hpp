@@ -5,9 +5,13 @@
 // output is heard, when a given frame of the input was captured.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
+#include "quillet/engine/audio_device.hpp"
 #include "quillet/engine/mix_snapshot.hpp"
 
 namespace quillet::engine {
@@ -34,14 +38,35 @@ struct TakePlacement {
 TakePlacement place_take(ClockAnchor heard, std::uint32_t timeline_rate, ClockAnchor captured,
                          std::uint32_t capture_rate, std::uint32_t take_rate);
 
-// The true dating among several readings of a clock that each date the same
-// frame: a reading is never earlier than the truth by more than the server's
-// own error, and later by however long the answer took or, for a capture
-// that arrives in blocks, by how long after a block's arrival it was taken;
-// so the readings spread evenly over about a block above the truth. The lower
-// edge of that spread, with the few lowest and highest readings (strays)
-// left out of its measure. `datings` is reordered; it must not be empty.
-std::int64_t earliest_dating(std::vector<std::int64_t>& datings);
+// When frame 0 of a stream running at `rate` was played or captured, by one
+// reading of its clock.
+std::int64_t frame_zero_dating(const StreamClock& clock, std::uint32_t rate) noexcept;
+
+// Datings of frame 0 of `stream` (its frames at `rate`) by readings of its
+// clock taken back to back, running ones only: `count` of them, or as many
+// as `span` allows (one reading is always tried). Ordinary code: each reading
+// waits for the server.
+std::vector<std::int64_t> read_frame_zero_datings(AudioStream& stream, std::uint32_t rate,
+                                                  std::size_t count, std::chrono::nanoseconds span);
+
+// Readings of an input's clock taken one after another from the start of a
+// take, as datings of its frame 0, group by group of this many.
+inline constexpr std::size_t kDatingGroup = 12;
+// How far apart the lower edges of consecutive groups may lie once the input
+// runs at its pace.
+inline constexpr std::int64_t kSettledSpreadNs = 2'000'000;
+
+// The dating of an input's frame 0 from its readings at the start of a take
+// (`datings`, in the order taken). One reading is never earlier than the
+// truth, but may be later by up to a block of the device's (the server dates
+// what it has queued, and captured audio arrives in blocks), so readings
+// spread over a block above the truth and the lowest of many is the truth.
+// Readings taken before the device ran at its pace disagree with those after,
+// and a loss of frames moves every later dating later; so the datings are
+// taken in groups of kDatingGroup, and the first three consecutive groups
+// whose lowest datings agree within kSettledSpreadNs date the input: the
+// lowest of them. None while no three groups agree.
+std::optional<std::int64_t> settled_dating(std::span<const std::int64_t> datings);
 
 // Whether playing `snapshot` from `frame` on is heard at all: an audible clip
 // (its track neither muted nor left out by a solo, the clip not muted) ends
