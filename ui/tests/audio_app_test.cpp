@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "quillet/core/project_io.hpp"
+#include "quillet/engine/transport.hpp"
 #include "quillet/gui/gui.hpp"
 #include "quillet/testing/http_server.hpp"
 #include "quillet/testing/pulse_server.hpp"
@@ -31,6 +32,7 @@
 #include "quillet/ui/chrome/chrome.hpp"
 #include "quillet/ui/chrome/transport_bar.hpp"
 #include "quillet/ui/dialogs/audio_devices_dialog.hpp"
+#include "quillet/ui/text/texts.hpp"
 #include "refusing_audio_host.hpp"
 
 using namespace std::chrono_literals;
@@ -261,17 +263,23 @@ TEST_F(AudioApp, RecordingMakesAnArmedTrackAndPlacesTheTake) {
 
 // A take recorded over the playback goes where its performer heard the
 // playback: what the microphone caught before 00:00 could be heard lies
-// before the timeline's start, so the clip starts at 00:00 and skips it.
+// before the timeline's start, so the clip starts at 00:00 and skips it. The
+// microphone is the monitor of the output, so it captures from the moment the
+// take begins, however long an idle device of the server would take to start.
 TEST_F(AudioApp, ATakeOverThePlaybackSkipsWhatCameBeforeTheStart) {
+    std::ofstream(tmp_ / "quillet" / "audio_output.txt") << "Quillet_Test_Out_44k\n";
     start();
     ASSERT_TRUE(app_->audio.engine) << app_->status.text;
-    std::vector<float> bed(4 * 48000, 0.1f);
-    app_->project.add_track_with_asset(*core::Asset::from_stereo_samples("bed", 48000, bed, bed),
-                                       0);
+    app_->audio.input_device_name = "Quillet_Test_Mic_44k";
+    const std::uint32_t rate = app_->project.sample_rate;
+    ASSERT_EQ(rate, 44100u);
+    std::vector<float> bed(4 * rate, 0.1f);
+    app_->project.add_track_with_asset(*core::Asset::from_stereo_samples("bed", rate, bed, bed), 0);
     start_recording(*app_);
     ASSERT_TRUE(app_->audio.recording) << app_->status.text;
-    ASSERT_TRUE(eventually([&] { return read_transport(*app_).recorded_frames > 24000; }));
+    ASSERT_TRUE(eventually([&] { return read_transport(*app_).recorded_frames > rate / 2; }));
     stop_recording(*app_);
+    EXPECT_EQ(app_->status.text.rfind("Recording finished (", 0), 0u) << app_->status.text;
     ASSERT_EQ(app_->project.tracks.size(), 2u);
     const core::Track& mic = app_->project.tracks[1];
     ASSERT_EQ(mic.clips.size(), 1u);
@@ -279,9 +287,83 @@ TEST_F(AudioApp, ATakeOverThePlaybackSkipsWhatCameBeforeTheStart) {
     EXPECT_EQ(clip.timeline_start, 0u);
     // At least the output's own buffer (tens of milliseconds), less than a
     // second.
-    EXPECT_GT(clip.source_offset, 480u);
-    EXPECT_LT(clip.source_offset, 48000u);
+    EXPECT_GT(clip.source_offset, rate / 100);
+    EXPECT_LT(clip.source_offset, rate);
     EXPECT_EQ(clip.source_offset + clip.length, clip.asset->frames());
+}
+
+// A device layer whose inputs cannot tell their timing: a take over the
+// playback is placed at the playhead, and the status line says it may not
+// line up, in the interface's language.
+TEST_F(AudioApp, ATakeWhoseTimingCannotBeReadSaysItMayNotLineUp) {
+    // The real streams, the input's clock hidden.
+    class ClocklessInput final : public engine::AudioStream {
+      public:
+        explicit ClocklessInput(std::unique_ptr<engine::AudioStream> real)
+            : real_(std::move(real)) {}
+        const engine::AudioDeviceInfo& device() const override { return real_->device(); }
+        std::uint32_t sample_rate() const override { return real_->sample_rate(); }
+        std::uint16_t channels() const override { return real_->channels(); }
+
+      private:
+        std::unique_ptr<engine::AudioStream> real_;
+    };
+    class ClocklessInputHost final : public engine::AudioHost {
+      public:
+        explicit ClocklessInputHost(std::shared_ptr<engine::AudioHost> real)
+            : real_(std::move(real)) {}
+        engine::DeviceResult<std::vector<engine::AudioDeviceInfo>> list_devices(
+            engine::DeviceDirection direction) override {
+            return real_->list_devices(direction);
+        }
+        engine::DeviceResult<engine::AudioDeviceInfo> default_device(
+            engine::DeviceDirection direction) override {
+            return real_->default_device(direction);
+        }
+        engine::DeviceResult<std::unique_ptr<engine::AudioStream>> open_output_stream(
+            const engine::StreamRequest& request,
+            std::unique_ptr<engine::OutputStreamCallbacks> callbacks) override {
+            return real_->open_output_stream(request, std::move(callbacks));
+        }
+        engine::DeviceResult<std::unique_ptr<engine::AudioStream>> open_input_stream(
+            const engine::StreamRequest& request,
+            std::unique_ptr<engine::InputStreamCallbacks> callbacks) override {
+            auto stream = real_->open_input_stream(request, std::move(callbacks));
+            if (!stream)
+                return stream;
+            return std::unique_ptr<engine::AudioStream>(
+                std::make_unique<ClocklessInput>(std::move(*stream)));
+        }
+
+      private:
+        std::shared_ptr<engine::AudioHost> real_;
+    };
+
+    for (const Language language : {Language::English, Language::Japanese}) {
+        SCOPED_TRACE(language_code(language));
+        start();
+        ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+        app_->language = language;
+        app_->audio.host = std::make_shared<ClocklessInputHost>(app_->audio.host);
+        const std::uint32_t rate = app_->project.sample_rate;
+        std::vector<float> bed(4 * rate, 0.1f);
+        app_->project.add_track_with_asset(*core::Asset::from_stereo_samples("bed", rate, bed, bed),
+                                           0);
+        engine::seek(app_->audio, rate / 2);
+        start_recording(*app_);
+        ASSERT_TRUE(app_->audio.recording) << app_->status.text;
+        ASSERT_TRUE(eventually([&] { return read_transport(*app_).recorded_frames > rate / 4; }));
+        stop_recording(*app_);
+        ASSERT_EQ(app_->project.tracks.size(), 2u);
+        const core::Track& mic = app_->project.tracks[1];
+        ASSERT_EQ(mic.clips.size(), 1u);
+        EXPECT_EQ(mic.clips[0].timeline_start, rate / 2);
+        EXPECT_EQ(mic.clips[0].source_offset, 0u);
+        const double seconds = static_cast<double>(mic.clips[0].asset->frames()) / rate;
+        EXPECT_EQ(app_->status.text, texts::kRecordingMayNotLineUp.format(language, seconds));
+        EXPECT_TRUE(app_->status.is_error);
+        app_.reset();
+    }
 }
 
 // The armed track vanishing mid-take (undo of its creation, a new project)

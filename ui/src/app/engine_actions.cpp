@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "quillet/base/log.hpp"
 #include "quillet/core/clip.hpp"
 #include "quillet/core/data_dir.hpp"
 #include "quillet/core/object_id.hpp"
@@ -284,6 +285,11 @@ void stop_recording(App& app) {
 
     if (take.error) {
         take_failed(app, *take.error);
+    } else if (take.timing_unknown) {
+        base::log_warn("quillet_ui::errors",
+                       "a take over the playback starts at the playhead: the devices' timing "
+                       "could not be read");
+        set_status_message(app, texts::kRecordingMayNotLineUp.format(app.language, seconds), true);
     } else {
         set_status_message(app, texts::kRecordingFinished.format(app.language, seconds), false);
     }

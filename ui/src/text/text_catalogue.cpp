@@ -572,6 +572,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kOutputResumed, "s"},
         {&kRecordingFromFallback, "ss"},
         {&kRecordingFinished, "f"},
+        {&kRecordingMayNotLineUp, "f"},
         {&kRecoveredTakes, "us"},
         {&kTakesNotRecovered, "uss"},
         {&kVisitUrl, "s"},

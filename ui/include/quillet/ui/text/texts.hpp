@@ -73,6 +73,20 @@ inline constexpr LocalizedTemplate kRecordingFinished{
     "Hoàn tất bản ghi ({:.2f}s).", "Recording finished ({:.2f}s).", "録音完了 ({:.2f}s)",
     "录音完成 ({:.2f}s)。", "녹음 완료 ({:.2f}s)."};
 
+// A take over the playback whose devices could not tell their timing: placed
+// at the playhead, "{seconds}".
+inline constexpr LocalizedTemplate kRecordingMayNotLineUp{
+    "Hoàn tất bản ghi ({:.2f}s), nhưng bản ghi có thể lệch so với phần phát lại: không đọc được "
+    "thời gian của thiết bị âm thanh nên bản ghi được đặt tại đầu phát.",
+    "Recording finished ({:.2f}s), but it may not line up with the playback: the sound devices' "
+    "timing could not be read, so it starts at the playhead.",
+    "録音完了 ({:.2f}s)。ただし再生とずれている可能性があります: "
+    "オーディオデバイスのタイミングを読み取れなかったため、再生ヘッドの位置に置きました。",
+    "录音完成 ({:.2f}s)，但可能与回放没有对齐：无法读取音频设备的时序，因此录音放在了播放头处。",
+    "녹음 완료 ({:.2f}s). 다만 재생과 어긋날 수 있습니다: 오디오 장치의 타이밍을 읽지 못해 재생 "
+    "헤드 "
+    "위치에 두었습니다."};
+
 // Takes of an ended run saved at start-up: "{count}", "{folder}".
 inline constexpr LocalizedTemplate kRecoveredTakes{
     "Đã khôi phục {} bản ghi của lần chạy trước thành tệp WAV trong {}",
