@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "quillet/base/log.hpp"
 #include "quillet/base/thread_name.hpp"
@@ -19,9 +22,30 @@ namespace quillet::gui {
 namespace {
 
 constexpr std::string_view kLog = "quillet_ui::window";
-constexpr int kSignals[] = {SIGINT, SIGTERM};
-// The byte the destructor writes to stop the watcher; a signal writes its number.
-constexpr char kStop = 0;
+
+struct QuitSignal {
+    int signal;
+    // Taken even when inherited ignored (see the header for SIGHUP).
+    bool over_ignored;
+};
+constexpr QuitSignal kSignals[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, false}};
+
+// One signal as the handler saw it. Pipe writes of this size are atomic, so
+// the watcher reads whole records. `signal` 0 is the destructor's stop.
+struct Arrival {
+    std::int64_t at_ns;
+    std::int32_t signal;
+    // Written out, so that no byte the handler sends is left unset.
+    std::int32_t unused = 0;
+};
+constexpr int kStop = 0;
+
+// CLOCK_MONOTONIC through clock_gettime, which a signal handler may call.
+std::int64_t monotonic_ns() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 // The write end of the watcher's pipe, for the handler (one watch at a time).
 std::atomic<int> g_write_fd{-1};
@@ -30,8 +54,8 @@ extern "C" void on_quit_signal(int signal) {
     const int saved = errno;
     const int fd = g_write_fd.load(std::memory_order_relaxed);
     if (fd >= 0) {
-        const char byte = static_cast<char>(signal);
-        (void)!::write(fd, &byte, 1);
+        const Arrival arrival{.at_ns = monotonic_ns(), .signal = signal};
+        (void)!::write(fd, &arrival, sizeof arrival);
     }
     errno = saved;
 }
@@ -43,23 +67,25 @@ struct QuitSignals::State {
     int write_fd = -1;
     std::function<void()> on_first;
     std::chrono::milliseconds grace{0};
+    // The signals whose handlers were installed, to put back at the end.
+    std::vector<int> taken;
     std::atomic<bool> received{false};
     std::thread watcher;
 
-    // Waits for signals; ends the process when the first one's end does not come.
+    // Waits for signals; ends the process when the first one's end does not
+    // come, or when a signal comes after the first one's company.
     void watch() {
         base::set_current_thread_name("quillet-signals");
-        using Clock = std::chrono::steady_clock;
-        Clock::time_point deadline{};
-        int first = 0;
+        const std::int64_t grace_ns = std::chrono::nanoseconds(grace).count();
+        const std::int64_t together_ns = std::chrono::nanoseconds(kQuitSignalsTogether).count();
+        Arrival first{.at_ns = 0, .signal = kStop};
         for (;;) {
             int timeout = -1;
-            if (first != 0) {
-                const auto left =
-                    std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-                if (left.count() <= 0)
-                    end_now(first, "the program did not end in time");
-                timeout = static_cast<int>(left.count());
+            if (first.signal != kStop) {
+                const std::int64_t left_ns = first.at_ns + grace_ns - monotonic_ns();
+                if (left_ns <= 0)
+                    end_now(first.signal, "the program did not end in time");
+                timeout = static_cast<int>((left_ns + 999'999) / 1'000'000);
             }
             pollfd ready{read_fd, POLLIN, 0};
             const int n = ::poll(&ready, 1, timeout);
@@ -67,22 +93,23 @@ struct QuitSignals::State {
                 return;
             if (n <= 0)
                 continue;
-            char byte = 0;
-            const ssize_t got = ::read(read_fd, &byte, 1);
-            if (got <= 0) {
-                if (got < 0 && (errno == EINTR || errno == EAGAIN))
-                    continue;
+            Arrival arrival{};
+            const ssize_t got = ::read(read_fd, &arrival, sizeof arrival);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (got != static_cast<ssize_t>(sizeof arrival) || arrival.signal == kStop)
                 return;
+            if (first.signal == kStop) {
+                first = arrival;
+                received.store(true);
+                base::log_info(kLog, "{} received: the program ends", signal_name(arrival.signal));
+                on_first();
+            } else if (arrival.at_ns - first.at_ns < together_ns) {
+                base::log_info(kLog, "{} received with {}: the same request",
+                               signal_name(arrival.signal), signal_name(first.signal));
+            } else {
+                end_now(arrival.signal, "a second signal");
             }
-            if (byte == kStop)
-                return;
-            if (first != 0)
-                end_now(byte, "a second signal");
-            first = byte;
-            deadline = Clock::now() + grace;
-            received.store(true);
-            base::log_info(kLog, "{} received: the program ends", signal_name(byte));
-            on_first();
         }
     }
 
@@ -116,8 +143,17 @@ tl::expected<std::unique_ptr<QuitSignals>, std::string> QuitSignals::install(
     action.sa_handler = on_quit_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : kSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (const QuitSignal& quit : kSignals) {
+        struct sigaction inherited {};
+        ::sigaction(quit.signal, nullptr, &inherited);
+        if (inherited.sa_handler == SIG_IGN && !quit.over_ignored) {
+            base::log_info(kLog, "{} stays ignored, as the program was started",
+                           State::signal_name(quit.signal));
+            continue;
+        }
+        ::sigaction(quit.signal, &action, nullptr);
+        state->taken.push_back(quit.signal);
+    }
     return std::unique_ptr<QuitSignals>(new QuitSignals(std::move(state)));
 }
 
@@ -127,11 +163,11 @@ QuitSignals::~QuitSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (int signal : kSignals)
+    for (int signal : state_->taken)
         ::sigaction(signal, &action, nullptr);
     g_write_fd.store(-1);
-    const char stop = kStop;
-    while (::write(state_->write_fd, &stop, 1) < 0 && errno == EINTR) {
+    const Arrival stop{.at_ns = 0, .signal = kStop};
+    while (::write(state_->write_fd, &stop, sizeof stop) < 0 && errno == EINTR) {
     }
     if (state_->watcher.joinable())
         state_->watcher.join();

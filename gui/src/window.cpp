@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 // SDL's video and event subsystems for the life of the loop.
 class SdlSession {
   public:
-    // `own_signal_handlers`: SIGINT and SIGTERM are taken care of
+    // `own_signal_handlers`: SIGINT, SIGTERM and SIGHUP are taken care of
     // (QuitSignals), and SDL must not install handlers of its own.
     static tl::expected<std::unique_ptr<SdlSession>, std::string> open(bool own_signal_handlers) {
         SDL_LogSetOutputFunction(forward_sdl_log, nullptr);
@@ -580,7 +580,8 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
         },
         kQuitSignalGrace);
     if (!signals)
-        base::log_warn(kLog, "SIGINT and SIGTERM are left to SDL: {}", signals.error());
+        base::log_warn(kLog, "SIGINT and SIGTERM are left to SDL, SIGHUP to its default: {}",
+                       signals.error());
     // Declared in the order of making: destruction runs the other way, so the
     // handler (the application) goes first and SDL last.
     auto session = SdlSession::open(signals.has_value());

@@ -84,11 +84,12 @@ PY
 
 wavs_in_recovered() { { find "$recovered" -maxdepth 1 -name '*.wav' 2>/dev/null || true; } | wc -l; }
 
-# Records until the take holds two seconds, sends the signal, and expects the
-# program gone within ten seconds (status 0: it ended in order) with the take
-# saved as one more WAV file.
+# Records until the take holds two seconds, sends the signals (one kill each,
+# back to back), and expects the program gone within ten seconds (status 0: it
+# ended in order) with the take saved as one more WAV file.
 record_then_signal() {
-  local signal=$1 take="" _ wavs_before
+  local signals="$*" take="" _ wavs_before s
+  local signal=${signals// /, SIG}
   wavs_before=$(wavs_in_recovered)
   wt_menu_titles
   # R records; pressed again should the frame have missed it.
@@ -108,7 +109,7 @@ record_then_signal() {
   done
   [ "$(stat -c %s "$take")" -ge $((2 * 48000 * 8)) ] || fail "the take did not grow"
   cp "$take" "$work/take_before.raw"
-  kill "-$signal" "$app_pid"
+  for s in "$@"; do kill "-$s" "$app_pid"; done
   local waited=0
   while kill -0 "$app_pid" 2>/dev/null && [ "$waited" -lt 100 ]; do
     sleep 0.1
@@ -143,4 +144,16 @@ wt_wait_log "Takes recovered from an earlier run: 1, saved as WAV files in $reco
 # A shell's background program has SIGINT ignored: the signal must still end it.
 record_then_signal INT
 [ "$(cat "$work/config/quillet/language.txt")" = en ] || fail "the preferences moved"
+
+# The end of a session sends SIGTERM, SIGCONT and SIGHUP at once: one request,
+# not a second signal that would end the program before the take is saved.
+# SIGHUP at its default, as a session's programs have it, whoever started the
+# test (a program started with it ignored is left running by a hang-up).
+TMPDIR="$work/tmp" wt_start_app env --default-signal=HUP "$quillet"
+wt_wait_window
+record_then_signal TERM CONT HUP
+# A terminal closed: SIGHUP alone.
+TMPDIR="$work/tmp" wt_start_app env --default-signal=HUP "$quillet"
+wt_wait_window
+record_then_signal HUP
 echo "record signal test passed"
