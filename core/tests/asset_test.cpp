@@ -235,9 +235,10 @@ TEST(RecordingSink, TheTakeLivesWhereABootLeavesIt) {
         ASSERT_TRUE(sink->append(std::vector<float>(2 * 100, 0.25f)));
         ASSERT_TRUE(sink->sync_to_disk());
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(c.folder))
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(c.folder, ec))
             files.push_back(entry.path());
-        ASSERT_EQ(files.size(), 1u);
+        ASSERT_EQ(files.size(), 1u) << "takes in " << c.folder;
         EXPECT_TRUE(files[0].filename().string().ends_with(".take-48000-2.sf32")) << files[0];
         EXPECT_EQ(fs::file_size(files[0]), 800u);
         if (c.folder != temp) {

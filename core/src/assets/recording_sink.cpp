@@ -65,8 +65,10 @@ CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t 
     const TakesFolder folder = choose_takes_folder(user_files_dir());
     auto file = TempFile::create_in(folder.path, suffix.c_str());
     if (!file && !folder.fallback_reason) {
-        base::log_warn(kLogTarget, "cannot create a take in {}: {}", folder.path.string(),
-                       file.error().display());
+        base::log_warn(kLogTarget,
+                       "cannot create a take in {} ({}): this take is in the temporary folder, "
+                       "which a boot may empty",
+                       folder.path.string(), file.error().display());
         file = TempFile::create(suffix.c_str());
     } else if (folder.fallback_reason) {
         base::log_warn(kLogTarget,
