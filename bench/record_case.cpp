@@ -11,6 +11,8 @@
 //   source testing/scripts/pulse_server.sh; start_pulse_server
 //   build/bench/bench/quillet-bench record 10
 //   stop_pulse_server
+// most_unsynced is the most audio written but not yet synced to the disk (what
+// a power cut would have cost) seen during a run.
 // Frames lost are frames of the signal missing, repeated or changed in the take;
 // silence between frames of the signal with no number missing is the signal's
 // own pause (its stream ran dry: `feed_underruns`) and is reported apart.
@@ -68,6 +70,9 @@ void print_run(const Run& run, const testing::TakeFigures& f, double minutes) {
     bench::print_figure(n + "_longest_recorder_wait",
                         static_cast<double>(f.longest_recorder_wait_ns) / 1e6, "ms");
     bench::print_figure(n + "_longest_write", static_cast<double>(f.longest_write_ns) / 1e6, "ms");
+    bench::print_figure(n + "_longest_sync", static_cast<double>(f.longest_sync_ns) / 1e6, "ms");
+    bench::print_figure(n + "_most_unsynced", static_cast<double>(f.most_unsynced_frames) / 48.0,
+                        "ms");
     bench::print_figure(n + "_most_queued", static_cast<double>(f.most_queued_samples) / 2 / 48.0,
                         "ms");
     if (f.error)

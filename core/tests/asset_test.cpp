@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "process_stamp.hpp"
 #include "quillet/core/asset.hpp"
@@ -200,6 +201,53 @@ TEST(RecordingSink, AppendsWholeFramesAndBuildsLiveBuckets) {
     EXPECT_EQ((*done.asset)->frames(), 64u);
     EXPECT_EQ((*done.asset)->samples()[1], 0.2f);
     EXPECT_EQ((*done.asset)->name(), "Mic Recording");
+}
+
+// A take's file lives in the takes folder of the user's files, made private
+// to the user when missing, where a boot leaves it; without a data folder, or
+// with one that cannot be made, in the temporary folder, and the take still
+// records. Wherever it is, a sync puts what was appended in the file.
+TEST(RecordingSink, TheTakeLivesWhereABootLeavesIt) {
+    TempDir root;
+    const fs::path temp = root / "tmp";
+    fs::create_directories(temp);
+    ScopedEnv tmpdir("TMPDIR", temp.string());
+    std::ofstream(root / "file") << "x";
+    struct Case {
+        const char* what;
+        std::optional<std::string> data_home;
+        std::optional<std::string> home;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {"data folder", (root / "data").string(), std::nullopt, root / "data/quillet/takes"},
+        {"data folder from HOME", std::nullopt, (root / "home").string(),
+         root / "home/.local/share/quillet/takes"},
+        {"no data folder", std::nullopt, std::nullopt, temp},
+        {"a data folder that cannot be made", (root / "file/data").string(), std::nullopt, temp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
+        ScopedEnv home("HOME", c.home);
+        auto sink = RecordingSink::create("Mic Recording", 48000, 2);
+        ASSERT_TRUE(sink) << sink.error().display();
+        ASSERT_TRUE(sink->append(std::vector<float>(2 * 100, 0.25f)));
+        ASSERT_TRUE(sink->sync_to_disk());
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(c.folder, ec))
+            files.push_back(entry.path());
+        ASSERT_EQ(files.size(), 1u) << "takes in " << c.folder;
+        EXPECT_TRUE(files[0].filename().string().ends_with(".take-48000-2.sf32")) << files[0];
+        EXPECT_EQ(fs::file_size(files[0]), 800u);
+        if (c.folder != temp) {
+            EXPECT_EQ(fs::status(c.folder).permissions(), fs::perms::owner_all);
+        }
+        auto done = std::move(*sink).finish();
+        ASSERT_TRUE(done.asset);
+        EXPECT_EQ((*done.asset)->file_path(), files[0]);
+    }
 }
 
 // A full disk mid-take: the sink stops appending, and its frame count and its

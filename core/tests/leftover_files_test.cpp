@@ -283,9 +283,11 @@ std::vector<fs::path> wav_files_in(const fs::path& folder) {
 
 }  // namespace
 
-// Takes of ended runs become WAV files at their own rate and channel count,
-// holding their whole frames exactly; only then do their sample files go. A
-// take of a running program, this run's own and every other sample file stay.
+// Takes of ended runs, in the takes folder of the data folder or (left by an
+// earlier version) in the temporary folder, become WAV files at their own rate
+// and channel count, holding their whole frames exactly; only then do their
+// sample files go. A take of a running program, this run's own and every other
+// sample file stay.
 TEST(TakeRecovery, SavesTheTakesOfEndedRunsAsWavFiles) {
     TempDir tmp;
     TempDir config;
@@ -298,13 +300,15 @@ TEST(TakeRecovery, SavesTheTakesOfEndedRunsAsWavFiles) {
     const std::string ended_stamp = stamp_text(stamp_of(ended));
     end(ended);
 
+    const fs::path takes = config / "takes";
+    fs::create_directories(takes);
     const auto stereo = ramp(2 * 4800, 1.0f);
     const auto mono = ramp(44100, 0.5f);
     write_take(tmp.path(), "Stereo", ended_stamp, {48000, 2}, stereo, 7);
-    write_take(tmp.path(), "MonoAa", ended_stamp, {44100, 1}, mono);
-    write_take(tmp.path(), "Empty0", ended_stamp, {48000, 2}, {}, 5);
+    write_take(takes, "MonoAa", ended_stamp, {44100, 1}, mono);
+    write_take(takes, "Empty0", ended_stamp, {48000, 2}, {}, 5);
     const std::vector<fs::path> kept = {
-        write_take(tmp.path(), "Runnin", running_stamp, {48000, 2}, stereo),
+        write_take(takes, "Runnin", running_stamp, {48000, 2}, stereo),
         write_take(tmp.path(), "Myself", stamp_text(this_process_stamp()), {48000, 2}, stereo),
         tmp / (".tmpImport.quillet-" + ended_stamp + ".sf32"),
     };
@@ -317,7 +321,7 @@ TEST(TakeRecovery, SavesTheTakesOfEndedRunsAsWavFiles) {
     EXPECT_EQ(r.folder, config / "Recovered");
     for (const fs::path& path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
-    EXPECT_EQ(names_in(tmp.path()).size(), kept.size());
+    EXPECT_EQ(names_in(tmp.path()).size() + names_in(takes).size(), kept.size());
 
     const auto wavs = wav_files_in(r.folder);
     ASSERT_EQ(wavs.size(), 2u);
@@ -371,6 +375,7 @@ TEST(TakeRecovery, KeepsEveryTakeAndEveryFile) {
     EXPECT_EQ(r.recovered, 0u);
     EXPECT_EQ(r.failed, 3u);
     EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.failed_folder, tmp.path());
     r = recover_ended_programs_takes(std::nullopt);
     EXPECT_EQ(r.failed, 3u);
     for (const fs::path& take : takes)
@@ -410,21 +415,26 @@ TEST(TakeRecovery, ARunAskedToEndSavesItsOwnTakesForTheNextStartToReport) {
     end(ended);
     const std::string self = stamp_text(this_process_stamp());
 
+    // In the takes folder, and in the temporary folder as earlier versions left them.
+    const fs::path takes = data / "takes";
+    fs::create_directories(takes);
     const auto stereo = ramp(2 * 4800, 1.0f);
     const auto mono = ramp(44100, 0.5f);
     const fs::path own_stereo = write_take(tmp.path(), "OwnSt1", self, {48000, 2}, stereo, 3);
-    const fs::path own_mono = write_take(tmp.path(), "OwnMo1", self, {44100, 1}, mono);
-    const fs::path own_empty = write_take(tmp.path(), "OwnEm1", self, {48000, 2}, {});
+    const fs::path own_mono = write_take(takes, "OwnMo1", self, {44100, 1}, mono);
+    const fs::path own_empty = write_take(takes, "OwnEm1", self, {48000, 2}, {});
     const fs::path others_running =
-        write_take(tmp.path(), "Runnin", stamp_text(stamp_of(running)), {48000, 2}, stereo);
-    const fs::path others_ended = write_take(tmp.path(), "Ended1", ended_stamp, {48000, 2}, mono);
+        write_take(takes, "Runnin", stamp_text(stamp_of(running)), {48000, 2}, stereo);
+    const fs::path others_ended = write_take(takes, "Ended1", ended_stamp, {48000, 2}, mono);
     const fs::path own_sample_file = tmp / (".tmpImport.quillet-" + self + ".sf32");
     write_bytes(own_sample_file, "x");
 
-    // No folder for them: nothing saved, nothing lost.
+    // No folder for them: nothing saved, nothing lost. (The takes folder is
+    // one of the data folder's, so only the temporary folder's take is seen.)
     TakeRecovery r = save_this_runs_takes(std::nullopt);
     EXPECT_EQ(r.recovered, 0u);
-    EXPECT_EQ(r.failed, 3u);
+    EXPECT_EQ(r.failed, 1u);
+    EXPECT_EQ(r.failed_folder, tmp.path());
     EXPECT_TRUE(fs::exists(own_stereo));
 
     r = save_this_runs_takes(data.path());

@@ -1,7 +1,8 @@
 // The writer "quillet-rec-io": appends the write queue to the take's sink (the
-// file and the live summaries). An ordinary thread: it may wait on the disk,
-// and the write queue (four seconds) covers that wait, so the recorder thread
-// never does.
+// file and the live summaries) and syncs the file to the disk every
+// `kTakeSyncInterval`. An ordinary thread: it may wait on the disk, and the
+// write queue (four seconds) covers that wait, so the recorder thread never
+// does.
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -37,6 +38,28 @@ void append(RecorderShared& shared, std::span<const float> samples) {
     shared.frames_written.store(sink.frames(), kRelease);
 }
 
+std::uint64_t ns_since(std::chrono::steady_clock::time_point started) {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now() - started)
+                                          .count());
+}
+
+// Puts every frame appended so far on the disk and says how many that is; a
+// failed sync fails the take as a failed append does.
+void sync(RecorderShared& shared) {
+    core::RecordingSink& sink = *shared.sink.sink;
+    if (shared.write_failed.load(kRelaxed))
+        return;
+    const auto started = std::chrono::steady_clock::now();
+    if (!sink.sync_to_disk()) {
+        shared.frames_written.store(sink.frames(), kRelease);
+        shared.write_failed.store(true, kRelease);
+        return;
+    }
+    shared.frames_on_disk.store(sink.frames(), kRelease);
+    raise_to(shared.longest_sync_ns, ns_since(started));
+}
+
 }  // namespace
 
 void recording_writer_main(RecordingWriterState state) {
@@ -45,6 +68,14 @@ void recording_writer_main(RecordingWriterState state) {
         shared.sink.sink ? std::max<std::size_t>(shared.sink.sink->channels(), 1) : 1;
     std::vector<float> block;
     block.reserve(kWriteBlock);
+    auto next_sync = std::chrono::steady_clock::now() + kTakeSyncInterval;
+    const auto sync_when_due = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (!shared.sink.sink || now < next_sync)
+            return;
+        sync(shared);
+        next_sync = now + kTakeSyncInterval;
+    };
     for (;;) {
         // Read the flag before looking at the queue: when it is set, whatever
         // was queued before it is visible below.
@@ -56,6 +87,7 @@ void recording_writer_main(RecordingWriterState state) {
         if (whole == 0) {
             if (done)
                 break;
+            sync_when_due();
             std::this_thread::sleep_for(kIdleSleep);
             continue;
         }
@@ -69,11 +101,13 @@ void recording_writer_main(RecordingWriterState state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(stall));
         if (shared.sink.sink)
             append(shared, block);
-        raise_to(shared.longest_write_ns,
-                 static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                std::chrono::steady_clock::now() - started)
-                                                .count()));
+        raise_to(shared.longest_write_ns, ns_since(started));
+        sync_when_due();
     }
+    // The take stays in its file until a project file holds it: the tail too
+    // goes to the disk before the take is handed over.
+    if (shared.sink.sink)
+        sync(shared);
 }
 
 }  // namespace quillet::engine

@@ -107,10 +107,12 @@ class RecorderServerTest : public EngineServerTest {
 }  // namespace
 
 // What is played into the sink feeding the microphone lands in the take sample
-// for sample, at the track and start frame given.
+// for sample, at the track and start frame given, and all of it is on the
+// disk when the take is handed over.
 TEST_F(RecorderServerTest, RecordsWhatReachesTheMicrophone) {
     audio_.input_device_name = "Quillet_Test_Mic";
     ASSERT_TRUE(begin_recording(audio_, 7, 1234, 48000));
+    const std::shared_ptr<RecorderShared> shared = audio_.recording->shared;
     ASSERT_TRUE(eventually([&] { return frames_written() > 0; }));
     const auto noise = stereo_noise(0, 24000);
     ASSERT_EQ(pacat(address_, "q_mic_feed", 48000, 2, noise), 0);
@@ -127,6 +129,7 @@ TEST_F(RecorderServerTest, RecordsWhatReachesTheMicrophone) {
     EXPECT_EQ(take.asset->channels(), 2u);
     const std::vector<float> samples(take.asset->samples().begin(), take.asset->samples().end());
     EXPECT_EQ(find_signal(samples, noise).size(), 1u) << samples.size() / 2 << " frames";
+    EXPECT_EQ(shared->frames_on_disk.load(), take.asset->frames());
     EXPECT_FALSE(audio_.recording);
 }
 

@@ -725,9 +725,10 @@ TEST_F(AudioApp, ASuspendedOutputIsToldAndItsMetersFall) {
     EXPECT_TRUE(eventually([&] { return playhead_frame(*app_) > stood_at + 4800; }));
 }
 
-// A take that fails at once, on a full temporary folder: the error is the
-// status, and there is no clip of no frames, no undo step for it and no file
-// left in the folder.
+// A take that fails at once, on a full disk (the data folder's, where takes
+// live, and the temporary folder's, where they would go without it): the error
+// is the status, and there is no clip of no frames, no undo step for it and no
+// file left on the disk.
 TEST_F(AudioApp, ATakeThatFailsAtOnceAddsNothing) {
     TempDir small;
     if (mount("tmpfs", small.path().c_str(), "tmpfs", 0, "size=256k") != 0)
@@ -744,7 +745,8 @@ TEST_F(AudioApp, ATakeThatFailsAtOnceAddsNothing) {
     }
     start();
     ASSERT_TRUE(app_->audio.engine) << app_->status.text;
-    ScopedEnv full("TMPDIR", small.path().string());
+    ScopedEnv full_data("XDG_DATA_HOME", small.path().string());
+    ScopedEnv full_temp("TMPDIR", small.path().string());
 
     start_recording(*app_);
     ASSERT_TRUE(app_->audio.recording) << app_->status.text;
@@ -759,8 +761,10 @@ TEST_F(AudioApp, ATakeThatFailsAtOnceAddsNothing) {
     EXPECT_TRUE(app_->project.tracks[0].clips.empty());
     EXPECT_EQ(app_->project.undo_stack.size(), undo_steps);
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(small.path()))
-        left.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::recursive_directory_iterator(small.path())) {
+        if (!entry.is_directory())
+            left.push_back(entry.path().filename().string());
+    }
     EXPECT_EQ(left, std::vector<std::string>{"filler"});
 }
 

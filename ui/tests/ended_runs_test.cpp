@@ -15,11 +15,13 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "app_fixture.hpp"
 #include "quillet/core/data_dir.hpp"
-#include "quillet/core/temp_file.hpp"
+#include "quillet/engine/recorder.hpp"
 #include "quillet/testing/counted_signal.hpp"
 #include "quillet/testing/pulse_server.hpp"
 #include "quillet/testing/temp_dir.hpp"
@@ -112,11 +114,14 @@ struct Folders {
 
 }  // namespace
 
-// A take recorded from the microphone when its program is killed: the next
-// start saves it in the "Recovered" folder of the user's files (not among the
-// settings) as a WAV file at the take's rate and channel count, holding every
-// frame that reached the disk, in order, and removes the take only then; the
-// status line says how many and where.
+// A take recorded from the microphone when its program is killed and the
+// machine then starts again (a power cut: the boot empties the temporary
+// folder): the take lived in the folder of the user's files, synced to the
+// disk every few seconds while it was recorded, so the next start saves it in
+// the "Recovered" folder there (not among the settings) as a WAV file at the
+// take's rate and channel count, holding every frame that reached the disk, in
+// order, at least all the last sync put there; it removes the take only then,
+// and the status line says how many and where.
 TEST(EndedRuns, AKilledRecordingIsSavedAsAWavFileAtTheNextStart) {
     if (std::getenv("PULSE_SERVER") == nullptr)
         GTEST_SKIP() << "PULSE_SERVER is not set (scripts/test sets it)";
@@ -142,21 +147,47 @@ TEST(EndedRuns, AKilledRecordingIsSavedAsAWavFileAtTheNextStart) {
         {"pacat", "-s", server.address(), "--raw", "-d", "q_mic_feed", "--format=float32le",
          "--rate=48000", "--channels=2", raw.string()});
     ASSERT_GT(feed, 0);
-    const auto frames_written = [&] {
-        const std::string text = read_text(progress);
-        return text.empty() ? 0ull : std::stoull(text);
+
+    // The frames written and those on the disk, as the child last told them.
+    struct Progress {
+        std::uint64_t written = 0;
+        std::uint64_t on_disk = 0;
     };
-    ASSERT_TRUE(eventually([&] { return frames_written() > 2 * 48000; })) << frames_written();
-    const std::uint64_t reported = frames_written();
+    const auto read_progress = [&] {
+        Progress p;
+        std::istringstream(read_text(progress)) >> p.written >> p.on_disk;
+        return p;
+    };
+    // Recorded until the second sync at least: the count on the disk went up
+    // while the take went on.
+    std::set<std::uint64_t> counts_on_disk;
+    Progress last;
+    ASSERT_TRUE(eventually([&] {
+        last = read_progress();
+        if (last.on_disk > 0)
+            counts_on_disk.insert(last.on_disk);
+        return counts_on_disk.size() >= 2 && last.on_disk > 2 * 48000;
+    })) << last.written
+        << " frames written, " << last.on_disk << " on the disk";
     child.kill_now();
     kill(feed, SIGKILL);
     waitpid(feed, nullptr, 0);
+    // Behind what was written by no more than the syncs' interval and the
+    // time a sync may take on a busy machine.
+    const auto lag_allowed =
+        std::chrono::duration_cast<std::chrono::seconds>(engine::kTakeSyncInterval + 2s);
+    EXPECT_LE(last.written - last.on_disk, static_cast<std::uint64_t>(lag_allowed.count()) * 48000)
+        << last.written << " frames written, " << last.on_disk << " on the disk";
 
-    const auto left = folders.files_in(folders.temp);
+    // The boot.
+    fs::remove_all(folders.temp);
+    fs::create_directories(folders.temp);
+
+    const auto left = folders.files_in(folders.data / "quillet" / "takes");
     const auto take = std::find_if(left.begin(), left.end(), [](const fs::path& p) {
         return p.filename().string().ends_with(".take-48000-2.sf32");
     });
-    ASSERT_NE(take, left.end()) << "the killed run left no take";
+    ASSERT_NE(take, left.end()) << "no take outlived the boot";
     const std::string take_bytes = read_text(*take);
 
     const EndedRunsCleanup cleanup = clean_up_after_ended_runs();
@@ -186,8 +217,10 @@ TEST(EndedRuns, AKilledRecordingIsSavedAsAWavFileAtTheNextStart) {
     ASSERT_EQ(data_bytes, whole);
     ASSERT_EQ(wav.size(), 58 + whole);
     EXPECT_EQ(wav.compare(58, whole, take_bytes, 0, whole), 0);
-    // Every frame the recorder had written but its 64 KiB write buffer.
-    EXPECT_GE(whole / 8 + 8192, reported);
+    // Every frame the last sync put on the disk, and every frame the recorder
+    // had written but its 64 KiB write buffer.
+    EXPECT_GE(whole / 8, last.on_disk);
+    EXPECT_GE(whole / 8 + 8192, last.written);
 
     // The signal in it, in order: nothing recorded was lost on the way.
     std::vector<float> samples(whole / 4);
@@ -284,10 +317,11 @@ TEST(EndedRuns, TheStatusLineTellsWhatBecameOfTheTakes) {
 
     cleanup.takes.failed = 1;
     cleanup.takes.error = core::CoreError::io_errno(ENOSPC);
+    cleanup.takes.failed_folder = "/home/u/.local/share/quillet/takes";
     f.app->language = Language::English;
     report_ended_runs(*f.app, cleanup);
     EXPECT_EQ(f.app->status.text,
-              "Takes of an earlier run not recovered: 1 (the disk is full); they stay in " +
-                  core::temporary_folder().string());
+              "Takes of an earlier run not recovered: 1 (the disk is full); they stay in "
+              "/home/u/.local/share/quillet/takes");
     EXPECT_TRUE(f.app->status.is_error);
 }

@@ -9,11 +9,16 @@
 #include <mutex>
 
 #include "assets/sample_file_name.hpp"
+#include "quillet/base/log.hpp"
+#include "quillet/core/data_dir.hpp"
+#include "quillet/core/takes_folder.hpp"
+#include "replacement_file.hpp"
 
 namespace quillet::core {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr const char* kLogTarget = "quillet_core::recording";
 
 LivePeaks empty_live(std::uint16_t channels) {
     LivePeaks live;
@@ -46,7 +51,8 @@ RecordingSink::RecordingSink(RecordingSink&& other) noexcept
       pending_(std::move(other.pending_)),
       sample_rate_(other.sample_rate_),
       channels_(other.channels_),
-      write_error_(std::move(other.write_error_)) {}
+      write_error_(std::move(other.write_error_)),
+      entry_synced_(other.entry_synced_) {}
 
 CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t sample_rate,
                                                 std::uint16_t channels) {
@@ -55,7 +61,20 @@ CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t 
     sample_rate = std::max<std::uint32_t>(sample_rate, 8000);
     // The name tells the format of the raw samples: a take left by a run that
     // died is saved as audio at the next start (take_recovery.hpp).
-    auto file = TempFile::create(take_file_suffix({sample_rate, channels}).c_str());
+    const std::string suffix = take_file_suffix({sample_rate, channels});
+    const TakesFolder folder = choose_takes_folder(user_files_dir());
+    auto file = TempFile::create_in(folder.path, suffix.c_str());
+    if (!file && !folder.fallback_reason) {
+        base::log_warn(kLogTarget,
+                       "cannot create a take in {} ({}): this take is in the temporary folder, "
+                       "which a boot may empty",
+                       folder.path.string(), file.error().display());
+        file = TempFile::create(suffix.c_str());
+    } else if (folder.fallback_reason) {
+        base::log_warn(kLogTarget,
+                       "no takes folder ({}): this take is in {}, which a boot may empty",
+                       folder.fallback_reason->display(), folder.path.string());
+    }
     if (!file)
         return tl::unexpected(file.error());
     auto fd = file->reopen();
@@ -91,6 +110,27 @@ CoreResult<void> RecordingSink::append(std::span<const float> samples) {
     }
     frames_.fetch_add(whole_frames, std::memory_order_seq_cst);
     update_live(data);
+    return {};
+}
+
+CoreResult<void> RecordingSink::sync_to_disk() {
+    if (write_error_)
+        return tl::unexpected(*write_error_);
+    auto fail = [&](CoreError error) -> CoreResult<void> {
+        write_error_ = std::move(error);
+        (void)truncate_to_whole_frames();
+        return tl::unexpected(*write_error_);
+    };
+    if (auto r = writer_.flush(); !r)
+        return fail(r.error());
+    // EINVAL: a file system that cannot sync at all; there is nothing to wait for.
+    if (::fdatasync(writer_.fd()) != 0 && errno != EINVAL)
+        return fail(CoreError::io_errno(errno));
+    if (!entry_synced_) {
+        if (auto r = sync_folder(temp_file_.path().parent_path()); !r)
+            return fail(r.error());
+        entry_synced_ = true;
+    }
     return {};
 }
 

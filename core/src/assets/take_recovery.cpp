@@ -17,6 +17,7 @@
 #include "assets/sample_file_name.hpp"
 #include "export/wav_file_encoder.hpp"
 #include "process_stamp.hpp"
+#include "quillet/core/takes_folder.hpp"
 #include "quillet/core/temp_file.hpp"
 #include "replacement_file.hpp"
 
@@ -72,11 +73,12 @@ std::string wav_stem(const struct stat& info) {
 
 enum class Outcome { Recovered, Empty, TakenElsewhere };
 
-// Writes the claimed take `claimed` (in `temp_dir`) as a WAV file into
-// `recovered`, then removes the take. `wav_name` receives the WAV file's name.
-CoreResult<Outcome> save_claimed_take(int temp_dir, const std::string& claimed, TakeFormat format,
+// Writes the claimed take `claimed` (in the folder open in `take_dir`) as a WAV
+// file into `recovered`, then removes the take. `wav_name` receives the WAV
+// file's name.
+CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, TakeFormat format,
                                       const fs::path& recovered, std::string* wav_name = nullptr) {
-    FdCloser in(::openat(temp_dir, claimed.c_str(), O_RDONLY | O_CLOEXEC));
+    FdCloser in(::openat(take_dir, claimed.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         return tl::unexpected(CoreError::io_errno(errno));
     struct stat info {};
@@ -86,7 +88,7 @@ CoreResult<Outcome> save_claimed_take(int temp_dir, const std::string& claimed, 
     // A frame cut short by the end of the run is not part of the take.
     const std::uint64_t frames = static_cast<std::uint64_t>(info.st_size) / frame_bytes;
     if (frames == 0) {
-        ::unlinkat(temp_dir, claimed.c_str(), 0);
+        ::unlinkat(take_dir, claimed.c_str(), 0);
         return Outcome::Empty;
     }
 
@@ -134,22 +136,22 @@ CoreResult<Outcome> save_claimed_take(int temp_dir, const std::string& claimed, 
     if (auto r = sync_folder(recovered); !r)
         return tl::unexpected(r.error());
     // Only now, with the WAV file on disk under its name, does the take go.
-    ::unlinkat(temp_dir, claimed.c_str(), 0);
+    ::unlinkat(take_dir, claimed.c_str(), 0);
     return Outcome::Recovered;
 }
 
-CoreResult<Outcome> recover_take(int temp_dir, const std::string& name, TakeFormat format,
+CoreResult<Outcome> recover_take(int take_dir, const std::string& name, TakeFormat format,
                                  const fs::path& recovered) {
     const auto claimed = sample_file_name_owned_by(name, this_process_stamp());
     if (!claimed)
         return tl::unexpected(CoreError::io_text("not a take's name"));
-    if (rename_no_replace(temp_dir, name.c_str(), claimed->c_str()) != 0) {
+    if (rename_no_replace(take_dir, name.c_str(), claimed->c_str()) != 0) {
         // Another program starting at the same time claimed it first.
         if (errno == ENOENT)
             return Outcome::TakenElsewhere;
         return tl::unexpected(CoreError::io_errno(errno));
     }
-    return save_claimed_take(temp_dir, *claimed, format, recovered);
+    return save_claimed_take(take_dir, *claimed, format, recovered);
 }
 
 struct FoundTake {
@@ -159,7 +161,7 @@ struct FoundTake {
 
 using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
 
-// The takes in the temporary folder (open in `dir`) whose owner `pick` accepts.
+// The takes in the folder open in `dir` whose owner `pick` accepts.
 // Listed first, acted on afterwards: a folder changed while it is read may list
 // an entry twice or not at all.
 template <typename Pick>
@@ -173,12 +175,33 @@ std::vector<FoundTake> list_takes(DIR* dir, Pick pick) {
     return takes;
 }
 
-// Makes `data_dir`/Recovered for `takes`; on failure every take counts as failed.
+// The folders takes are looked for in: the takes folder, then the temporary
+// folder, each once (TMPDIR might name the takes folder).
+std::vector<fs::path> take_folders(const std::optional<fs::path>& data_dir) {
+    std::vector<fs::path> folders;
+    if (data_dir)
+        folders.push_back(*data_dir / kTakesFolder);
+    const fs::path temp = temporary_folder();
+    std::error_code ec;
+    if (folders.empty() || !fs::equivalent(folders.front(), temp, ec))
+        folders.push_back(temp);
+    return folders;
+}
+
+void note_failure(CoreError error, const fs::path& left_in, TakeRecovery& out) {
+    if (out.error)
+        return;
+    out.error = std::move(error);
+    out.failed_folder = left_in;
+}
+
+// Makes `data_dir`/Recovered for `takes` found in `left_in`; on failure every
+// one of them counts as failed.
 bool prepare_recovered_folder(const std::optional<fs::path>& data_dir, std::size_t takes,
-                              TakeRecovery& out) {
+                              const fs::path& left_in, TakeRecovery& out) {
     auto give_up = [&](CoreError error) {
         out.failed += takes;
-        out.error = std::move(error);
+        note_failure(std::move(error), left_in, out);
         return false;
     };
     if (!data_dir)
@@ -191,11 +214,10 @@ bool prepare_recovered_folder(const std::optional<fs::path>& data_dir, std::size
     return true;
 }
 
-void count_outcome(CoreResult<Outcome> r, TakeRecovery& out) {
+void count_outcome(CoreResult<Outcome> r, const fs::path& left_in, TakeRecovery& out) {
     if (!r) {
         ++out.failed;
-        if (!out.error)
-            out.error = std::move(r.error());
+        note_failure(std::move(r.error()), left_in, out);
     } else if (*r == Outcome::Recovered) {
         ++out.recovered;
     }
@@ -215,8 +237,8 @@ std::size_t take_notes_of_saved_takes(const fs::path& data_dir) {
 }
 
 // Removes the WAV files that runs which ended while saving a take left half
-// written under their hidden names (".<take>.wav.tmp"): their takes stayed in
-// the temporary folder and are saved again.
+// written under their hidden names (".<take>.wav.tmp"): their takes stayed
+// where they were and are saved again.
 void remove_partial_wavs_of_ended_runs(const fs::path& recovered) {
     constexpr std::string_view kPartialSuffix = ".wav.tmp";
     std::error_code ec;
@@ -243,48 +265,52 @@ TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_di
             out.folder = *data_dir / kRecoveredFolder;
         remove_partial_wavs_of_ended_runs(*data_dir / kRecoveredFolder);
     }
-    const fs::path temp = temporary_folder();
-    DirHandle dir(::opendir(temp.c_str()), ::closedir);
-    if (!dir)
-        return out;
     const ProcessStamp self = this_process_stamp();
-    const std::vector<FoundTake> takes = list_takes(dir.get(), [&](const ProcessStamp& owner) {
-        return !(owner == self) && process_has_ended(owner);
-    });
-    if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), out))
-        return out;
-    for (const FoundTake& take : takes)
-        count_outcome(recover_take(::dirfd(dir.get()), take.name, take.format, out.folder), out);
+    for (const fs::path& folder : take_folders(data_dir)) {
+        DirHandle dir(::opendir(folder.c_str()), ::closedir);
+        if (!dir)
+            continue;
+        const std::vector<FoundTake> takes = list_takes(dir.get(), [&](const ProcessStamp& owner) {
+            return !(owner == self) && process_has_ended(owner);
+        });
+        if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), folder, out))
+            continue;
+        for (const FoundTake& take : takes) {
+            count_outcome(recover_take(::dirfd(dir.get()), take.name, take.format, out.folder),
+                          folder, out);
+        }
+    }
     return out;
 }
 
 TakeRecovery save_this_runs_takes(const std::optional<fs::path>& data_dir) {
     TakeRecovery out;
-    const fs::path temp = temporary_folder();
-    DirHandle dir(::opendir(temp.c_str()), ::closedir);
-    if (!dir)
-        return out;
     const ProcessStamp self = this_process_stamp();
-    const std::vector<FoundTake> takes =
-        list_takes(dir.get(), [&](const ProcessStamp& owner) { return owner == self; });
-    if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), out))
-        return out;
-    const fs::path notes = *data_dir / kTakesToReportFolder;
-    std::error_code ec;
-    fs::create_directories(notes, ec);
-    for (const FoundTake& take : takes) {
-        // Already this run's: no claim is needed, and should the end be cut
-        // short, the take stays under its name for the next start.
-        std::string wav_name;
-        auto r =
-            save_claimed_take(::dirfd(dir.get()), take.name, take.format, out.folder, &wav_name);
-        if (r && *r == Outcome::Recovered) {
-            const int note =
-                ::open((notes / wav_name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (note >= 0)
-                ::close(note);
+    for (const fs::path& folder : take_folders(data_dir)) {
+        DirHandle dir(::opendir(folder.c_str()), ::closedir);
+        if (!dir)
+            continue;
+        const std::vector<FoundTake> takes =
+            list_takes(dir.get(), [&](const ProcessStamp& owner) { return owner == self; });
+        if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), folder, out))
+            continue;
+        const fs::path notes = *data_dir / kTakesToReportFolder;
+        std::error_code ec;
+        fs::create_directories(notes, ec);
+        for (const FoundTake& take : takes) {
+            // Already this run's: no claim is needed, and should the end be cut
+            // short, the take stays under its name for the next start.
+            std::string wav_name;
+            auto r = save_claimed_take(::dirfd(dir.get()), take.name, take.format, out.folder,
+                                       &wav_name);
+            if (r && *r == Outcome::Recovered) {
+                const int note = ::open((notes / wav_name).c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (note >= 0)
+                    ::close(note);
+            }
+            count_outcome(std::move(r), folder, out);
         }
-        count_outcome(std::move(r), out);
     }
     return out;
 }

@@ -32,11 +32,15 @@ std::filesystem::path temp_directory() {
 }  // namespace
 
 CoreResult<TempFile> TempFile::create(const char* suffix) {
+    return create_in(temp_directory(), suffix);
+}
+
+CoreResult<TempFile> TempFile::create_in(const std::filesystem::path& folder, const char* suffix) {
     const std::string suffix_text =
         fmt::format("{}{}{}", kSampleFileOwner, stamp_text(this_process_stamp()),
                     suffix == nullptr ? "" : suffix);
     std::string name =
-        (temp_directory() / fmt::format("{}XXXXXX{}", kSampleFilePrefix, suffix_text)).string();
+        (folder / fmt::format("{}XXXXXX{}", kSampleFilePrefix, suffix_text)).string();
     // mkostemps picks the six characters and creates the file exclusively (0600),
     // retrying on a collision.
     const int fd = mkostemps(name.data(), static_cast<int>(suffix_text.size()), O_CLOEXEC);

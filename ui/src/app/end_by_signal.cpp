@@ -36,7 +36,7 @@ core::TakeRecovery end_by_signal(App& app) {
     if (saved.failed > 0) {
         base::log_warn(kTarget, "could not save {} takes of this run ({}); they stay in {}",
                        saved.failed, saved.error ? saved.error->display() : std::string(),
-                       core::temporary_folder().string());
+                       saved.failed_folder.string());
     }
     return saved;
 }

@@ -47,7 +47,7 @@ void report_ended_runs(App& app, const EndedRunsCleanup& cleanup) {
             texts::kTakesNotRecovered.format(
                 app.language, takes.failed,
                 takes.error ? core_error_text(app.language, *takes.error) : std::string(),
-                core::temporary_folder().string()),
+                takes.failed_folder.string()),
             true);
     } else if (takes.recovered > 0) {
         set_status_message(

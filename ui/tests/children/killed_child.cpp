@@ -3,7 +3,8 @@
 // killed (or, for a save, until the save ends).
 //   quillet_killed_child record <progress file>
 //       records from the sound server's default input (PULSE_SERVER) at
-//       48 kHz; the progress file holds the frames written so far.
+//       48 kHz; the progress file holds the frames written so far and, after
+//       a space, how many of them the last sync found on the disk.
 //   quillet_killed_child save <target> <megabytes> <progress file>
 //       saves a project of one clip over that much audio to <target> through
 //       the program's save job; the progress file says "saving", then "saved".
@@ -48,8 +49,13 @@ int record(const fs::path& progress) {
         std::fprintf(stderr, "recording did not start: %s\n", started.error().display().c_str());
         return 2;
     }
+    const engine::RecorderShared& shared = *audio.recording->shared;
     for (;;) {
-        report(progress, std::to_string(audio.recording->shared->frames_written.load()));
+        // On the disk first: the pair then never claims more on the disk than
+        // was written.
+        const std::uint64_t on_disk = shared.frames_on_disk.load();
+        report(progress,
+               std::to_string(shared.frames_written.load()) + " " + std::to_string(on_disk));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

@@ -16,6 +16,9 @@ wt_init record_signal pacat
 wt_seed_config "$work/config"
 mkdir -p "$work/tmp"
 recovered="$work/data/quillet/Recovered"
+# Where a take lives while it is recorded: beside Recovered, where a boot
+# leaves it.
+takes="$work/data/quillet/takes"
 
 # A stereo signal at 48 kHz whose every frame tells its number (the low 22 bits
 # plus one over 2^23 on the left, the next 22 bits plus one over -2^23 on the
@@ -97,7 +100,8 @@ record_then_signal() {
     xdotool windowfocus --sync "$win_id" 2>/dev/null || true
     xdotool key --window "$win_id" r
     for _ in $(seq 40); do
-      take=$(find "$work/tmp" -maxdepth 1 -name '*.take-48000-2.sf32' | head -n 1)
+      take=$({ find "$takes" -maxdepth 1 -name '*.take-48000-2.sf32' 2>/dev/null || true; } |
+        head -n 1)
       [ -n "$take" ] && break 2
       sleep 0.25
     done
@@ -122,7 +126,7 @@ record_then_signal() {
   wait "$app_pid" || status=$?
   app_pid=""
   [ "$status" = 0 ] || fail "exit status $status after SIG$signal"
-  [ ! -e "$take" ] || fail "the take stayed in the temporary folder"
+  [ ! -e "$take" ] || fail "the take stayed in the takes folder"
   [ "$(wavs_in_recovered)" = $((wavs_before + 1)) ] ||
     fail "no WAV file for the take: $(ls -R "$work/data" 2>&1)"
   local wav

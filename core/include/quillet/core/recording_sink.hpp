@@ -1,6 +1,9 @@
 // The sample file of a recording in progress, with live 64-frame summaries for
-// drawing the growing take. The recorder thread appends; the interface reads the
-// live summaries; ending the recording turns the file into an asset.
+// drawing the growing take. The recorder's writer appends and, every few
+// seconds, syncs the file to the disk; the interface reads the live summaries;
+// ending the recording turns the file into an asset. The file is in the takes
+// folder (takes_folder.hpp), where a boot leaves it for the next start to
+// recover should the run never end in order.
 #pragma once
 
 #include <atomic>
@@ -31,6 +34,9 @@ class RecordingSink {
   public:
     static constexpr std::size_t kWriterCapacity = 64 * 1024;
 
+    // The file goes to the takes folder of the user's files folder; when that
+    // cannot be had, to the temporary folder (with a warning in the log), so
+    // that the take still records.
     static CoreResult<RecordingSink> create(std::string name, std::uint32_t sample_rate,
                                             std::uint16_t channels);
 
@@ -41,6 +47,12 @@ class RecordingSink {
     // more is appended and the error is returned again; `frames` then counts
     // only the whole frames that reached the file.
     CoreResult<void> append(std::span<const float> samples);
+
+    // Writes out what is buffered and waits until the file's data are on the
+    // disk, and the first time also its entry in its folder: the frames
+    // appended so far then outlive a power cut. A failure is a write failure
+    // (latched as `append`'s). Waits on the disk: for the writer thread only.
+    CoreResult<void> sync_to_disk();
 
     // Flushes and turns the file into an asset (its pyramid built as usual).
     // A latched write error is returned, with the asset of what reached the disk.
@@ -82,6 +94,8 @@ class RecordingSink {
     std::uint32_t sample_rate_;
     std::uint16_t channels_;
     std::optional<CoreError> write_error_;
+    // The file's entry in its folder was synced.
+    bool entry_synced_ = false;
 };
 
 // The slot the recorder and the interface share: an outer reader-writer lock

@@ -1,7 +1,9 @@
 // Takes that a run left behind when it ended while recording, or before the
 // project holding a take was saved (a crash, a kill, a power cut): the take's
-// sample file in the temporary folder may be the only copy of what was
-// recorded. At start-up each such take is saved as a 32-bit float WAV file at
+// sample file in the takes folder (takes_folder.hpp) may be the only copy of
+// what was recorded. Takes are looked for there and in the temporary folder,
+// where earlier versions, and runs that could not have a takes folder, left
+// them. At start-up each such take is saved as a 32-bit float WAV file at
 // the rate and channel count it was recorded with (its name says them) in the
 // "Recovered" folder of the folder of the user's files (`user_files_dir`, not
 // the preference folder), and its sample file is removed only once the WAV
@@ -9,13 +11,13 @@
 // the next start tries again.
 //
 // A run asked to end by the system (SIGTERM, SIGINT: a logout, a shutdown, a
-// kill) saves its own takes the same way before it ends, since the temporary
-// folder may be emptied before the next start, and leaves a note for each, so
-// that the next start reports them as if it had saved them itself.
+// kill) saves its own takes the same way before it ends, since a take in the
+// temporary folder may be emptied before the next start, and leaves a note for
+// each, so that the next start reports them as if it had saved them itself.
 //
-// A take is first claimed by renaming it to this run's name, so two programs
-// starting at once never save the same take twice, and a run that dies while
-// saving leaves the take to the next one.
+// A take is first claimed by renaming it, in its folder, to this run's name,
+// so two programs starting at once never save the same take twice, and a run
+// that dies while saving leaves the take to the next one.
 #pragma once
 
 #include <cstddef>
@@ -34,18 +36,19 @@ inline constexpr const char* kTakesToReportFolder = "takes to report";
 struct TakeRecovery {
     // Takes saved as WAV files (their sample files removed).
     std::size_t recovered = 0;
-    // Takes that stay in the temporary folder for a later start.
+    // Takes that stay where they are for a later start.
     std::size_t failed = 0;
     // Where the WAV files went (or were to go).
     std::filesystem::path folder;
-    // Why the first failed take failed.
+    // Why the first failed take failed, and the folder it stays in.
     std::optional<CoreError> error;
+    std::filesystem::path failed_folder;
 };
 
-// Saves the takes of ended runs found in the temporary folder into
-// `data_dir`/Recovered (created when missing). Takes holding no whole frame
-// are removed without a file. Without a data folder no take is touched. The
-// takes noted by runs that saved their own count as saved here.
+// Saves the takes of ended runs found in `data_dir`/takes and in the temporary
+// folder into `data_dir`/Recovered (created when missing). Takes holding no
+// whole frame are removed without a file. Without a data folder no take is
+// touched. The takes noted by runs that saved their own count as saved here.
 TakeRecovery recover_ended_programs_takes(const std::optional<std::filesystem::path>& data_dir);
 
 // Saves this run's own takes (every recording's sample file it still has) into

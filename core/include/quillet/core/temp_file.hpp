@@ -1,6 +1,7 @@
 // Named temporary files for sample data, and the buffered writer every producer
 // of a ".sf32" file uses. Files live in the system temporary folder (TMPDIR when
-// set), are named ".tmp" + six random characters + ".quillet-<pid>-<start>" (the
+// set), but for takes, which live in the takes folder (takes_folder.hpp); they
+// are named ".tmp" + six random characters + ".quillet-<pid>-<start>" (the
 // process that made them: its id and start time) + suffix, are created
 // exclusively and are deleted when their owner goes. The owner in the name lets
 // a later run remove what a crashed or killed run left behind; a recording's
@@ -21,7 +22,10 @@ namespace quillet::core {
 
 class TempFile {
   public:
+    // In the temporary folder.
     static CoreResult<TempFile> create(const char* suffix = ".sf32");
+    // In `folder`.
+    static CoreResult<TempFile> create_in(const std::filesystem::path& folder, const char* suffix);
 
     TempFile(TempFile&& other) noexcept;
     TempFile& operator=(TempFile&& other) noexcept;
@@ -44,9 +48,10 @@ class TempFile {
     int fd_ = -1;
 };
 
-// From now on, no take's sample file is deleted when its owner goes: the run
-// is ending with no one to ask (a signal), and a take that could not be saved
-// elsewhere must stay for the next start. For the rest of the process.
+// From now on, no take's sample file is deleted when its owner goes, whichever
+// folder it is in: the run is ending with no one to ask (a signal), and a take
+// that could not be saved elsewhere must stay for the next start. For the rest
+// of the process.
 void keep_takes_from_now_on();
 
 // The folder sample files go to: TMPDIR when set, else /tmp.
@@ -54,7 +59,8 @@ std::filesystem::path temporary_folder();
 
 // Removes the ".sf32" files in the temporary folder that were made by runs of
 // the program whose process has ended; files of running programs (this one
-// included) stay, and so do takes (a recording's file), which may hold the only
+// included) stay, and so do takes (a recording's file, there when an earlier
+// version or a run without a takes folder made it), which may hold the only
 // copy of what was recorded: see take_recovery.hpp. Returns how many went.
 // Called once at start-up, after the takes were recovered.
 std::size_t remove_ended_programs_sample_files();

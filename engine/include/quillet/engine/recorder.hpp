@@ -8,8 +8,10 @@
 //   hold it up;
 // - the writer "quillet-rec-io" (ordinary priority) appends the write queue to
 //   the take's RecordingSink, which writes the file and keeps the live
-//   summaries the interface draws. A disk that stops for a few seconds only
-//   fills the queue.
+//   summaries the interface draws, and every `kTakeSyncInterval` (and once
+//   more at the end) syncs the file to the disk, so that a power cut costs at
+//   most those last seconds. A disk that stops for a few seconds only fills
+//   the queue.
 // The interface starts and ends the take.
 //
 // The writer never takes the sink's outer lock: the sink is there from the
@@ -21,8 +23,8 @@
 // - The ring fills (the recorder fell a second behind, or the write queue stayed
 //   full): the input callback drops whole frames only, so left and right never
 //   swap; the count is reported.
-// - A write fails (disk full): the take ends with the error, and what reached
-//   the disk is kept as the clip.
+// - A write or a sync fails (disk full, a disk error): the take ends with the
+//   error, and what reached the file is kept as the clip.
 // - The input device goes away: the take ends with the stream's error and keeps
 //   what was recorded until then.
 #pragma once
@@ -30,6 +32,7 @@
 #include <tl/expected.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,6 +86,9 @@ struct RecorderShared {
     std::atomic<bool> capture_done{false};
     // Frames appended so far, at the recording rate.
     std::atomic<std::uint64_t> frames_written{0};
+    // Of those, the frames the writer's last sync found on the disk: what a
+    // power cut would leave of the take.
+    std::atomic<std::uint64_t> frames_on_disk{0};
     // Largest absolute recorded sample of the last input callback.
     std::atomic<float> input_peak{0.0f};
     // Device frames the input callback dropped whole because the ring was full.
@@ -94,14 +100,16 @@ struct RecorderShared {
     std::atomic<bool> device_failed{false};
     // The input stream's error text, left before `device_failed` is set.
     StreamErrorNote device_error_note;
-    // Set by the writer when an append failed (the sink keeps the error).
+    // Set by the writer when an append or a sync failed (the sink keeps the
+    // error).
     std::atomic<bool> write_failed{false};
 
     // Headroom, for measuring (nothing acts on them): the longest time the
-    // recorder thread left the input ring alone, the longest append of the
-    // writer, and the most samples the write queue held.
+    // recorder thread left the input ring alone, the longest append and the
+    // longest sync of the writer, and the most samples the write queue held.
     std::atomic<std::uint64_t> longest_drain_gap_ns{0};
     std::atomic<std::uint64_t> longest_write_ns{0};
+    std::atomic<std::uint64_t> longest_sync_ns{0};
     std::atomic<std::uint64_t> most_queued_samples{0};
     // For benchmarks and tests: when set, the writer sleeps this long before
     // its next append (once), as a disk that stops would hold it.
@@ -196,6 +204,10 @@ bool recording_failed(const AudioSystem& audio);
 
 // The write queue holds this much audio at the recording rate.
 inline constexpr std::uint32_t kWriteQueueSeconds = 4;
+// How often the writer syncs the take's file to the disk: the most a power cut
+// takes from a take. Each sync waits on the disk for the writer alone, and the
+// write queue covers that wait.
+inline constexpr std::chrono::milliseconds kTakeSyncInterval{2000};
 
 // Input callback, recorder thread and writer, exposed for tests.
 struct InputCallbackState {
@@ -229,8 +241,9 @@ struct RecordingWriterState {
     std::shared_ptr<RecorderShared> shared;
     SpscRing<float>::Consumer write_queue;
 };
-// The body of "quillet-rec-io": write queue -> sink, until `capture_done` and an
-// empty queue.
+// The body of "quillet-rec-io": write queue -> sink, syncing the sink's file
+// every `kTakeSyncInterval`, until `capture_done` and an empty queue; then syncs
+// once more.
 void recording_writer_main(RecordingWriterState state);
 
 }  // namespace quillet::engine

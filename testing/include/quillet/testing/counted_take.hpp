@@ -79,10 +79,15 @@ struct TakeFigures {
     std::uint64_t server_overflows = 0;
     std::uint64_t feed_underruns = 0;
     // The longest time the recorder thread left its input ring alone, the
-    // longest append of the writer, the fullest the write queue got.
+    // longest append and the longest sync of the writer, the fullest the write
+    // queue got.
     std::uint64_t longest_recorder_wait_ns = 0;
     std::uint64_t longest_write_ns = 0;
+    std::uint64_t longest_sync_ns = 0;
     std::uint64_t most_queued_samples = 0;
+    // The most frames written but not yet on the disk the interface saw: what
+    // a power cut would have cost at worst.
+    std::uint64_t most_unsynced_frames = 0;
     // Why there is no take, or what the take reported.
     std::optional<std::string> error;
 };
@@ -97,8 +102,9 @@ struct Feed {
 
 // The interface thread's part: reads the take's progress and its live
 // summaries every 16 ms as the timeline does, and stalls with the sink held.
+// Notes the most frames written and not yet on the disk it saw.
 inline void interface_thread(const engine::AudioSystem& audio, const TakeConditions& c,
-                             const std::atomic<bool>& done) {
+                             const std::atomic<bool>& done, std::uint64_t& most_unsynced) {
     const auto& rec = *audio.recording;
     const core::SharedRecordingSink& sink = rec.shared->sink;
     auto next_stall = std::chrono::steady_clock::now() + c.stall_every;
@@ -118,7 +124,10 @@ inline void interface_thread(const engine::AudioSystem& audio, const TakeConditi
         }
         if (stall)
             next_stall += c.stall_every;
-        (void)rec.shared->frames_written.load();
+        // On the disk first: never more than was written.
+        const std::uint64_t on_disk = rec.shared->frames_on_disk.load();
+        const std::uint64_t written = rec.shared->frames_written.load();
+        most_unsynced = std::max(most_unsynced, written - std::min(written, on_disk));
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     (void)columns;
@@ -184,7 +193,9 @@ inline TakeFigures record_counted_take(const std::shared_ptr<engine::AudioHost>&
         if (c.busy_threads > 0)
             busy.emplace(c.busy_threads);
         std::atomic<bool> done{false};
-        std::thread interface([&] { counted_take_detail::interface_thread(audio, c, done); });
+        std::thread interface([&] {
+            counted_take_detail::interface_thread(audio, c, done, figures.most_unsynced_frames);
+        });
         const auto started = Clock::now();
         auto next_disk_stall = started + c.stall_every / 2;
         while (Clock::now() < started + c.length) {
@@ -204,6 +215,7 @@ inline TakeFigures record_counted_take(const std::shared_ptr<engine::AudioHost>&
     figures.server_overflows = shared.server_overflows.load();
     figures.longest_recorder_wait_ns = shared.longest_drain_gap_ns.load();
     figures.longest_write_ns = shared.longest_write_ns.load();
+    figures.longest_sync_ns = shared.longest_sync_ns.load();
     figures.most_queued_samples = shared.most_queued_samples.load();
     auto finished = engine::finish_recording(audio);
     figures.feed_underruns = feed->underruns.load() - underruns_before;
