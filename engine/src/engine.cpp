@@ -94,7 +94,8 @@ tl::expected<void, EngineError> Engine::restart_output(const std::optional<std::
             [error_shared]() noexcept { output_server_underrun(*error_shared); },
             [error_shared](bool suspended) noexcept {
                 output_stream_suspended(*error_shared, suspended);
-            }));
+            },
+            [state](const StreamClock& clock) noexcept { output_clock_measured(*state, clock); }));
     if (!stream)
         return tl::unexpected(EngineError::stream(std::move(stream.error().text)));
 

@@ -2,6 +2,8 @@
 // or wait; the error callback leaves its text in a fixed buffer.
 #include "quillet/engine/output_callback.hpp"
 
+#include "quillet/engine/take_placement.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -51,17 +53,32 @@ OutputCallbackState::OutputCallbackState(std::shared_ptr<EngineShared> shared_st
       last_chime_counter(shared->chime_counter.load(kAcquire)),
       channels(std::max<std::uint16_t>(stream_channels, 1)),
       sample_rate(static_cast<float>(std::max<std::uint32_t>(stream_rate, 1))),
-      handed(std::bit_ceil(std::max<std::uint64_t>(stream_rate, 4096)), kNothingPlayed) {}
+      handed(std::bit_ceil(std::max<std::uint64_t>(stream_rate, 4096)), kNothingPlayed),
+      stream_rate(std::max<std::uint32_t>(stream_rate, 1)) {}
 
 namespace {
 
 // The first frame of generation `g`, at `position`, is the stream's frame
-// number `index`.
-void note_generation_start(EngineShared& shared, std::uint64_t g, std::uint64_t position,
+// number `index`; the recent measurements of the clock, unbroken since, date
+// it.
+void note_generation_start(OutputCallbackState& state, std::uint64_t g, std::uint64_t position,
                            std::uint64_t index) noexcept {
+    EngineShared& shared = *state.shared;
+    const std::uint64_t breaks = shared.output_clock_breaks.load(kRelaxed);
+    const std::int64_t now = steady_now_ns();
+    state.noted_anchor = true;
+    state.anchor_index = index;
+    state.anchor_ns = now;
+    state.anchor_breaks = breaks;
+    const bool dated = state.dating_breaks == breaks &&
+                       state.lowest_dating != EngineShared::kNoDating &&
+                       now - state.datings_since_ns <= OutputCallbackState::kRecentDatings;
     shared.heard_anchor_position.store(position, kRelaxed);
     shared.heard_anchor_index.store(index, kRelaxed);
-    shared.heard_anchor_breaks.store(shared.output_clock_breaks.load(kRelaxed), kRelaxed);
+    shared.heard_anchor_time_ns.store(
+        dated ? state.lowest_dating + frames_to_ns(index, state.stream_rate)
+              : EngineShared::kNoDating,
+        kRelease);
     shared.heard_anchor_generation.store(g, kRelease);
 }
 
@@ -161,7 +178,7 @@ void output_callback(OutputCallbackState& state, std::span<float> out,
                     state.live_generation = g;
                     state.generation_start = state.handed_count;
                     if (shared.heard_anchor_wanted.load(kAcquire) == g)
-                        note_generation_start(shared, g, f.position, state.handed_count);
+                        note_generation_start(state, g, f.position, state.handed_count);
                 }
                 state.last_played_position = f.position;
                 note_handed(state, f.position);
@@ -268,6 +285,33 @@ void output_stream_suspended(EngineShared& shared, bool suspended) noexcept {
     if (suspended)
         shared.output_clock_breaks.fetch_add(1, kRelaxed);
     shared.output_suspended.store(suspended, kRelease);
+}
+
+void output_clock_measured(OutputCallbackState& state, const StreamClock& clock) noexcept {
+    if (!clock.running)
+        return;
+    EngineShared& shared = *state.shared;
+    const std::uint64_t breaks = shared.output_clock_breaks.load(kRelaxed);
+    const std::int64_t now = steady_now_ns();
+    const std::int64_t dating = frame_zero_dating(clock, state.stream_rate);
+    if (state.dating_breaks != breaks ||
+        now - state.datings_since_ns > OutputCallbackState::kRecentDatings) {
+        state.dating_breaks = breaks;
+        state.datings_since_ns = now;
+        state.lowest_dating = dating;
+    } else if (dating < state.lowest_dating) {
+        state.lowest_dating = dating;
+    }
+    // A measurement after the play's first frame, the clock unbroken since:
+    // it dates that frame too. Soon after it, or, while nothing dates it yet,
+    // whenever.
+    if (!state.noted_anchor || state.anchor_breaks != breaks)
+        return;
+    const std::int64_t heard = dating + frames_to_ns(state.anchor_index, state.stream_rate);
+    const std::int64_t known = shared.heard_anchor_time_ns.load(kRelaxed);
+    if (heard < known && (known == EngineShared::kNoDating ||
+                          now - state.anchor_ns <= OutputCallbackState::kRecentDatings))
+        shared.heard_anchor_time_ns.store(heard, kRelease);
 }
 
 bool decay_output_meters(EngineShared& shared) noexcept {

@@ -189,8 +189,9 @@ namespace {
 // readings have not settled yet (a take stopped within a few tenths of a
 // second of its start).
 constexpr std::chrono::milliseconds kInputClockGrace{400};
-// The readings of the output's clock taken at the end of a take when none
-// taken at its play can date it.
+constexpr std::string_view kRecorderLog = "quillet_engine::recorder";
+// The measurements of the output's clock asked for at the end of a take when
+// none taken around its play dates it.
 constexpr std::size_t kLateOutputReadings = 16;
 constexpr std::chrono::milliseconds kLateOutputSpan{30};
 
@@ -203,11 +204,11 @@ struct Placement {
 // callback noted the stream's frame number of the play's first frame; the
 // output's clock dates it, and the input's clock dates the take's frames
 // (every frame the input stream captured went into the take, in order).
-// - The output is dated by the readings taken when the play started, unless
-//   its clock broke (the server's buffer ran dry, the device was suspended)
-//   before the play's first frame was handed; then by readings taken now if it
-//   has not broken since. A break moves the frames after it later than its
-//   clock said before, so a reading across one would place the take late.
+// - The output is dated by the server's measurements of its clock taken
+//   around the play's start while the clock ran unbroken (the server's buffer
+//   never ran dry, the device was never suspended) from them to the play's
+//   first frame: a break moves the frames after it later than the clock said
+//   before, so a measurement across one would place the take late.
 // - The input is dated by its readings from the start of the take on, once
 //   they settled (input_clock_watch.hpp): later losses cannot move it.
 // The playhead when the take did not follow the playback; the playhead and
@@ -224,29 +225,31 @@ Placement placement_of(const AudioSystem& audio, RecorderSession& session) {
     if (!session.input_clock)
         return unknown;
     const std::optional<std::int64_t> input = session.input_clock->settled(kInputClockGrace);
-    if (!input)
+    if (!input) {
+        base::log_warn(kRecorderLog,
+                       "the take's input clock never settled: placed at the playhead");
         return unknown;
-
-    const std::uint64_t breaks = engine.heard_anchor_breaks.load(kRelaxed);
-    std::vector<std::int64_t> output;
-    if (breaks == session.playback_clock_breaks)
-        output = session.playback_datings;
-    AudioStream* output_stream = audio.engine->output_stream.get();
-    if (output.empty() && output_stream != nullptr && output_stream == session.playback_stream &&
-        engine.output_clock_breaks.load(kRelaxed) == breaks) {
-        output = read_frame_zero_datings(*output_stream, session.playback_rate, kLateOutputReadings,
-                                         kLateOutputSpan);
-        if (engine.output_clock_breaks.load(kRelaxed) != breaks)
-            output.clear();
     }
-    if (output.empty())
+
+    // The output: the server's measurements of its clock around the play's
+    // first frame date it, as they come (output_clock_measured). When none
+    // has yet, a few are asked for now; they count if the clock has not
+    // broken since that frame.
+    std::int64_t heard_ns = engine.heard_anchor_time_ns.load(kAcquire);
+    AudioStream* output_stream = audio.engine->output_stream.get();
+    if (heard_ns == EngineShared::kNoDating && output_stream != nullptr &&
+        output_stream == session.playback_stream) {
+        (void)read_frame_zero_datings(*output_stream, output_stream->sample_rate(),
+                                      kLateOutputReadings, kLateOutputSpan);
+        heard_ns = engine.heard_anchor_time_ns.load(kAcquire);
+    }
+    if (heard_ns == EngineShared::kNoDating) {
+        base::log_warn(kRecorderLog,
+                       "the output's clock broke around the play's start: the take is placed at "
+                       "the playhead");
         return unknown;
-    // A reading is never stamped before the server measured: the earliest is
-    // the truest.
-    const std::int64_t output_zero = *std::min_element(output.begin(), output.end());
-    const std::uint64_t first = engine.heard_anchor_index.load(kRelaxed);
-    const ClockAnchor heard{engine.heard_anchor_position.load(kRelaxed),
-                            output_zero + frames_to_ns(first, session.playback_rate)};
+    }
+    const ClockAnchor heard{engine.heard_anchor_position.load(kRelaxed), heard_ns};
     const ClockAnchor captured{0, *input};
     return {place_take(heard, session.timeline_rate, captured, session.device_rate,
                        session.project_rate),

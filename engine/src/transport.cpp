@@ -39,21 +39,20 @@ void play(AudioSystem& audio) {
     s->render_from.store(s->position.load(kAcquire), kRelease);
     // The first play of a take is what its performer hears (see
     // finish_recording): the output callback notes where that generation
-    // starts in the stream. Only this thread raises the generation, so the
-    // next one is known before it starts. The stream's clock, read now, dates
-    // that start unless the output breaks before it is heard; a few readings,
-    // since one may be stamped late by a busy server.
+    // starts in the stream, and the server's measurements of the stream's
+    // clock around then date it (output_clock_measured). Only this thread
+    // raises the generation, so the next one is known before it starts. A few
+    // measurements are asked for now, since one may be stamped late by a busy
+    // server.
     if (audio.recording && audio.recording->playback_generation == 0) {
         RecorderSession& take = *audio.recording;
         take.playback_generation = s->seek_generation.load(kAcquire) + 1;
+        s->heard_anchor_wanted.store(take.playback_generation, kRelease);
         if (const auto& stream = audio.engine->output_stream) {
             take.playback_stream = stream.get();
-            take.playback_rate = stream->sample_rate();
-            take.playback_datings = read_frame_zero_datings(
-                *stream, take.playback_rate, kPlaybackClockReadings, kPlaybackClockSpan);
+            (void)read_frame_zero_datings(*stream, stream->sample_rate(), kPlaybackClockReadings,
+                                          kPlaybackClockSpan);
         }
-        take.playback_clock_breaks = s->output_clock_breaks.load(kRelaxed);
-        s->heard_anchor_wanted.store(take.playback_generation, kRelease);
     }
     s->seek_generation.fetch_add(1, kAcqRel);
     s->playing.store(true, kRelease);

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "quillet/engine/output_callback.hpp"
+#include "quillet/engine/take_placement.hpp"
 
 using namespace quillet::engine;
 
@@ -268,4 +270,71 @@ TEST(OutputCallback, TestChime) {
     h.shared->chime_counter.fetch_add(1);
     h.run(1);
     EXPECT_EQ(h.state->chime_pos, 1u);
+}
+
+// The first frame of a take's play is dated by the server's measurements of
+// the stream's clock taken while it ran unbroken from them to that frame: the
+// earliest of them, whether they came before the frame was handed or after.
+// A measurement across a break of the clock (the server's buffer ran dry, the
+// device was suspended), or of a clock not yet running, dates nothing.
+TEST(OutputCallback, ATakesPlayIsDatedByItsClockWhileUnbroken) {
+    constexpr std::int64_t kMs = 1'000'000;
+    struct Event {
+        enum Kind { Measure, Break, Play } kind;
+        std::int64_t dating = 0;  // when the stream's frame 0 played, by one measurement
+        bool running = true;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        std::optional<std::int64_t> dating;  // of frame 0; none: the play is not dated
+    };
+    using E = Event;
+    const Case cases[] = {
+        {"measured before the play", {{E::Measure, 1000 * kMs}, {E::Play}}, 1000 * kMs},
+        {"the earliest of several",
+         {{E::Measure, 1002 * kMs}, {E::Play}, {E::Measure, 1000 * kMs}, {E::Measure, 1005 * kMs}},
+         1000 * kMs},
+        {"a break before the play, measured after it",
+         {{E::Measure, 1000 * kMs}, {E::Break}, {E::Play}, {E::Measure, 1300 * kMs}},
+         1300 * kMs},
+        {"a break after the play",
+         {{E::Measure, 1000 * kMs}, {E::Play}, {E::Break}, {E::Measure, 500 * kMs}},
+         1000 * kMs},
+        {"a break before and after the play",
+         {{E::Measure, 1000 * kMs}, {E::Break}, {E::Play}, {E::Break}, {E::Measure, 1300 * kMs}},
+         std::nullopt},
+        {"a clock not yet running", {{E::Measure, 1000 * kMs, false}, {E::Play}}, std::nullopt},
+    };
+    constexpr std::uint32_t kRate = 48000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallbackHarness h(2, kRate);
+        h.run(480);  // the stream ran before the play
+        for (const Event& e : c.events) {
+            switch (e.kind) {
+                case E::Measure:
+                    output_clock_measured(*h.state, StreamClock{0, e.dating, e.running});
+                    break;
+                case E::Break:
+                    output_server_underrun(*h.shared);
+                    break;
+                case E::Play: {
+                    h.shared->heard_anchor_wanted.store(h.generation() + 1);
+                    h.play();
+                    h.push(h.generation(), 0, 64);
+                    h.run(64);
+                    ASSERT_EQ(h.shared->heard_anchor_generation.load(), h.generation());
+                    break;
+                }
+            }
+        }
+        const std::int64_t heard = h.shared->heard_anchor_time_ns.load();
+        if (!c.dating) {
+            EXPECT_EQ(heard, EngineShared::kNoDating);
+            continue;
+        }
+        EXPECT_EQ(heard, *c.dating + frames_to_ns(h.shared->heard_anchor_index.load(), kRate));
+        EXPECT_EQ(h.shared->heard_anchor_index.load(), 480u);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -73,6 +74,7 @@ PulseStream::~PulseStream() {
         pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
         pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
         pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, on_closing_state, connection_->loop());
         if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) {
             // Wait (briefly) for the server to take the stream off the device, so
@@ -148,6 +150,7 @@ DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channe
         pa_stream_set_write_callback(stream_, on_write, this);
         pa_stream_set_underflow_callback(stream_, on_underflow, this);
         pa_stream_set_suspended_callback(stream_, on_suspended, this);
+        pa_stream_set_latency_update_callback(stream_, on_timing_update, this);
         rc = pa_stream_connect_playback(stream_, device_.info.id.c_str(), &attr, flags, nullptr,
                                         nullptr);
     } else {
@@ -195,32 +198,38 @@ DeviceResult<StreamClock> PulseStream::clock() {
         !updated)
         return tl::unexpected(updated.error());
     const pa_timing_info* info = pa_stream_get_timing_info(stream_);
-    const bool is_output = output_ != nullptr;
-    if (info == nullptr ||
-        (is_output ? info->read_index_corrupt : info->write_index_corrupt) != 0 ||
-        (is_output ? info->read_index : info->write_index) < 0) {
+    const std::optional<StreamClock> clock = info != nullptr ? clock_of(*info) : std::nullopt;
+    if (!clock) {
         return tl::unexpected(DeviceError{fmt::format(
             "No timing from \"{}\": {}", device_.info.name, connection_->error_text())});
     }
+    return *clock;
+}
+
+std::optional<StreamClock> PulseStream::clock_of(const pa_timing_info& info) const noexcept {
+    const bool is_output = output_ != nullptr;
+    if ((is_output ? info.read_index_corrupt : info.write_index_corrupt) != 0 ||
+        (is_output ? info.read_index : info.write_index) < 0)
+        return std::nullopt;
     // Dated by the server's own stamp of when it measured, never by when its
     // answer reached this thread: a reply read late (a busy machine, a thread
     // woken late) would date every frame late by as much.
-    const std::int64_t measured = steady_time_of(info->timestamp);
+    const std::int64_t measured = steady_time_of(info.timestamp);
     const auto usec_ns = [](pa_usec_t usec) { return static_cast<std::int64_t>(usec) * 1000; };
     StreamClock clock;
     if (is_output) {
         // The device takes frame `read_index` next and plays it after what it
         // already holds.
-        clock.frames = static_cast<std::uint64_t>(info->read_index) / frame_bytes_;
-        clock.time_ns = measured + usec_ns(info->sink_usec);
-        clock.running = info->playing != 0;
+        clock.frames = static_cast<std::uint64_t>(info.read_index) / frame_bytes_;
+        clock.time_ns = measured + usec_ns(info.sink_usec);
+        clock.running = info.playing != 0;
     } else {
         // The server queues frame `write_index` for us next; the source holds
         // what it captured since. A monitor's audio leaves its sink before
         // the sink plays it, by the sink's latency (`sink_usec`).
-        clock.frames = static_cast<std::uint64_t>(info->write_index) / frame_bytes_;
-        clock.time_ns = measured - usec_ns(info->source_usec) + usec_ns(info->sink_usec);
-        clock.running = info->playing != 0 && info->write_index > 0;
+        clock.frames = static_cast<std::uint64_t>(info.write_index) / frame_bytes_;
+        clock.time_ns = measured - usec_ns(info.source_usec) + usec_ns(info.sink_usec);
+        clock.running = info.playing != 0 && info.write_index > 0;
     }
     return clock;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pulse/pulse_connection.hpp"
@@ -54,6 +55,10 @@ class PulseStream final : public AudioStream {
     static void on_underflow(pa_stream* stream, void* userdata) noexcept;
     static void on_suspended(pa_stream* stream, void* userdata) noexcept;
     static void on_overflow(pa_stream* stream, void* userdata) noexcept;
+    static void on_timing_update(pa_stream* stream, void* userdata) noexcept;
+    // The stream's clock as the server's timing figures give it; none when
+    // they do not place the stream's frames.
+    std::optional<StreamClock> clock_of(const pa_timing_info& info) const noexcept;
     void deliver_silence(std::size_t frames) noexcept;
 
     void report_failure();

@@ -6,6 +6,7 @@
 // hands the server's fragments to the callbacks in place.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "pulse/pulse_stream.hpp"
@@ -52,6 +53,17 @@ void PulseStream::on_underflow(pa_stream*, void* userdata) noexcept {
 // state is the only sign that no audio is being played.
 void PulseStream::on_suspended(pa_stream* stream, void* userdata) noexcept {
     static_cast<PulseStream*>(userdata)->output_->suspended(pa_stream_is_suspended(stream) == 1);
+}
+
+// Each answer to a timing request, ours or libpulse's own periodic ones,
+// comes here in order with the underrun and suspension reports.
+void PulseStream::on_timing_update(pa_stream* stream, void* userdata) noexcept {
+    auto* self = static_cast<PulseStream*>(userdata);
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (info == nullptr || !self->output_)
+        return;
+    if (const std::optional<StreamClock> clock = self->clock_of(*info))
+        self->output_->clock_measured(*clock);
 }
 
 void PulseStream::on_overflow(pa_stream*, void* userdata) noexcept {

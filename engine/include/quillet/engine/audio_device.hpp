@@ -73,6 +73,20 @@ struct StreamRequest {
     std::uint16_t channels = 0;
 };
 
+// Where a stream's frames are in time, as the sound system dated them when it
+// measured them (not when its answer arrived): frame number `frames` of the
+// stream (counted from its first, in the order the callbacks are handed them)
+// is played (output) or was captured (input) at `time_ns` on the steady clock.
+struct StreamClock {
+    std::uint64_t frames = 0;
+    std::int64_t time_ns = 0;
+    // The device passes the stream's audio: an output is being played, an
+    // input has captured some. Before that, a reading only says when the
+    // device would have passed the frames had it been running, which tells
+    // nothing of when it did.
+    bool running = true;
+};
+
 // What an output stream calls. The stream owns it and destroys it only after the
 // last call has returned.
 class OutputStreamCallbacks {
@@ -96,6 +110,12 @@ class OutputStreamCallbacks {
     // none, so `render` is not called) or resumed (false). Called once with the
     // state the stream starts in, then at every change.
     virtual void suspended(bool is_suspended) noexcept { (void)is_suspended; }
+    // Real-time: the sound server measured where the stream is (as
+    // `AudioStream::clock` returns it), whoever asked: a `clock` call or the
+    // device layer's own periodic requests. Called in order with the other
+    // reports, so a measurement that comes after an underrun report was
+    // taken after that underrun.
+    virtual void clock_measured(const StreamClock& clock) noexcept { (void)clock; }
 };
 
 // What an input stream calls; owned like `OutputStreamCallbacks`.
@@ -109,20 +129,6 @@ class InputStreamCallbacks {
     // Real-time: the server's buffer of this stream overflowed (audio lost
     // before it reached us).
     virtual void server_overflow() noexcept {}
-};
-
-// Where a stream's frames are in time, as the sound system dated them when it
-// measured them (not when its answer arrived): frame number `frames` of the
-// stream (counted from its first, in the order the callbacks are handed them)
-// is played (output) or was captured (input) at `time_ns` on the steady clock.
-struct StreamClock {
-    std::uint64_t frames = 0;
-    std::int64_t time_ns = 0;
-    // The device passes the stream's audio: an output is being played, an
-    // input has captured some. Before that, a reading only says when the
-    // device would have passed the frames had it been running, which tells
-    // nothing of when it did.
-    bool running = true;
 };
 
 // A running stream. Dropping it stops and disconnects it; when the destructor
@@ -168,26 +174,31 @@ class AudioHost {
 // apply; a render function may take the device delay as a third argument), an
 // error function taking std::string_view, and optionally a function for the
 // server's underruns (output) or overflows (input) and, for output, one taking
-// the device's suspended state. Any may hold move-only state (a ring half,
-// say); it lives as long as the stream.
+// the device's suspended state and one taking each measurement of its clock. Any may hold move-only
+// state (a ring half, say); it lives as long as the stream.
 struct NoServerReport {
     void operator()() const noexcept {}
 };
 struct NoSuspendReport {
     void operator()(bool) const noexcept {}
 };
+struct NoClockReport {
+    void operator()(const StreamClock&) const noexcept {}
+};
 
 template <class Render, class Error, class Underrun = NoServerReport,
-          class Suspend = NoSuspendReport>
+          class Suspend = NoSuspendReport, class Measured = NoClockReport>
 std::unique_ptr<OutputStreamCallbacks> make_output_callbacks(Render render, Error error,
                                                              Underrun underrun = {},
-                                                             Suspend suspend = {}) {
+                                                             Suspend suspend = {},
+                                                             Measured measured = {}) {
     struct Impl final : OutputStreamCallbacks {
-        Impl(Render r, Error e, Underrun u, Suspend s)
+        Impl(Render r, Error e, Underrun u, Suspend s, Measured m)
             : render_fn(std::move(r)),
               error_fn(std::move(e)),
               underrun_fn(std::move(u)),
-              suspend_fn(std::move(s)) {}
+              suspend_fn(std::move(s)),
+              measured_fn(std::move(m)) {}
         void render(std::span<float> out, std::uint16_t channels) noexcept override {
             render_delayed(out, channels, 0);
         }
@@ -202,13 +213,15 @@ std::unique_ptr<OutputStreamCallbacks> make_output_callbacks(Render render, Erro
         void stream_error(std::string_view text) noexcept override { error_fn(text); }
         void server_underrun() noexcept override { underrun_fn(); }
         void suspended(bool is_suspended) noexcept override { suspend_fn(is_suspended); }
+        void clock_measured(const StreamClock& clock) noexcept override { measured_fn(clock); }
         Render render_fn;
         Error error_fn;
         Underrun underrun_fn;
         Suspend suspend_fn;
+        Measured measured_fn;
     };
     return std::make_unique<Impl>(std::move(render), std::move(error), std::move(underrun),
-                                  std::move(suspend));
+                                  std::move(suspend), std::move(measured));
 }
 
 template <class Capture, class Error, class Overflow = NoServerReport>

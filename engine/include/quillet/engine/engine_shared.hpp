@@ -93,13 +93,18 @@ struct EngineShared {
     // in `heard_anchor_generation` (release). Read the generation with
     // acquire; the other two are that generation's once it matches (each
     // generation starts once, and only the interface thread wants a new one).
-    // With them, `output_clock_breaks` as it stood then: the play's first
-    // frame is dated by readings of the output's clock taken while the count
-    // was the same.
+    // `heard_anchor_time_ns`: when that frame was heard (steady clock), by
+    // the server's measurements of the output's clock taken while the clock
+    // ran unbroken (`output_clock_breaks`) from them to that frame, the
+    // earliest (a measurement is never stamped before it was taken);
+    // kNoDating while there is none. The stream's thread stores it (release)
+    // before the generation, and lowers it as measurements of that stretch
+    // come; read it (acquire) after the generation.
+    static constexpr std::int64_t kNoDating = INT64_MAX;
     std::atomic<std::uint64_t> heard_anchor_wanted{0};
     std::atomic<std::uint64_t> heard_anchor_position{0};
     std::atomic<std::uint64_t> heard_anchor_index{0};
-    std::atomic<std::uint64_t> heard_anchor_breaks{0};
+    std::atomic<std::int64_t> heard_anchor_time_ns{kNoDating};
     std::atomic<std::uint64_t> heard_anchor_generation{0};
 
     // [Counters]

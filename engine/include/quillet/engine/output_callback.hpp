@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillet/engine/audio_device.hpp"
 #include "quillet/engine/engine_shared.hpp"
 #include "quillet/engine/spsc_ring.hpp"
 
@@ -58,6 +59,24 @@ struct OutputCallbackState {
     bool end_pending = false;
     std::uint64_t end_index = 0;
     std::uint64_t end_generation = 0;
+
+    // The stream's clock as the server measured it lately: the earliest
+    // dating of frame 0 among the measurements since `datings_since_ns`
+    // (steady clock; at most kRecentDatings ago), all taken while
+    // `EngineShared::output_clock_breaks` was `dating_breaks`; kNoDating for
+    // none. Only recent ones: a device's clock drifts from the steady clock,
+    // so a dating holds near when it was measured. This stream handed the
+    // first frame of a take's play as its frame `anchor_index`, at `anchor_ns`,
+    // while the count was `anchor_breaks` (`EngineShared::heard_anchor_*`).
+    static constexpr std::int64_t kRecentDatings = 2'000'000'000;
+    std::uint32_t stream_rate = 48000;
+    std::int64_t lowest_dating = EngineShared::kNoDating;
+    std::int64_t datings_since_ns = 0;
+    std::uint64_t dating_breaks = 0;
+    bool noted_anchor = false;
+    std::uint64_t anchor_index = 0;
+    std::int64_t anchor_ns = 0;
+    std::uint64_t anchor_breaks = 0;
 };
 
 // Fills one device buffer of interleaved samples (frames x `state.channels`).
@@ -76,6 +95,11 @@ void output_server_underrun(EngineShared& shared) noexcept;
 
 // The stream's report that its device was suspended or resumed.
 void output_stream_suspended(EngineShared& shared, bool suspended) noexcept;
+
+// The stream's report of a measurement of its clock: a running one dates the
+// stream's frame 0 for as long as the clock does not break, and so the first
+// frame of a take's play when that came in the same stretch.
+void output_clock_measured(OutputCallbackState& state, const StreamClock& clock) noexcept;
 
 // One step of the output meters' fall: each scaled by kStoppedMeterDecay, and
 // 0 once below 0.0001. True when all four are at 0. The output callback takes

@@ -132,16 +132,10 @@ struct RecorderSession {
     // clip ends after it), so the take follows the playback.
     bool follows_playback = false;
     // The play the take was recorded over, set by the take's first `play`:
-    // its transport generation (0 for none), the output stream it began on
-    // (only compared, never followed: a device change replaces it), datings
-    // of that stream's frame 0 read just before the play started, its rate,
-    // and the output's clock breaks (`EngineShared::output_clock_breaks`)
-    // after those readings.
+    // its transport generation (0 for none) and the output stream it began on
+    // (only compared, never followed: a device change replaces it).
     std::uint64_t playback_generation = 0;
     const AudioStream* playback_stream = nullptr;
-    std::vector<std::int64_t> playback_datings;
-    std::uint32_t playback_rate = 48000;
-    std::uint64_t playback_clock_breaks = 0;
     // The input device recorded from, and whether it stands in for the chosen
     // one (`AudioSystem::input_device_name`), which was not there.
     std::string input_device;
