@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "forwarding_audio_host.hpp"
 #include "quillet/core/project_io.hpp"
 #include "quillet/engine/transport.hpp"
 #include "quillet/gui/gui.hpp"
@@ -308,35 +309,18 @@ TEST_F(AudioApp, ATakeWhoseTimingCannotBeReadSaysItMayNotLineUp) {
       private:
         std::unique_ptr<engine::AudioStream> real_;
     };
-    class ClocklessInputHost final : public engine::AudioHost {
+    class ClocklessInputHost final : public quillet::ui::testing::ForwardingAudioHost {
       public:
-        explicit ClocklessInputHost(std::shared_ptr<engine::AudioHost> real)
-            : real_(std::move(real)) {}
-        engine::DeviceResult<std::vector<engine::AudioDeviceInfo>> list_devices(
-            engine::DeviceDirection direction) override {
-            return real_->list_devices(direction);
-        }
-        engine::DeviceResult<engine::AudioDeviceInfo> default_device(
-            engine::DeviceDirection direction) override {
-            return real_->default_device(direction);
-        }
-        engine::DeviceResult<std::unique_ptr<engine::AudioStream>> open_output_stream(
-            const engine::StreamRequest& request,
-            std::unique_ptr<engine::OutputStreamCallbacks> callbacks) override {
-            return real_->open_output_stream(request, std::move(callbacks));
-        }
+        using ForwardingAudioHost::ForwardingAudioHost;
         engine::DeviceResult<std::unique_ptr<engine::AudioStream>> open_input_stream(
             const engine::StreamRequest& request,
             std::unique_ptr<engine::InputStreamCallbacks> callbacks) override {
-            auto stream = real_->open_input_stream(request, std::move(callbacks));
+            auto stream = ForwardingAudioHost::open_input_stream(request, std::move(callbacks));
             if (!stream)
                 return stream;
             return std::unique_ptr<engine::AudioStream>(
                 std::make_unique<ClocklessInput>(std::move(*stream)));
         }
-
-      private:
-        std::shared_ptr<engine::AudioHost> real_;
     };
 
     for (const Language language : {Language::English, Language::Japanese}) {

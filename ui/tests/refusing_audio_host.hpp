@@ -7,25 +7,20 @@
 #include <string>
 #include <utility>
 
+#include "forwarding_audio_host.hpp"
 #include "quillet/engine/audio_device.hpp"
 
 namespace quillet::ui::testing {
 
-class RefusingAudioHost final : public engine::AudioHost {
+class RefusingAudioHost final : public ForwardingAudioHost {
   public:
     // `refused_id` is the server's name of the device (`AudioDeviceInfo::id`).
     RefusingAudioHost(std::shared_ptr<engine::AudioHost> real, std::string refused_id,
                       std::string error_text)
-        : real_(std::move(real)), refused_(std::move(refused_id)), error_(std::move(error_text)) {}
+        : ForwardingAudioHost(std::move(real)),
+          refused_(std::move(refused_id)),
+          error_(std::move(error_text)) {}
 
-    engine::DeviceResult<std::vector<engine::AudioDeviceInfo>> list_devices(
-        engine::DeviceDirection direction) override {
-        return real_->list_devices(direction);
-    }
-    engine::DeviceResult<engine::AudioDeviceInfo> default_device(
-        engine::DeviceDirection direction) override {
-        return real_->default_device(direction);
-    }
     engine::DeviceResult<std::unique_ptr<engine::AudioStream>> open_output_stream(
         const engine::StreamRequest& request,
         std::unique_ptr<engine::OutputStreamCallbacks> callbacks) override {
@@ -33,18 +28,12 @@ class RefusingAudioHost final : public engine::AudioHost {
             ++refusals;
             return tl::unexpected(engine::DeviceError{error_});
         }
-        return real_->open_output_stream(request, std::move(callbacks));
-    }
-    engine::DeviceResult<std::unique_ptr<engine::AudioStream>> open_input_stream(
-        const engine::StreamRequest& request,
-        std::unique_ptr<engine::InputStreamCallbacks> callbacks) override {
-        return real_->open_input_stream(request, std::move(callbacks));
+        return ForwardingAudioHost::open_output_stream(request, std::move(callbacks));
     }
 
     int refusals = 0;
 
   private:
-    std::shared_ptr<engine::AudioHost> real_;
     std::string refused_;
     std::string error_;
 };
