@@ -239,8 +239,7 @@ Placement placement_of(const AudioSystem& audio, RecorderSession& session) {
     AudioStream* output_stream = audio.engine->output_stream.get();
     if (heard_ns == EngineShared::kNoDating && output_stream != nullptr &&
         output_stream == session.playback_stream) {
-        (void)read_frame_zero_datings(*output_stream, output_stream->sample_rate(),
-                                      kLateOutputReadings, kLateOutputSpan);
+        ask_for_clock_measurements(*output_stream, kLateOutputReadings, kLateOutputSpan);
         heard_ns = engine.heard_anchor_time_ns.load(kAcquire);
     }
     if (heard_ns == EngineShared::kNoDating) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "mixer_state.hpp"
 
@@ -31,21 +32,19 @@ std::int64_t frame_zero_dating(const StreamClock& clock, std::uint32_t rate) noe
     return clock.time_ns - frames_to_ns(clock.frames, rate);
 }
 
-std::vector<std::int64_t> read_frame_zero_datings(AudioStream& stream, std::uint32_t rate,
-                                                  std::size_t count,
-                                                  std::chrono::nanoseconds span) {
-    std::vector<std::int64_t> datings;
+void ask_for_clock_measurements(AudioStream& stream, std::size_t count,
+                                std::chrono::nanoseconds span) {
     const auto until = std::chrono::steady_clock::now() + span;
-    for (std::size_t tried = 0; datings.size() < count; ++tried) {
+    std::size_t running = 0;
+    for (std::size_t tried = 0; running < count; ++tried) {
         if (tried > 0 && std::chrono::steady_clock::now() >= until)
             break;
         const auto reading = stream.clock();
         if (!reading)
             break;
         if (reading->running)
-            datings.push_back(frame_zero_dating(*reading, rate));
+            ++running;
     }
-    return datings;
 }
 
 std::optional<std::int64_t> settled_dating(std::span<const std::int64_t> datings) {

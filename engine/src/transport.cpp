@@ -50,8 +50,7 @@ void play(AudioSystem& audio) {
         s->heard_anchor_wanted.store(take.playback_generation, kRelease);
         if (const auto& stream = audio.engine->output_stream) {
             take.playback_stream = stream.get();
-            (void)read_frame_zero_datings(*stream, stream->sample_rate(), kPlaybackClockReadings,
-                                          kPlaybackClockSpan);
+            ask_for_clock_measurements(*stream, kPlaybackClockReadings, kPlaybackClockSpan);
         }
     }
     s->seek_generation.fetch_add(1, kAcqRel);

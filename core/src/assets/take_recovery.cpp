@@ -255,6 +255,24 @@ void remove_partial_wavs_of_ended_runs(const fs::path& recovered) {
     }
 }
 
+// In each folder takes are looked for in, hands `save` (the folder open as a
+// descriptor, and the take) every take whose owner `pick` accepts, once
+// "Recovered" is there for them, and counts what it did.
+template <typename Pick, typename Save>
+void save_found_takes(const std::optional<fs::path>& data_dir, Pick pick, Save save,
+                      TakeRecovery& out) {
+    for (const fs::path& folder : take_folders(data_dir)) {
+        DirHandle dir(::opendir(folder.c_str()), ::closedir);
+        if (!dir)
+            continue;
+        const std::vector<FoundTake> takes = list_takes(dir.get(), pick);
+        if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), folder, out))
+            continue;
+        for (const FoundTake& take : takes)
+            count_outcome(save(::dirfd(dir.get()), take), folder, out);
+    }
+}
+
 }  // namespace
 
 TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_dir) {
@@ -266,52 +284,39 @@ TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_di
         remove_partial_wavs_of_ended_runs(*data_dir / kRecoveredFolder);
     }
     const ProcessStamp self = this_process_stamp();
-    for (const fs::path& folder : take_folders(data_dir)) {
-        DirHandle dir(::opendir(folder.c_str()), ::closedir);
-        if (!dir)
-            continue;
-        const std::vector<FoundTake> takes = list_takes(dir.get(), [&](const ProcessStamp& owner) {
-            return !(owner == self) && process_has_ended(owner);
-        });
-        if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), folder, out))
-            continue;
-        for (const FoundTake& take : takes) {
-            count_outcome(recover_take(::dirfd(dir.get()), take.name, take.format, out.folder),
-                          folder, out);
-        }
-    }
+    save_found_takes(
+        data_dir,
+        [&](const ProcessStamp& owner) { return !(owner == self) && process_has_ended(owner); },
+        [&](int take_dir, const FoundTake& take) {
+            return recover_take(take_dir, take.name, take.format, out.folder);
+        },
+        out);
     return out;
 }
 
 TakeRecovery save_this_runs_takes(const std::optional<fs::path>& data_dir) {
     TakeRecovery out;
     const ProcessStamp self = this_process_stamp();
-    for (const fs::path& folder : take_folders(data_dir)) {
-        DirHandle dir(::opendir(folder.c_str()), ::closedir);
-        if (!dir)
-            continue;
-        const std::vector<FoundTake> takes =
-            list_takes(dir.get(), [&](const ProcessStamp& owner) { return owner == self; });
-        if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), folder, out))
-            continue;
-        const fs::path notes = *data_dir / kTakesToReportFolder;
-        std::error_code ec;
-        fs::create_directories(notes, ec);
-        for (const FoundTake& take : takes) {
+    save_found_takes(
+        data_dir, [&](const ProcessStamp& owner) { return owner == self; },
+        [&](int take_dir, const FoundTake& take) {
             // Already this run's: no claim is needed, and should the end be cut
-            // short, the take stays under its name for the next start.
+            // short, the take stays under its name for the next start. Only
+            // called once "Recovered" was made, so there is a data folder.
+            const fs::path notes = *data_dir / kTakesToReportFolder;
+            std::error_code ec;
+            fs::create_directories(notes, ec);
             std::string wav_name;
-            auto r = save_claimed_take(::dirfd(dir.get()), take.name, take.format, out.folder,
-                                       &wav_name);
+            auto r = save_claimed_take(take_dir, take.name, take.format, out.folder, &wav_name);
             if (r && *r == Outcome::Recovered) {
                 const int note = ::open((notes / wav_name).c_str(),
                                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                 if (note >= 0)
                     ::close(note);
             }
-            count_outcome(std::move(r), folder, out);
-        }
-    }
+            return r;
+        },
+        out);
     return out;
 }
 

@@ -174,8 +174,9 @@ class AudioHost {
 // apply; a render function may take the device delay as a third argument), an
 // error function taking std::string_view, and optionally a function for the
 // server's underruns (output) or overflows (input) and, for output, one taking
-// the device's suspended state and one taking each measurement of its clock. Any may hold move-only
-// state (a ring half, say); it lives as long as the stream.
+// the device's suspended state and one taking each measurement of its clock.
+// Any may hold move-only state (a ring half, say); it lives as long as the
+// stream.
 struct NoServerReport {
     void operator()() const noexcept {}
 };

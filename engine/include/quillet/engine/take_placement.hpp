@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "quillet/engine/audio_device.hpp"
 #include "quillet/engine/mix_snapshot.hpp"
@@ -42,12 +41,13 @@ TakePlacement place_take(ClockAnchor heard, std::uint32_t timeline_rate, ClockAn
 // reading of its clock.
 std::int64_t frame_zero_dating(const StreamClock& clock, std::uint32_t rate) noexcept;
 
-// Datings of frame 0 of `stream` (its frames at `rate`) by readings of its
-// clock taken back to back, running ones only: `count` of them, or as many
-// as `span` allows (one reading is always tried). Ordinary code: each reading
-// waits for the server.
-std::vector<std::int64_t> read_frame_zero_datings(AudioStream& stream, std::uint32_t rate,
-                                                  std::size_t count, std::chrono::nanoseconds span);
+// Reads the clock of `stream` back to back, so that the sound system measures
+// it afresh each time (an output's stream reports each measurement to its
+// callbacks: `OutputStreamCallbacks::clock_measured`): until `count` readings
+// of a running clock came, or `span` is over (one reading is always tried),
+// or a reading fails. Ordinary code: each reading waits for the server.
+void ask_for_clock_measurements(AudioStream& stream, std::size_t count,
+                                std::chrono::nanoseconds span);
 
 // Readings of an input's clock taken one after another from the start of a
 // take, as datings of its frame 0, group by group of this many.
