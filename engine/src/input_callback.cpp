@@ -58,4 +58,9 @@ void input_server_overflow(RecorderShared& shared) noexcept {
     shared.server_overflows.fetch_add(1, kRelaxed);
 }
 
+void input_suspended(RecorderShared& shared, bool is_suspended) noexcept {
+    (void)is_suspended;
+    shared.input_breaks.fetch_add(1, kRelease);
+}
+
 }  // namespace quillet::engine

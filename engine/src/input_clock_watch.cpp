@@ -24,12 +24,16 @@ constexpr int kLongestPauseUs = 6000;
 struct InputClockWatch::State {
     AudioStream* stream = nullptr;
     std::uint32_t rate = 48000;
-    // Guard `stop`, `deadline` and `result`.
-    std::mutex lock;
+    const std::atomic<std::uint64_t>* breaks = nullptr;
+    std::uint64_t breaks_before = 0;
+    // Guard `stop`, `deadline`, `result`, `settled_through` and `broken`.
+    mutable std::mutex lock;
     std::condition_variable wake;
     bool stop = false;
     std::optional<Clock::time_point> deadline;
     std::optional<std::int64_t> result;
+    std::uint64_t settled_through = 0;
+    bool broken = false;
     std::thread thread;
 
     void run();
@@ -53,12 +57,20 @@ void InputClockWatch::State::run() {
         // nothing of when it did; an error (the stream failing) is the take's
         // own to report.
         const auto reading = stream->clock();
+        // Readings from both sides of a break disagree by it, and which side
+        // the take's first frames lie on cannot be told.
+        if (breaks != nullptr && breaks->load(std::memory_order_acquire) != breaks_before) {
+            std::lock_guard guard(lock);
+            broken = true;
+            return;
+        }
         if (reading && reading->running) {
             datings.push_back(frame_zero_dating(*reading, rate));
             if (datings.size() % kDatingGroup == 0) {
                 if (const auto settled = settled_dating(datings)) {
                     std::lock_guard guard(lock);
                     result = settled;
+                    settled_through = reading->frames;
                     return;
                 }
             }
@@ -69,10 +81,13 @@ void InputClockWatch::State::run() {
 }
 
 tl::expected<std::unique_ptr<InputClockWatch>, std::string> InputClockWatch::start(
-    AudioStream& stream, std::uint32_t rate) {
+    AudioStream& stream, std::uint32_t rate, const std::atomic<std::uint64_t>* breaks) {
     auto state = std::make_unique<State>();
     state->stream = &stream;
     state->rate = rate;
+    state->breaks = breaks;
+    if (breaks != nullptr)
+        state->breaks_before = breaks->load(std::memory_order_acquire);
     try {
         state->thread = std::thread([s = state.get()] { s->run(); });
     } catch (const std::system_error& e) {
@@ -106,6 +121,16 @@ std::optional<std::int64_t> InputClockWatch::settled(std::chrono::milliseconds g
         state_->thread.join();
     std::lock_guard guard(state_->lock);
     return state_->result;
+}
+
+std::uint64_t InputClockWatch::settled_through_frame() const {
+    std::lock_guard guard(state_->lock);
+    return state_->settled_through;
+}
+
+bool InputClockWatch::broken() const {
+    std::lock_guard guard(state_->lock);
+    return state_->broken;
 }
 
 }  // namespace quillet::engine

@@ -43,10 +43,11 @@ PickedChannels picked_channels(InputChannelMode mode, std::uint16_t index,
 }
 
 RecorderSession::~RecorderSession() {
-    // The clock watch reads the stream, so it goes first. Then producer before
+    // The clock watches read the stream, so they go first. Then producer before
     // consumer, all the way down: the stream, then the recorder thread, then
     // the writer.
     input_clock.reset();
+    input_loss.reset();
     input_stream.reset();
     if (shared)
         shared->stop_flag.store(true, std::memory_order_release);
@@ -66,6 +67,7 @@ namespace {
 constexpr auto kAcquire = std::memory_order_acquire;
 constexpr auto kRelease = std::memory_order_release;
 constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr std::string_view kRecorderLog = "quillet_engine::recorder";
 }  // namespace
 
 tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_t track_id,
@@ -126,7 +128,8 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
                 input_callback(*input, in);
             },
             [shared](std::string_view text) noexcept { input_stream_error(*shared, text); },
-            [shared]() noexcept { input_server_overflow(*shared); }));
+            [shared]() noexcept { input_server_overflow(*shared); },
+            [shared](bool is_suspended) noexcept { input_suspended(*shared, is_suspended); }));
     if (!stream)
         return tl::unexpected(EngineError::stream(std::move(stream.error().text), device->name));
 
@@ -170,13 +173,20 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
     // from now on. Without the watch the take still records; it is then
     // placed at the playhead and says so.
     if (session->follows_playback) {
-        auto watch = InputClockWatch::start(*session->input_stream, device_rate);
+        auto watch =
+            InputClockWatch::start(*session->input_stream, device_rate, &shared->input_breaks);
         if (watch)
             session->input_clock = std::move(*watch);
         else
             base::log_warn("quillet_engine::recorder", "no clock watch for the take: {}",
                            watch.error());
     }
+    // Every take watches for audio its input loses; without the watch it
+    // records all the same.
+    if (auto loss = InputLossWatch::start(*session->input_stream, device_rate))
+        session->input_loss = std::move(*loss);
+    else
+        base::log_warn(kRecorderLog, "no loss watch for the take: {}", loss.error());
     session->input_device = device->name;
     session->input_is_fallback = fallback_needed;
     audio.recording = std::move(session);
@@ -189,7 +199,6 @@ namespace {
 // readings have not settled yet (a take stopped within a few tenths of a
 // second of its start).
 constexpr std::chrono::milliseconds kInputClockGrace{400};
-constexpr std::string_view kRecorderLog = "quillet_engine::recorder";
 // The measurements of the output's clock asked for at the end of a take when
 // none taken around its play dates it.
 constexpr std::size_t kLateOutputReadings = 16;
@@ -198,6 +207,9 @@ constexpr std::chrono::milliseconds kLateOutputSpan{30};
 struct Placement {
     TakePlacement at;
     bool timing_unknown = false;
+    // The input's frames (at the device's rate) up to the last reading its
+    // dating rests on; none when the input did not date the take.
+    std::optional<std::uint64_t> input_dated_through;
 };
 
 // Where the take belongs: see FinishedRecording::start_frame. The output
@@ -226,10 +238,14 @@ Placement placement_of(const AudioSystem& audio, RecorderSession& session) {
         return unknown;
     const std::optional<std::int64_t> input = session.input_clock->settled(kInputClockGrace);
     if (!input) {
-        base::log_warn(kRecorderLog,
-                       "the take's input clock never settled: placed at the playhead");
+        base::log_warn(kRecorderLog, session.input_clock->broken()
+                                         ? "the take's input broke before its clock settled: "
+                                           "placed at the playhead"
+                                         : "the take's input clock never settled: placed at "
+                                           "the playhead");
         return unknown;
     }
+    const std::uint64_t input_dated_through = session.input_clock->settled_through_frame();
 
     // The output: the server's measurements of its clock around the play's
     // first frame date it, as they come (output_clock_measured). When none
@@ -252,7 +268,22 @@ Placement placement_of(const AudioSystem& audio, RecorderSession& session) {
     const ClockAnchor captured{0, *input};
     return {place_take(heard, session.timeline_rate, captured, session.device_rate,
                        session.project_rate),
-            false};
+            false, input_dated_through};
+}
+
+// Audio lost before the input's readings settled, or soon enough after that
+// the readings it was found by may already lie after it, may have moved the
+// input's dating by as much.
+constexpr std::chrono::milliseconds kLossNearTheDating{500};
+
+bool loss_may_move_dating(const Placement& placement, const std::optional<InputLoss>& loss,
+                          std::uint32_t device_rate) {
+    if (!placement.input_dated_through || !loss)
+        return false;
+    const std::int64_t dated_through =
+        frames_to_ns(*placement.input_dated_through, device_rate) +
+        std::chrono::nanoseconds(kLossNearTheDating).count();
+    return loss->first_hole_at_ns < dated_through;
 }
 
 }  // namespace
@@ -271,8 +302,17 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
         return std::optional<FinishedRecording>{};
     std::unique_ptr<RecorderSession> session = std::move(audio.recording);
     // Asked while the input still runs.
-    const Placement placement = placement_of(audio, *session);
+    const std::optional<InputLoss> input_loss =
+        session->input_loss ? session->input_loss->finish() : std::nullopt;
+    Placement placement = placement_of(audio, *session);
+    if (loss_may_move_dating(placement, input_loss, session->device_rate)) {
+        base::log_warn(kRecorderLog,
+                       "the take's input lost audio before its dating was sure: placed at the "
+                       "playhead");
+        placement = {{session->start_frame, 0}, true, std::nullopt};
+    }
     session->input_clock.reset();
+    session->input_loss.reset();
     // Producers stop before their consumers: everything captured reaches the
     // file.
     session->input_stream.reset();
@@ -309,6 +349,13 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
     out.start_frame = placement.at.start_frame;
     out.source_offset = placement.at.source_offset;
     out.timing_unknown = placement.timing_unknown;
+    out.input_loss = input_loss;
+    if (input_loss) {
+        base::log_warn(kRecorderLog, "the take's input lost {:.3f} s of audio in {} hole(s), the "
+                       "first {:.3f} s into the take",
+                       static_cast<double>(input_loss->lost_ns) / 1e9, input_loss->holes,
+                       static_cast<double>(input_loss->first_hole_at_ns) / 1e9);
+    }
     out.asset = std::move(*finished.asset);
     if (shared.device_failed.load(kAcquire))
         out.error = EngineError::input_device_lost(

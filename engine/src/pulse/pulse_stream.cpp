@@ -163,6 +163,7 @@ DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channe
             static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
         pa_stream_set_read_callback(stream_, on_read, this);
         pa_stream_set_overflow_callback(stream_, on_overflow, this);
+        pa_stream_set_suspended_callback(stream_, on_suspended, this);
         rc = pa_stream_connect_record(stream_, device_.info.id.c_str(), &attr, flags);
     }
     if (rc < 0) {

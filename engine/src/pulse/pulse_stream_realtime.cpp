@@ -50,9 +50,15 @@ void PulseStream::on_underflow(pa_stream*, void* userdata) noexcept {
 }
 
 // A suspended sink asks for nothing, so the write callback stops: the device's
-// state is the only sign that no audio is being played.
+// state is the only sign that no audio is being played. A suspended source
+// captures nothing, and its frames resume later than they stopped.
 void PulseStream::on_suspended(pa_stream* stream, void* userdata) noexcept {
-    static_cast<PulseStream*>(userdata)->output_->suspended(pa_stream_is_suspended(stream) == 1);
+    auto* self = static_cast<PulseStream*>(userdata);
+    const bool is_suspended = pa_stream_is_suspended(stream) == 1;
+    if (self->output_)
+        self->output_->suspended(is_suspended);
+    else
+        self->input_->suspended(is_suspended);
 }
 
 // Each answer to a timing request, ours or libpulse's own periodic ones,

@@ -12,7 +12,7 @@
 //   stream callbacks.
 // - `render` and `capture` run on the device layer's audio thread, once per
 //   device buffer, and so do `server_underrun`, `server_overflow` and
-//   `suspended`. They must never lock, allocate, log, wait or throw.
+//   `suspended` (both directions). They must never lock, allocate, log, wait or throw.
 // - `stream_error` runs on that same thread, at most once per stream, when the
 //   stream fails or its device goes away. It hands the text to an ordinary
 //   thread and sets flags (no logging, no allocation there either); it must not
@@ -129,6 +129,9 @@ class InputStreamCallbacks {
     // Real-time: the server's buffer of this stream overflowed (audio lost
     // before it reached us).
     virtual void server_overflow() noexcept {}
+    // Real-time: the device was suspended (true; it captures nothing) or
+    // resumed (false), at every change.
+    virtual void suspended(bool is_suspended) noexcept { (void)is_suspended; }
 };
 
 // A running stream. Dropping it stops and disconnects it; when the destructor
@@ -173,8 +176,8 @@ class AudioHost {
 // Callbacks objects made of callables: a data function (real-time rules
 // apply; a render function may take the device delay as a third argument), an
 // error function taking std::string_view, and optionally a function for the
-// server's underruns (output) or overflows (input) and, for output, one taking
-// the device's suspended state and one taking each measurement of its clock.
+// server's underruns (output) or overflows (input), one taking the device's
+// suspended state and, for output, one taking each measurement of its clock.
 // Any may hold move-only state (a ring half, say); it lives as long as the
 // stream.
 struct NoServerReport {
@@ -225,22 +228,30 @@ std::unique_ptr<OutputStreamCallbacks> make_output_callbacks(Render render, Erro
                                   std::move(suspend), std::move(measured));
 }
 
-template <class Capture, class Error, class Overflow = NoServerReport>
+template <class Capture, class Error, class Overflow = NoServerReport,
+          class Suspend = NoSuspendReport>
 std::unique_ptr<InputStreamCallbacks> make_input_callbacks(Capture capture, Error error,
-                                                           Overflow overflow = {}) {
+                                                           Overflow overflow = {},
+                                                           Suspend suspend = {}) {
     struct Impl final : InputStreamCallbacks {
-        Impl(Capture c, Error e, Overflow o)
-            : capture_fn(std::move(c)), error_fn(std::move(e)), overflow_fn(std::move(o)) {}
+        Impl(Capture c, Error e, Overflow o, Suspend s)
+            : capture_fn(std::move(c)),
+              error_fn(std::move(e)),
+              overflow_fn(std::move(o)),
+              suspend_fn(std::move(s)) {}
         void capture(std::span<const float> in, std::uint16_t channels) noexcept override {
             capture_fn(in, channels);
         }
         void stream_error(std::string_view text) noexcept override { error_fn(text); }
         void server_overflow() noexcept override { overflow_fn(); }
+        void suspended(bool is_suspended) noexcept override { suspend_fn(is_suspended); }
         Capture capture_fn;
         Error error_fn;
         Overflow overflow_fn;
+        Suspend suspend_fn;
     };
-    return std::make_unique<Impl>(std::move(capture), std::move(error), std::move(overflow));
+    return std::make_unique<Impl>(std::move(capture), std::move(error), std::move(overflow),
+                                  std::move(suspend));
 }
 
 }  // namespace quillet::engine

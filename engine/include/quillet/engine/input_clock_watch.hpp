@@ -8,11 +8,14 @@
 // waits on the server between short sleeps of a few milliseconds, jittered so
 // that the readings fall at every point of the device's blocks. It stops by
 // itself once the readings settle, or gives up after kMostReadings running
-// readings or kLongestWatch.
+// readings or kLongestWatch. A break of the input (its device suspended)
+// before they settle moves the frames after it later than those before, so
+// then no dating is given.
 #pragma once
 
 #include <tl/expected.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -31,9 +34,12 @@ class InputClockWatch {
     static constexpr std::chrono::seconds kLongestWatch{20};
 
     // Starts reading `stream` (its frames at `rate`); the stream must outlive
-    // the watch. The error is the system's text when the thread cannot start.
-    static tl::expected<std::unique_ptr<InputClockWatch>, std::string> start(AudioStream& stream,
-                                                                             std::uint32_t rate);
+    // the watch. `breaks`, when given, counts the input's breaks (it outlives
+    // the watch too). The error is the system's text when the thread cannot
+    // start.
+    static tl::expected<std::unique_ptr<InputClockWatch>, std::string> start(
+        AudioStream& stream, std::uint32_t rate,
+        const std::atomic<std::uint64_t>* breaks = nullptr);
     // Stops the thread and waits for it (one reading at most).
     ~InputClockWatch();
     InputClockWatch(const InputClockWatch&) = delete;
@@ -44,6 +50,12 @@ class InputClockWatch {
     // (the caller waits). None when they did not settle; the thread has ended
     // either way.
     std::optional<std::int64_t> settled(std::chrono::milliseconds grace);
+    // The stream's frames up to the last reading the settled dating rests on
+    // (0 while it has none): a loss of frames before it may have moved the
+    // dating.
+    std::uint64_t settled_through_frame() const;
+    // The input broke before the readings settled.
+    bool broken() const;
 
     struct State;
 

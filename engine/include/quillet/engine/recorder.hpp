@@ -27,6 +27,9 @@
 //   error, and what reached the file is kept as the clip.
 // - The input device goes away: the take ends with the stream's error and keeps
 //   what was recorded until then.
+// - The sound server drops input (the program stopped longer than the server
+//   keeps a record stream's audio): the take closes up over the hole; its
+//   input's clock tells how much was lost and where (input_loss_watch.hpp).
 #pragma once
 
 #include <tl/expected.hpp>
@@ -47,6 +50,7 @@
 #include "quillet/engine/audio_device.hpp"
 #include "quillet/engine/engine_error.hpp"
 #include "quillet/engine/input_clock_watch.hpp"
+#include "quillet/engine/input_loss_watch.hpp"
 #include "quillet/engine/spsc_ring.hpp"
 #include "quillet/engine/stream_error_note.hpp"
 
@@ -96,6 +100,9 @@ struct RecorderShared {
     // Times the sound server's buffer of our input stream overflowed (audio
     // lost before it reached us).
     std::atomic<std::uint64_t> server_overflows{0};
+    // Times the input device was suspended or resumed during the take: its
+    // frames after such a break lie later than those before.
+    std::atomic<std::uint64_t> input_breaks{0};
     // Set by the input stream's error callback: the device went away or failed.
     std::atomic<bool> device_failed{false};
     // The input stream's error text, left before `device_failed` is set.
@@ -144,6 +151,9 @@ struct RecorderSession {
     // Reads the input's clock while the take follows the playback; dropped
     // before the stream.
     std::unique_ptr<InputClockWatch> input_clock;
+    // Reads the input's clock all through the take for audio lost before it
+    // reached us; dropped before the stream.
+    std::unique_ptr<InputLossWatch> input_loss;
     // "quillet-recorder" and "quillet-rec-io".
     std::thread recorder_thread;
     std::thread writer_thread;
@@ -182,6 +192,9 @@ struct FinishedRecording {
     // or when the play was heard, could not be told: it starts at the
     // playhead and may not line up with what was heard.
     bool timing_unknown = false;
+    // Audio the input lost before it reached the take (the sound server
+    // dropped it): the take closes up over the hole.
+    std::optional<InputLoss> input_loss;
     // Why the take ended early or lost audio (the input device failed, a write
     // failed, the recorder fell behind); none for a clean take.
     std::optional<EngineError> error;
@@ -217,6 +230,8 @@ void input_callback(InputCallbackState& state, std::span<const float> interleave
 // sets `device_failed`. Allocates nothing.
 void input_stream_error(RecorderShared& shared, std::string_view text) noexcept;
 void input_server_overflow(RecorderShared& shared) noexcept;
+// The input device was suspended or resumed: counted in `input_breaks`.
+void input_suspended(RecorderShared& shared, bool is_suspended) noexcept;
 
 struct RecorderThreadState {
     std::shared_ptr<RecorderShared> shared;
