@@ -213,6 +213,115 @@ TEST_F(RecorderServerTest, WriteFailureKeepsWhatReachedTheDisk) {
     EXPECT_LE((*done)->asset->frames() * 8, 200000u);
 }
 
+namespace {
+
+// The real device layer, whose input streams hold up their callback thread
+// once when asked: as a program stopped for that long, it takes nothing from
+// the server meanwhile.
+class StallingInputHost : public AudioHost {
+  public:
+    explicit StallingInputHost(std::shared_ptr<AudioHost> real) : real_(std::move(real)) {}
+    DeviceResult<std::vector<AudioDeviceInfo>> list_devices(DeviceDirection d) override {
+        return real_->list_devices(d);
+    }
+    DeviceResult<AudioDeviceInfo> default_device(DeviceDirection d) override {
+        return real_->default_device(d);
+    }
+    DeviceResult<std::unique_ptr<AudioStream>> open_output_stream(
+        const StreamRequest& request, std::unique_ptr<OutputStreamCallbacks> callbacks) override {
+        return real_->open_output_stream(request, std::move(callbacks));
+    }
+    DeviceResult<std::unique_ptr<AudioStream>> open_input_stream(
+        const StreamRequest& request, std::unique_ptr<InputStreamCallbacks> callbacks) override {
+        struct Stalling final : InputStreamCallbacks {
+            Stalling(std::unique_ptr<InputStreamCallbacks> inner, StallingInputHost& host)
+                : inner(std::move(inner)), host(host) {}
+            void capture(std::span<const float> in, std::uint16_t channels) noexcept override {
+                if (const auto ms = host.stall_ms.exchange(0); ms != 0) {
+                    host.stall_began.store(true);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                    host.stall_ended.store(true);
+                }
+                inner->capture(in, channels);
+            }
+            void stream_error(std::string_view text) noexcept override {
+                inner->stream_error(text);
+            }
+            void server_overflow() noexcept override { inner->server_overflow(); }
+            void suspended(bool is_suspended) noexcept override { inner->suspended(is_suspended); }
+            std::unique_ptr<InputStreamCallbacks> inner;
+            StallingInputHost& host;
+        };
+        return real_->open_input_stream(request,
+                                        std::make_unique<Stalling>(std::move(callbacks), *this));
+    }
+    // The next capture sleeps this long first.
+    std::atomic<std::uint32_t> stall_ms{0};
+    std::atomic<bool> stall_began{false};
+    std::atomic<bool> stall_ended{false};
+
+  private:
+    std::shared_ptr<AudioHost> real_;
+};
+
+}  // namespace
+
+// The microphone's audio stops reaching the program for 3 s, longer than the
+// server keeps it (2 s): the server drops the rest, and the take closes up
+// over the hole. The finished take tells how much it lost (what the server
+// could not keep, give or take the socket's share) and where: after the
+// audio captured before the stall and what the server kept.
+TEST_F(RecorderServerTest, AMicrophoneThatStopsDeliveringTellsItsHole) {
+    auto stalling = std::make_shared<StallingInputHost>(host_);
+    audio_.host = stalling;
+    audio_.input_device_name = "Quillet_Test_Mic";
+    ASSERT_TRUE(begin_recording(audio_, 1, 0, 48000));
+    // Past the start, where the watch has found the input's pace.
+    ASSERT_TRUE(eventually([&] { return frames_written() >= 2 * 48000; }));
+    stalling->stall_ms.store(3000);
+    ASSERT_TRUE(eventually([&] { return stalling->stall_began.load(); }));
+    const std::uint64_t before_stall = frames_written();
+    ASSERT_TRUE(eventually([&] { return stalling->stall_ended.load(); }));
+    // Long enough after it for the readings to agree on the new pace.
+    const std::uint64_t after_stall = frames_written();
+    ASSERT_TRUE(eventually([&] { return frames_written() >= after_stall + 3 * 48000; }, 20s));
+    auto done = finish_recording(audio_);
+    ASSERT_TRUE(done && *done);
+    const FinishedRecording& take = **done;
+    EXPECT_FALSE(take.error) << take.error->display();
+    ASSERT_TRUE(take.input_loss) << "no loss told of a take " << take.asset->frames() / 48000.0
+                                 << " s long";
+    const double lost = static_cast<double>(take.input_loss->lost_ns) / 1e9;
+    const double at = static_cast<double>(take.input_loss->first_hole_at_ns) / 1e9;
+    std::cerr << "lost " << lost << " s at " << at << " s; the stall began at "
+              << before_stall / 48000.0 << " s of the take\n";
+    EXPECT_EQ(take.input_loss->holes, 1u);
+    EXPECT_GT(lost, 0.3);
+    EXPECT_LT(lost, 1.2);
+    EXPECT_GT(at, static_cast<double>(before_stall) / 48000.0 + 1.0);
+    EXPECT_LT(at, static_cast<double>(before_stall) / 48000.0 + 3.5);
+}
+
+// The microphone's source suspended and resumed in the middle of a take
+// (pactl suspend-source): each change reaches the take as a break of its
+// input.
+TEST_F(RecorderServerTest, ASuspendedMicrophoneIsABreakOfTheInput) {
+    audio_.input_device_name = "Quillet_Test_Mic";
+    ASSERT_TRUE(begin_recording(audio_, 1, 0, 48000));
+    const std::shared_ptr<RecorderShared> shared = audio_.recording->shared;
+    ASSERT_TRUE(eventually([&] { return frames_written() > 4800; }));
+    EXPECT_EQ(shared->input_breaks.load(), 0u);
+    ASSERT_EQ(pactl(address_, {"suspend-source", "q_mic", "1"}), 0);
+    EXPECT_TRUE(eventually([&] { return shared->input_breaks.load() >= 1; }));
+    ASSERT_EQ(pactl(address_, {"suspend-source", "q_mic", "0"}), 0);
+    EXPECT_TRUE(eventually([&] { return shared->input_breaks.load() >= 2; }));
+    const std::uint64_t after = frames_written();
+    EXPECT_TRUE(eventually([&] { return frames_written() > after + 4800; }));
+    auto done = finish_recording(audio_);
+    ASSERT_TRUE(done && *done);
+    EXPECT_FALSE((*done)->error);
+}
+
 // A take of 20 s under load (a busy thread per core), with the interface thread
 // stalled for 2 s while it holds the take's sink and the disk stopped for 2.5 s
 // (longer than the input ring holds), arrives whole: every frame of the signal
@@ -241,4 +350,5 @@ TEST_F(EngineServerTest, LongTakeUnderTroubleArrivesWhole) {
     EXPECT_EQ(f.check.frames_expected + f.check.silent, f.check.frames_in_take);
     EXPECT_EQ(f.dropped_frames, 0u);
     EXPECT_EQ(f.server_overflows, 0u);
+    EXPECT_FALSE(f.input_loss) << f.input_loss->lost_ns / 1'000'000 << " ms lost";
 }

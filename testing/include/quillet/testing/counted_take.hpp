@@ -88,6 +88,8 @@ struct TakeFigures {
     // The most frames written but not yet on the disk the interface saw: what
     // a power cut would have cost at worst.
     std::uint64_t most_unsynced_frames = 0;
+    // Audio the take's input lost before it reached the take, as it told.
+    std::optional<engine::InputLoss> input_loss;
     // Why there is no take, or what the take reported.
     std::optional<std::string> error;
 };
@@ -229,6 +231,7 @@ inline TakeFigures record_counted_take(const std::shared_ptr<engine::AudioHost>&
         return figures;
     }
     const engine::FinishedRecording& take = **finished;
+    figures.input_loss = take.input_loss;
     if (take.error)
         figures.error = take.error->display();
     if (feed->failed.load())
