@@ -233,6 +233,22 @@ void start_recording(App& app) {
     set_status_message(app, texts::kRecordingStarted(app.language), false);
 }
 
+namespace {
+
+// What a take's input lost before it reached the take, as words appended to
+// the line that ends the take; empty when it lost nothing.
+std::string input_loss_text(Language language, const std::optional<engine::InputLoss>& loss) {
+    if (!loss)
+        return {};
+    const double lost = static_cast<double>(loss->lost_ns) / 1e9;
+    const double at = static_cast<double>(loss->first_hole_at_ns) / 1e9;
+    if (loss->holes > 1)
+        return texts::kRecordingLostInputInPlaces.format(language, lost, loss->holes, at);
+    return texts::kRecordingLostInput.format(language, lost, at);
+}
+
+}  // namespace
+
 void stop_recording(App& app) {
     auto finished = engine::finish_recording(app.audio);
     if (!finished) {
@@ -289,9 +305,15 @@ void stop_recording(App& app) {
         base::log_warn("quillet_ui::errors",
                        "a take over the playback starts at the playhead: the devices' timing "
                        "could not be read");
-        set_status_message(app, texts::kRecordingMayNotLineUp.format(app.language, seconds), true);
+        set_status_message(app,
+                           texts::kRecordingMayNotLineUp.format(app.language, seconds) +
+                               input_loss_text(app.language, take.input_loss),
+                           true);
     } else {
-        set_status_message(app, texts::kRecordingFinished.format(app.language, seconds), false);
+        set_status_message(app,
+                           texts::kRecordingFinished.format(app.language, seconds) +
+                               input_loss_text(app.language, take.input_loss),
+                           take.input_loss.has_value());
     }
 }
 

@@ -573,6 +573,8 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kRecordingFromFallback, "ss"},
         {&kRecordingFinished, "f"},
         {&kRecordingMayNotLineUp, "f"},
+        {&kRecordingLostInput, "ff"},
+        {&kRecordingLostInputInPlaces, "fuf"},
         {&kRecoveredTakes, "us"},
         {&kTakesNotRecovered, "uss"},
         {&kVisitUrl, "s"},

@@ -87,6 +87,25 @@ inline constexpr LocalizedTemplate kRecordingMayNotLineUp{
     "헤드 "
     "위치에 두었습니다."};
 
+// Appended to the end of a take whose input lost audio before it reached
+// the take (the sound server dropped it): "{seconds lost:.2}", "{seconds into
+// the take of the hole:.0}".
+inline constexpr LocalizedTemplate kRecordingLostInput{
+    " Đầu vào đã mất {:.2f}s âm thanh, ở khoảng giây thứ {:.0f} của bản ghi.",
+    " The input lost {:.2f}s of audio, about {:.0f}s into the take.",
+    " 入力で {:.2f}s 分の音声が失われました（録音開始から約 {:.0f} 秒の位置）。",
+    " 输入丢失了 {:.2f}s 音频，约在录音第 {:.0f} 秒处。",
+    " 입력에서 {:.2f}s 분량의 오디오가 손실되었습니다 (녹음 시작 후 약 {:.0f}초 지점)."};
+// The same for several holes: "{seconds lost:.2}", "{holes}", "{seconds into
+// the take of the first:.0}".
+inline constexpr LocalizedTemplate kRecordingLostInputInPlaces{
+    " Đầu vào đã mất {:.2f}s âm thanh ở {} chỗ, chỗ đầu tiên ở khoảng giây thứ {:.0f} của bản ghi.",
+    " The input lost {:.2f}s of audio in {} places, the first about {:.0f}s into the take.",
+    " 入力で計 {:.2f}s 分の音声が {} か所で失われました（最初は録音開始から約 {:.0f} 秒の位置）。",
+    " 输入共丢失了 {:.2f}s 音频，分 {} 处，第一处约在录音第 {:.0f} 秒处。",
+    " 입력에서 총 {:.2f}s 분량의 오디오가 {}곳에서 손실되었습니다 (첫 지점은 녹음 시작 후 약 "
+    "{:.0f}초)."};
+
 // Takes of an ended run saved at start-up: "{count}", "{folder}".
 inline constexpr LocalizedTemplate kRecoveredTakes{
     "Đã khôi phục {} bản ghi của lần chạy trước thành tệp WAV trong {}",

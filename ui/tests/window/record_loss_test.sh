@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A take during which the program was stopped (SIGSTOP) for 3 s, longer than
+# the sound server keeps a recording stream's audio (2 s): the server drops
+# the rest, and the line that ends the take says how much audio the input
+# lost and about where.
+#   record_loss_test.sh <quillet executable>
+set -euo pipefail
+quillet=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../testing/scripts/window_test_lib.sh"
+wt_init record_loss
+
+wt_seed_config "$work/config"
+mkdir -p "$work/tmp"
+takes="$work/data/quillet/takes"
+# 48 kHz stereo float: bytes a second of the take.
+second=$((48000 * 8))
+
+take_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+# Waits until the take's file holds at least $2 bytes.
+wait_size() {
+  local _
+  for _ in $(seq 240); do
+    [ "$(take_size "$1")" -ge "$2" ] && return 0
+    sleep 0.25
+  done
+  fail "the take did not grow to $2 bytes (it holds $(take_size "$1"))"
+}
+
+wt_start_xvfb
+TMPDIR="$work/tmp" wt_start_app "$quillet"
+wt_wait_window
+wt_menu_titles
+take=""
+# R records; pressed again should the frame have missed it.
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$win_id" 2>/dev/null || true
+  xdotool key --window "$win_id" r
+  for _ in $(seq 40); do
+    take=$({ find "$takes" -maxdepth 1 -name '*.take-48000-2.sf32' 2>/dev/null || true; } |
+      head -n 1)
+    [ -n "$take" ] && break 2
+    sleep 0.25
+  done
+done
+[ -n "$take" ] || fail "R started no recording"
+# Past the take's start, where its input's pace is known.
+wait_size "$take" $((3 * second))
+
+kill -STOP "$app_pid"
+sleep 3
+kill -CONT "$app_pid"
+# Long enough after it for the input's pace to be known again.
+wait_size "$take" $(($(take_size "$take") + 4 * second))
+
+xdotool windowfocus --sync "$win_id" 2>/dev/null || true
+xdotool key --window "$win_id" r
+wt_wait_log "Recording finished (" || fail "R did not end the take"
+line=$(grep -F "Recording finished (" "$work/app.log" | tail -n 1)
+echo "$line"
+python3 - "$line" <<'PY' || fail "the end of the take does not tell the loss: $line"
+import re, sys
+m = re.search(r"The input lost ([0-9.]+)s of audio, about ([0-9]+)s into the take\.", sys.argv[1])
+assert m, "no loss named"
+lost, at = float(m.group(1)), int(m.group(2))
+# 3 s stopped, 2 s kept by the server (a little more in the socket).
+assert 0.3 <= lost <= 1.3, "lost %.2f s" % lost
+# The hole follows the 3 s recorded before the stop and what the server kept.
+assert 3 <= at <= 8, "the hole at %d s" % at
+PY
+wt_stop_app
+echo "record loss test passed"
