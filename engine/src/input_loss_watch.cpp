@@ -60,8 +60,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // Between two readings of a group, spread so that the group meets the
 // device's blocks at every point (as the clock watch does).
-constexpr int kShortestPauseUs = 2000;
-constexpr int kLongestPauseUs = 6000;
+constexpr int kShortestReadingPauseUs = 2000;
+constexpr int kLongestReadingPauseUs = 6000;
 // Readings tried for one group before it is given up (a stream that stopped
 // running, a failing stream).
 constexpr std::size_t kMostTries = 4 * kDatingGroup;
@@ -98,7 +98,7 @@ void InputLossWatch::State::run() {
     base::set_current_thread_name(kInputLossThreadName);
     std::minstd_rand jitter(static_cast<std::minstd_rand::result_type>(
         Clock::now().time_since_epoch().count() & 0x7fffffff));
-    std::uniform_int_distribution<int> pause_us(kShortestPauseUs, kLongestPauseUs);
+    std::uniform_int_distribution<int> pause_us(kShortestReadingPauseUs, kLongestReadingPauseUs);
     for (;;) {
         std::int64_t lowest = 0;
         std::int64_t captured = 0;

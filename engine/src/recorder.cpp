@@ -226,23 +226,24 @@ struct Placement {
 // The playhead when the take did not follow the playback; the playhead and
 // `timing_unknown` when either clock cannot tell.
 Placement placement_of(const AudioSystem& audio, RecorderSession& session) {
-    const Placement at_playhead{{session.start_frame, 0}, false};
+    const Placement at_playhead{{session.start_frame, 0}, false, std::nullopt};
     if (!audio.engine || !session.follows_playback || session.playback_generation == 0)
         return at_playhead;
     const EngineShared& engine = *audio.engine->shared;
     // The play was never heard: there is nothing to line up with.
     if (engine.heard_anchor_generation.load(kAcquire) != session.playback_generation)
         return at_playhead;
-    const Placement unknown{{session.start_frame, 0}, true};
+    const Placement unknown{{session.start_frame, 0}, true, std::nullopt};
     if (!session.input_clock)
         return unknown;
     const std::optional<std::int64_t> input = session.input_clock->settled(kInputClockGrace);
     if (!input) {
-        base::log_warn(kRecorderLog, session.input_clock->broken()
-                                         ? "the take's input broke before its clock settled: "
-                                           "placed at the playhead"
-                                         : "the take's input clock never settled: placed at "
-                                           "the playhead");
+        if (session.input_clock->broken())
+            base::log_warn(kRecorderLog, "the take's input broke before its clock settled: "
+                                         "placed at the playhead");
+        else
+            base::log_warn(kRecorderLog,
+                           "the take's input clock never settled: placed at the playhead");
         return unknown;
     }
     const std::uint64_t input_dated_through = session.input_clock->settled_through_frame();

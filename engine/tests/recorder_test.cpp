@@ -282,9 +282,11 @@ TEST_F(RecorderServerTest, AMicrophoneThatStopsDeliveringTellsItsHole) {
     ASSERT_TRUE(eventually([&] { return stalling->stall_began.load(); }));
     const std::uint64_t before_stall = frames_written();
     ASSERT_TRUE(eventually([&] { return stalling->stall_ended.load(); }));
-    // Long enough after it for the readings to agree on the new pace.
+    // What the server kept arrives at once; then long enough for the readings
+    // to agree on the new pace.
+    ASSERT_TRUE(eventually([&] { return frames_written() >= before_stall + 2 * 48000; }));
     const std::uint64_t after_stall = frames_written();
-    ASSERT_TRUE(eventually([&] { return frames_written() >= after_stall + 3 * 48000; }, 20s));
+    ASSERT_TRUE(eventually([&] { return frames_written() >= after_stall + 5 * 48000 / 2; }, 20s));
     auto done = finish_recording(audio_);
     ASSERT_TRUE(done && *done);
     const FinishedRecording& take = **done;

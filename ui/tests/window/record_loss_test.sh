@@ -50,8 +50,10 @@ wait_size "$take" $((3 * second))
 kill -STOP "$app_pid"
 sleep 3
 kill -CONT "$app_pid"
-# Long enough after it for the input's pace to be known again.
-wait_size "$take" $(($(take_size "$take") + 4 * second))
+# What the server kept arrives at once; then long enough for the input's pace
+# to be known again.
+wait_size "$take" $(($(take_size "$take") + 2 * second))
+wait_size "$take" $(($(take_size "$take") + 3 * second))
 
 xdotool windowfocus --sync "$win_id" 2>/dev/null || true
 xdotool key --window "$win_id" r
