@@ -143,7 +143,9 @@ tl::expected<std::unique_ptr<InputLossWatch>, std::string> InputLossWatch::start
 
 InputLossWatch::InputLossWatch(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-InputLossWatch::~InputLossWatch() { state_->end(); }
+InputLossWatch::~InputLossWatch() {
+    state_->end();
+}
 
 std::optional<InputLoss> InputLossWatch::loss() const {
     std::lock_guard guard(state_->lock);

@@ -239,8 +239,9 @@ Placement placement_of(const AudioSystem& audio, RecorderSession& session) {
     const std::optional<std::int64_t> input = session.input_clock->settled(kInputClockGrace);
     if (!input) {
         if (session.input_clock->broken())
-            base::log_warn(kRecorderLog, "the take's input broke before its clock settled: "
-                                         "placed at the playhead");
+            base::log_warn(kRecorderLog,
+                           "the take's input broke before its clock settled: "
+                           "placed at the playhead");
         else
             base::log_warn(kRecorderLog,
                            "the take's input clock never settled: placed at the playhead");
@@ -281,9 +282,8 @@ bool loss_may_move_dating(const Placement& placement, const std::optional<InputL
                           std::uint32_t device_rate) {
     if (!placement.input_dated_through || !loss)
         return false;
-    const std::int64_t dated_through =
-        frames_to_ns(*placement.input_dated_through, device_rate) +
-        std::chrono::nanoseconds(kLossNearTheDating).count();
+    const std::int64_t dated_through = frames_to_ns(*placement.input_dated_through, device_rate) +
+                                       std::chrono::nanoseconds(kLossNearTheDating).count();
     return loss->first_hole_at_ns < dated_through;
 }
 
@@ -352,7 +352,8 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
     out.timing_unknown = placement.timing_unknown;
     out.input_loss = input_loss;
     if (input_loss) {
-        base::log_warn(kRecorderLog, "the take's input lost {:.3f} s of audio in {} hole(s), the "
+        base::log_warn(kRecorderLog,
+                       "the take's input lost {:.3f} s of audio in {} hole(s), the "
                        "first {:.3f} s into the take",
                        static_cast<double>(input_loss->lost_ns) / 1e9, input_loss->holes,
                        static_cast<double>(input_loss->first_hole_at_ns) / 1e9);

@@ -107,8 +107,7 @@ TEST(InputLossTally, HolesFromGroupsOfReadings) {
     const Case cases[] = {
         {"steady, within a block", groups({{0, 2, 1, 0, 3, 1, 0, 2}}), std::nullopt},
         {"one hole", groups({repeat(0, 4), repeat(350, 4)}), InputLoss{350 * kMs, 4 * kStep, 1}},
-        {"one hole found by a group between",
-         groups({repeat(0, 4), {200}, repeat(350, 4)}),
+        {"one hole found by a group between", groups({repeat(0, 4), {200}, repeat(350, 4)}),
          InputLoss{350 * kMs, 4 * kStep, 1}},
         {"too few groups at the new level", groups({repeat(0, 4), repeat(350, 2)}), std::nullopt},
         {"a stray group", groups({repeat(0, 4), {300}, repeat(0, 4)}), std::nullopt},
