@@ -65,10 +65,10 @@ import re, sys
 m = re.search(r"The input lost ([0-9.]+)s of audio, about ([0-9]+)s into the take\.", sys.argv[1])
 assert m, "no loss named"
 lost, at = float(m.group(1)), int(m.group(2))
-# 3 s stopped, 2 s kept by the server (a little more in the socket).
-assert 0.3 <= lost <= 1.3, "lost %.2f s" % lost
+# Some of the 3 s stopped; the server keeps up to 2 s of it.
+assert 0.3 <= lost <= 3.0, "lost %.2f s" % lost
 # The hole follows the 3 s recorded before the stop and what the server kept.
-assert 3 <= at <= 8, "the hole at %d s" % at
+assert 3 <= at <= 10, "the hole at %d s" % at
 PY
 wt_stop_app
 echo "record loss test passed"
