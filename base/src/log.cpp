@@ -93,8 +93,9 @@ Sent write_now(std::string_view& text) {
         if (polled == 0)
             return Sent::Full;
         const ssize_t n =
-            socket ? ::send(STDERR_FILENO, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
-                   : ::write(STDERR_FILENO, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
+            socket
+                ? ::send(STDERR_FILENO, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                : ::write(STDERR_FILENO, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -135,8 +136,8 @@ void write_queued(Output& out) {
         out.queued.clear();
         // Lines are dropped only once the queue is full, so after all it holds.
         if (out.dropped > 0) {
-            text += fmt::format("({} log lines dropped: standard error was not read)\n",
-                                out.dropped);
+            text +=
+                fmt::format("({} log lines dropped: standard error was not read)\n", out.dropped);
             out.dropped = 0;
         }
         lock.unlock();
