@@ -56,6 +56,8 @@ struct Output {
     std::condition_variable changed;
     // Lines that found standard error full, in order, for the writer thread.
     std::string queued;
+    // Bytes the writer thread took from the queue and has not written yet.
+    std::size_t in_hand = 0;
     // A thread is writing: lines logged meanwhile queue behind its own.
     bool writing = false;
     bool writer_started = false;
@@ -109,7 +111,7 @@ Sent write_now(std::string_view& text) {
 
 // Called with the lock held.
 void queue_line(Output& out, std::string_view line) {
-    if (out.queued.size() + line.size() > kQueueLimit) {
+    if (out.in_hand + out.queued.size() + line.size() > kQueueLimit) {
         ++out.dropped;
         return;
     }
@@ -120,6 +122,7 @@ void queue_line(Output& out, std::string_view line) {
 // Called with the lock held.
 void after_write(Output& out, Sent sent, std::string_view rest) {
     out.writing = false;
+    out.in_hand = 0;
     if (sent == Sent::Full)
         out.queued.insert(0, rest);
     out.changed.notify_all();
@@ -140,6 +143,7 @@ void write_queued(Output& out) {
                 fmt::format("({} log lines dropped: standard error was not read)\n", out.dropped);
             out.dropped = 0;
         }
+        out.in_hand = text.size();
         lock.unlock();
         std::string_view rest = text;
         pollfd ready{STDERR_FILENO, POLLOUT, 0};

@@ -94,7 +94,7 @@ TEST(LogOutput, AFullStandardErrorHoldsNoThreadUp) {
         int lines;
         bool all_kept;
     };
-    // About 90 bytes a line: 4 x 500 lines fit the queue, 4 x 5000 do not.
+    // About 110 bytes a line: 4 x 500 lines fit the queue, 4 x 5000 do not.
     for (const Case c : {Case{1, 1, true}, Case{4, 500, true}, Case{4, 5000, false}}) {
         SCOPED_TRACE(fmt::format("{} threads x {} lines", c.threads, c.lines));
         quillet::testing::FullPipe pipe;
@@ -135,7 +135,10 @@ TEST(LogOutput, AFullStandardErrorHoldsNoThreadUp) {
         if (c.all_kept) {
             EXPECT_EQ(notes, 0u);
         } else {
-            EXPECT_GT(total, 10000u);
+            // The logger held 1 MiB of lines: what arrived, a line more or less.
+            const std::size_t arrived_bytes = text.size() - pipe.filler();
+            EXPECT_GT(arrived_bytes, (1u << 20) - 200);
+            EXPECT_LT(arrived_bytes, (1u << 20) + 200);
             EXPECT_LT(total, static_cast<std::size_t>(c.threads * c.lines));
             EXPECT_GE(notes, 1u);
         }
