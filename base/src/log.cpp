@@ -1,14 +1,22 @@
 #include "quillet/base/log.hpp"
 
 #include <fmt/chrono.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
+
+#include "quillet/base/thread_name.hpp"
 
 namespace quillet::base {
 namespace {
@@ -31,12 +39,128 @@ std::string_view trim(std::string_view s) {
 struct LoggerState {
     std::shared_mutex filter_lock;
     LogFilter filter = *LogFilter::parse(kDefaultLogFilter);
-    std::mutex write_lock;
 };
 
 LoggerState& state() {
     static LoggerState s;
     return s;
+}
+
+// Standard error as the lines' way out. Its lock guards only the queue and is
+// never held while writing: standard error may be a pipe nobody reads (a
+// terminal closed under `| tee`, a full pipe), and a thread that must end the
+// program (the signal watcher) may log just then.
+struct Output {
+    std::mutex lock;
+    // Told whenever a write ends or a line is queued.
+    std::condition_variable changed;
+    // Lines that found standard error full, in order, for the writer thread.
+    std::string queued;
+    // Bytes the writer thread took from the queue and has not written yet.
+    std::size_t in_hand = 0;
+    // A thread is writing: lines logged meanwhile queue behind its own.
+    bool writing = false;
+    bool writer_started = false;
+    // Lines dropped, the queue being full, since the writer last took it.
+    std::size_t dropped = 0;
+};
+
+// Never destroyed: the writer thread may still wait on standard error when
+// the program ends.
+Output& output() {
+    static Output* out = new Output;
+    return *out;
+}
+
+// More than the program logs in minutes; beyond it lines are dropped and counted.
+constexpr std::size_t kQueueLimit = std::size_t{1} << 20;
+
+enum class Sent { All, Full, Broken };
+
+// Writes as much of `text` as standard error takes now without waiting.
+// Each write to a pipe or terminal is at most PIPE_BUF bytes after poll has
+// found room, which a pipe then takes whole; a socket is sent to without
+// waiting. A reader that has gone (poll reports an error) breaks the write
+// before any byte is sent, so the logger itself raises no SIGPIPE.
+Sent write_now(std::string_view& text) {
+    struct stat info {};
+    const bool socket = ::fstat(STDERR_FILENO, &info) == 0 && S_ISSOCK(info.st_mode);
+    while (!text.empty()) {
+        pollfd ready{STDERR_FILENO, POLLOUT, 0};
+        const int polled = ::poll(&ready, 1, 0);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled < 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            return Sent::Broken;
+        if (polled == 0)
+            return Sent::Full;
+        const ssize_t n =
+            socket
+                ? ::send(STDERR_FILENO, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                : ::write(STDERR_FILENO, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Sent::Full;
+        if (n <= 0)
+            return Sent::Broken;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return Sent::All;
+}
+
+// Called with the lock held.
+void queue_line(Output& out, std::string_view line) {
+    if (out.in_hand + out.queued.size() + line.size() > kQueueLimit) {
+        ++out.dropped;
+        return;
+    }
+    out.queued += line;
+}
+
+// What a write left: the rest goes before the lines queued while it wrote.
+// Called with the lock held.
+void after_write(Output& out, Sent sent, std::string_view rest) {
+    out.writing = false;
+    out.in_hand = 0;
+    if (sent == Sent::Full)
+        out.queued.insert(0, rest);
+    out.changed.notify_all();
+}
+
+// Writes the queue as standard error takes it, waiting for room.
+void write_queued(Output& out) {
+    set_current_thread_name("quillet-log");
+    std::unique_lock lock(out.lock);
+    for (;;) {
+        out.changed.wait(lock, [&] { return !out.queued.empty() && !out.writing; });
+        out.writing = true;
+        std::string text = std::move(out.queued);
+        out.queued.clear();
+        // Lines are dropped only once the queue is full, so after all it holds.
+        if (out.dropped > 0) {
+            text +=
+                fmt::format("({} log lines dropped: standard error was not read)\n", out.dropped);
+            out.dropped = 0;
+        }
+        out.in_hand = text.size();
+        lock.unlock();
+        std::string_view rest = text;
+        pollfd ready{STDERR_FILENO, POLLOUT, 0};
+        while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+        }
+        const Sent sent = write_now(rest);
+        lock.lock();
+        after_write(out, sent, rest);
+    }
+}
+
+// Called with the lock held.
+void start_writer(Output& out) {
+    if (out.writer_started)
+        return;
+    out.writer_started = true;
+    std::thread([&out] { write_queued(out); }).detach();
 }
 
 }  // namespace
@@ -151,8 +275,27 @@ void log_write(LogLevel level, std::string_view target, std::string_view message
     const std::string line = fmt::format("{:%Y-%m-%dT%H:%M:%S} {:>5} {}: {}\n",
                                          fmt::gmtime(std::chrono::system_clock::to_time_t(now)),
                                          log_level_name(level), target, message);
-    std::lock_guard lock(state().write_lock);
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    Output& out = output();
+    std::unique_lock lock(out.lock);
+    if (out.writing || !out.queued.empty()) {
+        queue_line(out, line);
+        start_writer(out);
+        return;
+    }
+    out.writing = true;
+    lock.unlock();
+    std::string_view rest = line;
+    const Sent sent = write_now(rest);
+    lock.lock();
+    after_write(out, sent, rest);
+    if (!out.queued.empty())
+        start_writer(out);
+}
+
+bool log_flush(std::chrono::milliseconds limit) {
+    Output& out = output();
+    std::unique_lock lock(out.lock);
+    return out.changed.wait_for(lock, limit, [&] { return out.queued.empty() && !out.writing; });
 }
 
 }  // namespace quillet::base

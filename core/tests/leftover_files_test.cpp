@@ -435,6 +435,7 @@ TEST(TakeRecovery, ARunAskedToEndSavesItsOwnTakesForTheNextStartToReport) {
     EXPECT_EQ(r.recovered, 0u);
     EXPECT_EQ(r.failed, 1u);
     EXPECT_EQ(r.failed_folder, tmp.path());
+    EXPECT_EQ(r.failed_takes, std::vector<fs::path>{own_stereo});
     EXPECT_TRUE(fs::exists(own_stereo));
 
     r = save_this_runs_takes(data.path());

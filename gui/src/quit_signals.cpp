@@ -121,6 +121,8 @@ struct QuitSignals::State {
     [[noreturn]] static void end_now(int signal, std::string_view why) {
         base::log_warn(kLog, "{}: the process ends now ({}); takes stay for the next start",
                        signal_name(signal), why);
+        // Bounded: a standard error nobody reads must not hold this end up.
+        base::log_flush(std::chrono::milliseconds(250));
         ::_exit(128 + signal);
     }
 };

@@ -266,10 +266,19 @@ void save_found_takes(const std::optional<fs::path>& data_dir, Pick pick, Save s
         if (!dir)
             continue;
         const std::vector<FoundTake> takes = list_takes(dir.get(), pick);
-        if (takes.empty() || !prepare_recovered_folder(data_dir, takes.size(), folder, out))
+        if (takes.empty())
             continue;
-        for (const FoundTake& take : takes)
-            count_outcome(save(::dirfd(dir.get()), take), folder, out);
+        if (!prepare_recovered_folder(data_dir, takes.size(), folder, out)) {
+            for (const FoundTake& take : takes)
+                out.failed_takes.push_back(folder / take.name);
+            continue;
+        }
+        for (const FoundTake& take : takes) {
+            CoreResult<Outcome> r = save(::dirfd(dir.get()), take);
+            if (!r)
+                out.failed_takes.push_back(folder / take.name);
+            count_outcome(std::move(r), folder, out);
+        }
     }
 }
 

@@ -37,6 +37,10 @@ core::TakeRecovery end_by_signal(App& app) {
         base::log_warn(kTarget, "could not save {} takes of this run ({}); they stay in {}",
                        saved.failed, saved.error ? saved.error->display() : std::string(),
                        saved.failed_folder.string());
+        for (const auto& left : saved.failed_takes) {
+            base::log_warn(kTarget, "the take {} stays in {} for the next start",
+                           left.filename().string(), left.parent_path().string());
+        }
     }
     return saved;
 }

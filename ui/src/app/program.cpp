@@ -48,18 +48,23 @@ class IconSinkRegistration {
 
 class AppHandler final : public gui::FrameHandler {
   public:
-    AppHandler(std::unique_ptr<IconSinkRegistration> icon_sink, std::unique_ptr<App> app)
-        : icon_sink_(std::move(icon_sink)), app_(std::move(app)) {}
+    AppHandler(std::unique_ptr<IconSinkRegistration> icon_sink, std::unique_ptr<App> app,
+               bool& takes_left)
+        : icon_sink_(std::move(icon_sink)), app_(std::move(app)), takes_left_(takes_left) {}
     void update(gui::Gui& gui) override { quillet::ui::update(*app_, gui); }
     gui::KeyDisposition take_key(gui::Gui& gui, const gui::KeyEvent& event) override {
         return take_app_key(*app_, gui, event);
     }
-    void end_by_signal(gui::Gui& /*gui*/) override { (void)quillet::ui::end_by_signal(*app_); }
+    void end_by_signal(gui::Gui& /*gui*/) override {
+        takes_left_ = quillet::ui::end_by_signal(*app_).failed > 0;
+    }
 
   private:
     // Declared first, so it outlives the application.
     std::unique_ptr<IconSinkRegistration> icon_sink_;
     std::unique_ptr<App> app_;
+    // Set when a signal's end could not save every take of this run.
+    bool& takes_left_;
 };
 
 }  // namespace
@@ -74,6 +79,7 @@ int run_program(const std::vector<std::string>& args, Clock::time_point started_
     base::install_logger();
     // What earlier runs that crashed or were killed left behind.
     const EndedRunsCleanup ended_runs = clean_up_after_ended_runs();
+    bool takes_left = false;
 
     const auto result = gui::run_event_loop(
         main_window_options(),
@@ -85,14 +91,14 @@ int run_program(const std::vector<std::string>& args, Clock::time_point started_
             // The install replaces the program found here, resolved once at start.
             if (!ec)
                 app->program_path = exe;
-            return std::make_unique<AppHandler>(std::move(icon_sink), std::move(app));
+            return std::make_unique<AppHandler>(std::move(icon_sink), std::move(app), takes_left);
         },
         hooks);
     if (!result) {
         std::fprintf(stderr, "Error: %s\n", result.error().c_str());
         return 1;
     }
-    return 0;
+    return takes_left ? kExitTakesLeft : 0;
 }
 
 }  // namespace quillet::ui

@@ -5,7 +5,10 @@
 # the settings) holding every frame it had recorded, in order; the next start
 # tells so, as after a crash. Once with SIGTERM, once with SIGINT while the
 # program runs with SIGINT ignored, as a program started in the background of
-# a shell does, and with a project holding unsaved changes.
+# a shell does, and with a project holding unsaved changes. A standard error
+# nobody reads (its reader gone, or a full pipe) changes nothing of that end;
+# a take that cannot be saved stays for the next start, and the program says
+# so in its log and its exit status.
 #   record_signal_test.sh <quillet executable>
 set -euo pipefail
 quillet=$1
@@ -87,9 +90,11 @@ PY
 
 wavs_in_recovered() { { find "$recovered" -maxdepth 1 -name '*.wav' 2>/dev/null || true; } | wc -l; }
 
-# Records until the take holds two seconds, sends the signals (one kill each,
-# back to back), and expects the program gone within ten seconds (status 0: it
-# ended in order) with the take saved as one more WAV file.
+# Records until the take holds two seconds, runs $before_signal when set,
+# sends the signals (one kill each, back to back), and expects the program gone
+# within ten seconds (status 0: it ended in order) with the take saved as one
+# more WAV file. With $take_left set, the take cannot be saved: status 3, the
+# take where it was, and the log saying so.
 record_then_signal() {
   local signals="$*" take="" _ wavs_before s
   local signal=${signals// /, SIG}
@@ -113,6 +118,7 @@ record_then_signal() {
   done
   [ "$(stat -c %s "$take")" -ge $((2 * 48000 * 8)) ] || fail "the take did not grow"
   cp "$take" "$work/take_before.raw"
+  [ -z "${before_signal:-}" ] || $before_signal
   for s in "$@"; do kill "-$s" "$app_pid"; done
   local waited=0
   while kill -0 "$app_pid" 2>/dev/null && [ "$waited" -lt 100 ]; do
@@ -125,6 +131,13 @@ record_then_signal() {
   local status=0
   wait "$app_pid" || status=$?
   app_pid=""
+  if [ -n "${take_left:-}" ]; then
+    [ "$status" = 3 ] || fail "exit status $status after SIG$signal with a take left (3 expected)"
+    [ -e "$take" ] || fail "the take that could not be saved is gone"
+    grep -qF "the take $(basename "$take") stays in $takes for the next start" "$work/app.log" ||
+      fail "the log does not say where the take stays"
+    return 0
+  fi
   [ "$status" = 0 ] || fail "exit status $status after SIG$signal"
   [ ! -e "$take" ] || fail "the take stayed in the takes folder"
   [ "$(wavs_in_recovered)" = $((wavs_before + 1)) ] ||
@@ -160,4 +173,43 @@ record_then_signal TERM CONT HUP
 TMPDIR="$work/tmp" wt_start_app env --default-signal=HUP "$quillet"
 wt_wait_window
 record_then_signal HUP
+
+# Standard error a pipe whose reader goes while the program records (a
+# terminal closed under `quillet 2>&1 | tee log`): a hang-up still ends the
+# program in order, never by SIGPIPE.
+reader_goes() {
+  rm "$work/reading"
+  local _
+  for _ in $(seq 100); do
+    [ -e "$work/reading.gone" ] && return 0
+    sleep 0.1
+  done
+  fail "the reader of standard error did not go"
+}
+: >"$work/reading"
+TMPDIR="$work/tmp" wt_start_app python3 "$here/stderr_pipe.py" gone "$work/reading" \
+  "$work/app.log" -- "$quillet"
+wt_wait_window
+before_signal=reader_goes record_then_signal HUP
+# Standard error a full pipe that is never read: the end is not held up.
+TMPDIR="$work/tmp" wt_start_app python3 "$here/stderr_pipe.py" full "$work/app.log" -- "$quillet"
+wt_wait_window
+record_then_signal HUP
+
+# No room for the take: "Recovered" is a file. The take stays, and the next
+# start, with room again, saves it.
+leftover_wavs=$(wavs_in_recovered)
+mv "$recovered" "$work/recovered_aside"
+: >"$recovered"
+TMPDIR="$work/tmp" wt_start_app env --default-signal=HUP "$quillet"
+wt_wait_window
+take_left=1 record_then_signal HUP
+rm "$recovered"
+mv "$work/recovered_aside" "$recovered"
+TMPDIR="$work/tmp" wt_start_app "$quillet"
+wt_wait_window
+wt_wait_log "Takes recovered from an earlier run: 1, saved as WAV files in $recovered" ||
+  fail "the next start did not save the take left behind"
+[ "$(wavs_in_recovered)" = $((leftover_wavs + 1)) ] || fail "no WAV file for the take left behind"
+wt_stop_app
 echo "record signal test passed"

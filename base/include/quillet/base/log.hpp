@@ -2,11 +2,19 @@
 // filter of the form "warn,quillet=info". Formatting goes through libfmt; outside
 // text (names of files, devices, plug-ins) is only ever passed as an argument.
 //
-// Never call these from the audio callbacks: writing takes a mutex.
+// Lines go to standard error without ever waiting for it: a line that finds
+// it full (a pipe nobody reads) is queued, up to 1 MiB, for a thread that
+// writes it once there is room; a reader that has gone takes nothing. So a
+// thread that logs is never held up by standard error, and no lock is held
+// while it is written to.
+//
+// Never call these from the audio callbacks: logging takes a mutex and
+// allocates.
 #pragma once
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +52,10 @@ void set_log_filter(LogFilter filter);
 
 bool log_enabled(LogLevel level, std::string_view target);
 void log_write(LogLevel level, std::string_view target, std::string_view message);
+// Waits at most `limit` for the queued lines to be written; true when they
+// were. Called before the program ends, so that standard error gets the last
+// lines when it is read, and the end is never held up when it is not.
+bool log_flush(std::chrono::milliseconds limit);
 
 template <class... Args>
 void log(LogLevel level, std::string_view target, fmt::format_string<Args...> format,

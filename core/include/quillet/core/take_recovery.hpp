@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "quillet/core/core_error.hpp"
 
@@ -43,6 +44,9 @@ struct TakeRecovery {
     // Why the first failed take failed, and the folder it stays in.
     std::optional<CoreError> error;
     std::filesystem::path failed_folder;
+    // The sample file of each take that stays, as it was found (a take this
+    // start claimed from an ended run stays under this run's name).
+    std::vector<std::filesystem::path> failed_takes;
 };
 
 // Saves the takes of ended runs found in `data_dir`/takes and in the temporary

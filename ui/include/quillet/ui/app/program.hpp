@@ -21,9 +21,15 @@ void remove_update_leftover(const std::filesystem::path& executable);
 // system decorations (the program draws its own), accepting dropped files.
 gui::WindowOptions main_window_options();
 
+// The exit status of a run ended by a signal that could not save every take
+// of its own: they stay where they are (the log says which and where) for the
+// next start to recover.
+inline constexpr int kExitTakesLeft = 3;
+
 // Runs the program after `started_at` was taken; returns the exit status: 0
-// when the window closed normally, 1 (with "Error: ..." on standard error)
-// when the window could not be made.
+// when the window closed normally or a signal ended it with its takes saved,
+// kExitTakesLeft when a signal ended it and some could not be saved, 1 (with
+// "Error: ..." on standard error) when the window could not be made.
 int run_program(const std::vector<std::string>& args, Clock::time_point started_at,
                 const gui::LoopHooks& hooks = {});
 
