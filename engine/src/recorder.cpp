@@ -179,6 +179,8 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
     }
     session->input_device = device->name;
     session->input_is_fallback = fallback_needed;
+    session->take_folder = shared->sink.sink->folder();
+    session->take_outside_takes_folder = shared->sink.sink->outside_takes_folder();
     audio.recording = std::move(session);
     return {};
 }
