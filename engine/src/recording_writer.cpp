@@ -96,11 +96,12 @@ void recording_writer_main(RecordingWriterState state) {
             return;
         if (auto waited = syncs->collect())
             end_sync(shared, std::move(*waited));
-        const auto now = std::chrono::steady_clock::now();
-        if (now < next_sync)
+        if (std::chrono::steady_clock::now() < next_sync)
             return;
+        // Counted from when the sync began waiting or, where it waits here,
+        // ended.
         if (begin_sync(shared, *syncs))
-            next_sync = now + kTakeSyncInterval;
+            next_sync = std::chrono::steady_clock::now() + kTakeSyncInterval;
     };
     for (;;) {
         // Read the flag before looking at the queue: when it is set, whatever
