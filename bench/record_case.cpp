@@ -1,18 +1,21 @@
-// quillet-bench record [minutes] [--runs idle,load,interface,disk]: takes of the
-// counted signal (testing/include/quillet/testing/counted_take.hpp) recorded as
-// the program records them, each checked frame by frame against what was
-// played into the microphone. Runs, each `minutes` long (10):
+// quillet-bench record [minutes] [--runs idle,load,interface,disk,sync]: takes
+// of the counted signal (testing/include/quillet/testing/counted_take.hpp)
+// recorded as the program records them, each checked frame by frame against
+// what was played into the microphone. Runs, each `minutes` long (10):
 //   idle       nothing else happens;
 //   load       one busy thread per core;
 //   interface  the interface thread stalls for 2 s every 10 s while it holds the
 //              take's sink;
-//   disk       the take's writer stops for 1 s every 10 s.
+//   disk       the take's writer stops for 1 s every 10 s;
+//   sync       every sync of the take waits 6 s, longer than the write queue
+//              holds, as a busy disk, a USB stick or a network home can.
 // Needs the private sound server with its test devices:
 //   source testing/scripts/pulse_server.sh; start_pulse_server
 //   build/bench/bench/quillet-bench record 10
 //   stop_pulse_server
-// most_unsynced is the most audio written but not yet synced to the disk (what
-// a power cut would have cost) seen during a run.
+// longest_sync is the longest a sync waited; most_unsynced is the most audio
+// written but not yet synced to the disk (what a power cut would have cost)
+// seen during a run.
 // Frames lost are frames of the signal missing, repeated or changed in the take;
 // silence between frames of the signal with no number missing is the signal's
 // own pause (its stream ran dry: `feed_underruns`) and is reported apart.
@@ -35,7 +38,7 @@ using namespace quillet;
 using namespace std::chrono_literals;
 
 constexpr const char* kHelp =
-    "quillet-bench record [minutes=10] [--runs idle,load,interface,disk]\n"
+    "quillet-bench record [minutes=10] [--runs idle,load,interface,disk,sync]\n"
     "Records takes of a signal whose every frame is numbered, played into the\n"
     "private server's q_mic_feed and recorded from q_mic, and checks each take\n"
     "frame by frame. Needs the private server with its test devices: run first\n"
@@ -81,7 +84,7 @@ void print_run(const Run& run, const testing::TakeFigures& f, double minutes) {
 
 int run(const std::vector<std::string>& args) {
     double minutes = 10.0;
-    std::vector<std::string> wanted = {"idle", "load", "interface", "disk"};
+    std::vector<std::string> wanted = {"idle", "load", "interface", "disk", "sync"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-h" || args[i] == "--help") {
             fmt::print("{}", kHelp);
@@ -112,6 +115,8 @@ int run(const std::vector<std::string>& args) {
             r.conditions.interface_stall = 2s;
         } else if (name == "disk") {
             r.conditions.disk_stall = 1s;
+        } else if (name == "sync") {
+            r.conditions.sync_wait = 6s;
         } else if (name != "idle") {
             fmt::print("unknown run {}\n{}", name, kHelp);
             return 2;
@@ -146,6 +151,7 @@ int run(const std::vector<std::string>& args) {
 
 QUILLET_BENCH_CASE("record",
                    "takes of a numbered signal through the private server's microphone, idle, "
-                   "loaded, with a stalled interface and a stalled disk, checked frame by frame "
+                   "loaded, with a stalled interface, a stalled disk and slow syncs, checked "
+                   "frame by frame "
                    "(needs `source testing/scripts/pulse_server.sh; start_pulse_server`; --help)",
                    run);

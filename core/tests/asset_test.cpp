@@ -239,6 +239,8 @@ TEST(RecordingSink, TheTakeLivesWhereABootLeavesIt) {
         for (const auto& entry : fs::directory_iterator(c.folder, ec))
             files.push_back(entry.path());
         ASSERT_EQ(files.size(), 1u) << "takes in " << c.folder;
+        EXPECT_EQ(sink->folder(), c.folder);
+        EXPECT_EQ(sink->outside_takes_folder(), c.folder == temp);
         EXPECT_TRUE(files[0].filename().string().ends_with(".take-48000-2.sf32")) << files[0];
         EXPECT_EQ(fs::file_size(files[0]), 800u);
         if (c.folder != temp) {
@@ -281,4 +283,36 @@ TEST(RecordingSink, WriteFailureKeepsWhatReachedTheDisk) {
     EXPECT_EQ(std::filesystem::file_size((*done.asset)->file_path()), frames * 8);
     for (float x : (*done.asset)->samples())
         ASSERT_EQ(x, 0.5f);
+}
+
+// A sync counts on the disk only what the file held when it began, not what
+// was appended while it waited; one that fails is a write failure that keeps
+// what was appended while it waited, in the count as in the file.
+TEST(RecordingSink, AFailedSyncKeepsWhatWasAppendedWhileItWaited) {
+    TempDir data;
+    ScopedEnv data_home("XDG_DATA_HOME", data.path().string());
+    auto sink = RecordingSink::create("Mic Recording", 48000, 2);
+    ASSERT_TRUE(sink) << sink.error().display();
+    ASSERT_TRUE(sink->append(std::vector<float>(2 * 100, 0.25f)));
+    ASSERT_EQ(sink->begin_sync(), 100u);
+    ASSERT_TRUE(sink->append(std::vector<float>(2 * 50, 0.5f)));
+    ASSERT_TRUE(sink->wait_for_disk());
+    EXPECT_EQ(sink->end_sync({}), 100u);
+
+    ASSERT_EQ(sink->begin_sync(), 150u);
+    ASSERT_TRUE(sink->append(std::vector<float>(2 * 30, 0.75f)));
+    const auto ended = sink->end_sync(tl::unexpected(CoreError::io_errno(EIO)));
+    ASSERT_FALSE(ended);
+    EXPECT_TRUE(sink->has_failed());
+    EXPECT_FALSE(sink->append(std::vector<float>(2 * 10, 1.0f)));
+    EXPECT_EQ(sink->frames(), 180u);
+
+    auto done = std::move(*sink).finish();
+    ASSERT_TRUE(done.write_error);
+    ASSERT_TRUE(done.asset) << done.asset.error().display();
+    ASSERT_EQ((*done.asset)->frames(), 180u);
+    EXPECT_EQ(fs::file_size((*done.asset)->file_path()), 180u * 8);
+    const auto samples = (*done.asset)->samples();
+    EXPECT_EQ(samples[2 * 100], 0.5f);
+    EXPECT_EQ(samples[2 * 179 + 1], 0.75f);
 }

@@ -189,6 +189,8 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
         base::log_warn(kRecorderLog, "no loss watch for the take: {}", loss.error());
     session->input_device = device->name;
     session->input_is_fallback = fallback_needed;
+    session->take_folder = shared->sink.sink->folder();
+    session->take_outside_takes_folder = shared->sink.sink->outside_takes_folder();
     audio.recording = std::move(session);
     return {};
 }

@@ -1,14 +1,18 @@
 // The writer "quillet-rec-io": appends the write queue to the take's sink (the
-// file and the live summaries) and syncs the file to the disk every
-// `kTakeSyncInterval`. An ordinary thread: it may wait on the disk, and the
-// write queue (four seconds) covers that wait, so the recorder thread never
-// does.
+// file and the live summaries) and has the file synced to the disk every
+// `kTakeSyncInterval`. An ordinary thread: it may wait on the disk's writes,
+// and the write queue (four seconds) covers that wait, so the recorder thread
+// never does. The syncs wait on a thread of their own (take_sync_thread.hpp):
+// a sync that takes longer than the queue holds only delays what counts as on
+// the disk.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "quillet/engine/recorder.hpp"
+#include "take_sync_thread.hpp"
 
 namespace quillet::engine {
 
@@ -44,20 +48,33 @@ std::uint64_t ns_since(std::chrono::steady_clock::time_point started) {
                                           .count());
 }
 
-// Puts every frame appended so far on the disk and says how many that is; a
-// failed sync fails the take as a failed append does.
-void sync(RecorderShared& shared) {
-    core::RecordingSink& sink = *shared.sink.sink;
-    if (shared.write_failed.load(kRelaxed))
-        return;
-    const auto started = std::chrono::steady_clock::now();
-    if (!sink.sync_to_disk()) {
-        shared.frames_written.store(sink.frames(), kRelease);
-        shared.write_failed.store(true, kRelease);
+// A failed sync fails the take as a failed append does.
+void sync_failed(RecorderShared& shared) {
+    shared.frames_written.store(shared.sink.sink->frames(), kRelease);
+    shared.write_failed.store(true, kRelease);
+}
+
+// Starts a sync of every frame appended so far; false when the take has failed
+// or the last sync has not ended yet.
+bool begin_sync(RecorderShared& shared, TakeSyncThread& syncs) {
+    if (shared.write_failed.load(kRelaxed) || !syncs.idle())
+        return false;
+    if (!shared.sink.sink->begin_sync()) {
+        sync_failed(shared);
+        return false;
+    }
+    return syncs.start_wait();
+}
+
+// Ends a sync whose wait is over: the frames it put on the disk are published.
+void end_sync(RecorderShared& shared, core::CoreResult<void> waited) {
+    const auto on_disk = shared.sink.sink->end_sync(std::move(waited));
+    if (!on_disk) {
+        if (!shared.write_failed.load(kRelaxed))
+            sync_failed(shared);
         return;
     }
-    shared.frames_on_disk.store(sink.frames(), kRelease);
-    raise_to(shared.longest_sync_ns, ns_since(started));
+    shared.frames_on_disk.store(*on_disk, kRelease);
 }
 
 }  // namespace
@@ -68,13 +85,23 @@ void recording_writer_main(RecordingWriterState state) {
         shared.sink.sink ? std::max<std::size_t>(shared.sink.sink->channels(), 1) : 1;
     std::vector<float> block;
     block.reserve(kWriteBlock);
+    std::optional<TakeSyncThread> syncs;
+    if (shared.sink.sink)
+        syncs.emplace(shared);
     auto next_sync = std::chrono::steady_clock::now() + kTakeSyncInterval;
+    // A sync starts every interval, or as soon as the last one ended when it
+    // took longer.
     const auto sync_when_due = [&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (!shared.sink.sink || now < next_sync)
+        if (!syncs)
             return;
-        sync(shared);
-        next_sync = now + kTakeSyncInterval;
+        if (auto waited = syncs->collect())
+            end_sync(shared, std::move(*waited));
+        if (std::chrono::steady_clock::now() < next_sync)
+            return;
+        // Counted from when the sync began waiting or, where it waits here,
+        // ended.
+        if (begin_sync(shared, *syncs))
+            next_sync = std::chrono::steady_clock::now() + kTakeSyncInterval;
     };
     for (;;) {
         // Read the flag before looking at the queue: when it is set, whatever
@@ -106,8 +133,14 @@ void recording_writer_main(RecordingWriterState state) {
     }
     // The take stays in its file until a project file holds it: the tail too
     // goes to the disk before the take is handed over.
-    if (shared.sink.sink)
-        sync(shared);
+    if (syncs) {
+        if (auto waited = syncs->collect_when_done())
+            end_sync(shared, std::move(*waited));
+        if (begin_sync(shared, *syncs)) {
+            if (auto waited = syncs->collect_when_done())
+                end_sync(shared, std::move(*waited));
+        }
+    }
 }
 
 }  // namespace quillet::engine

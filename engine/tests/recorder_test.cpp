@@ -324,6 +324,28 @@ TEST_F(RecorderServerTest, ASuspendedMicrophoneIsABreakOfTheInput) {
     EXPECT_FALSE((*done)->error);
 }
 
+// Every sync of the take waits 6 s, longer than the write queue and the input
+// ring hold together, as a busy disk, a USB stick or a network home can make
+// it: the take goes on being written while a sync waits and arrives whole; only
+// what is on the disk lags behind it.
+TEST_F(RecorderServerTest, SyncsThatWaitLongerThanTheQueueHoldsLoseNothing) {
+    quillet::testing::TakeConditions c;
+    c.length = 9s;
+    c.sync_wait = 6s;
+    const quillet::testing::TakeFigures f = quillet::testing::record_counted_take(host_, c);
+    ASSERT_FALSE(f.error) << *f.error;
+    ASSERT_TRUE(f.check.found);
+    EXPECT_EQ(f.check.lost(), 0u) << f.check.missing << " missing, " << f.check.repeated
+                                  << " repeated, " << f.check.foreign << " foreign frames";
+    EXPECT_EQ(f.dropped_frames, 0u);
+    EXPECT_EQ(f.server_overflows, 0u);
+    EXPECT_GE(f.check.frames_in_take, 8u * 48000u);
+    EXPECT_GE(f.longest_sync_ns, 6'000'000'000u);
+    // Written on while a sync waited: more than the queue holds was in the
+    // file and not yet on the disk.
+    EXPECT_GT(f.most_unsynced_frames, std::uint64_t{kWriteQueueSeconds} * 48000u);
+}
+
 // A take of 20 s under load (a busy thread per core), with the interface thread
 // stalled for 2 s while it holds the take's sink and the disk stopped for 2.5 s
 // (longer than the input ring holds), arrives whole: every frame of the signal

@@ -752,6 +752,37 @@ TEST_F(AudioApp, ATakeThatFailsAtOnceAddsNothing) {
     EXPECT_EQ(left, std::vector<std::string>{"filler"});
 }
 
+// The data folder cannot hold takes (a file stands where its takes folder
+// belongs): the take records into the temporary folder, and its start says so
+// on the status line as a warning, in the interface's language.
+TEST_F(AudioApp, ATakeInTheTemporaryFolderSaysSoAtItsStart) {
+    TempDir data;
+    const fs::path temp = data / "tmp";
+    fs::create_directories(data / "quillet");
+    fs::create_directories(temp);
+    std::ofstream(data / "quillet" / "takes") << "not a folder";
+    for (const Language language : {Language::English, Language::Vietnamese}) {
+        SCOPED_TRACE(language_code(language));
+        start();
+        ASSERT_TRUE(app_->audio.engine) << app_->status.text;
+        app_->language = language;
+        ScopedEnv unusable_data("XDG_DATA_HOME", data.path().string());
+        ScopedEnv temp_folder("TMPDIR", temp.string());
+        start_recording(*app_);
+        ASSERT_TRUE(app_->audio.recording) << app_->status.text;
+        EXPECT_EQ(app_->status.text,
+                  std::string(texts::kRecordingStarted(language)) + " " +
+                      texts::kRecordingInTemporaryFolder.format(language, temp.string()));
+        EXPECT_TRUE(app_->status.is_error);
+        std::size_t takes = 0;
+        for (const auto& entry : fs::directory_iterator(temp))
+            takes += entry.path().extension() == ".sf32";
+        EXPECT_EQ(takes, 1u);
+        stop_recording(*app_);
+        app_.reset();
+    }
+}
+
 // The chosen microphone unplugged: R records from the default input, and the
 // status line names it.
 TEST_F(AudioApp, RecordingFromAFallbackInputNamesIt) {

@@ -52,6 +52,8 @@ RecordingSink::RecordingSink(RecordingSink&& other) noexcept
       sample_rate_(other.sample_rate_),
       channels_(other.channels_),
       write_error_(std::move(other.write_error_)),
+      outside_takes_folder_(other.outside_takes_folder_),
+      frames_syncing_(other.frames_syncing_),
       entry_synced_(other.entry_synced_) {}
 
 CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t sample_rate,
@@ -64,7 +66,9 @@ CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t 
     const std::string suffix = take_file_suffix({sample_rate, channels});
     const TakesFolder folder = choose_takes_folder(user_files_dir());
     auto file = TempFile::create_in(folder.path, suffix.c_str());
+    bool outside = folder.fallback_reason.has_value();
     if (!file && !folder.fallback_reason) {
+        outside = true;
         base::log_warn(kLogTarget,
                        "cannot create a take in {} ({}): this take is in the temporary folder, "
                        "which a boot may empty",
@@ -80,8 +84,10 @@ CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t 
     auto fd = file->reopen();
     if (!fd)
         return tl::unexpected(fd.error());
-    return RecordingSink(std::move(name), std::move(*file), BufferedWriter(*fd, kWriterCapacity),
-                         sample_rate, channels);
+    RecordingSink sink(std::move(name), std::move(*file), BufferedWriter(*fd, kWriterCapacity),
+                       sample_rate, channels);
+    sink.outside_takes_folder_ = outside;
+    return sink;
 }
 
 CoreResult<void> RecordingSink::truncate_to_whole_frames() {
@@ -113,24 +119,50 @@ CoreResult<void> RecordingSink::append(std::span<const float> samples) {
     return {};
 }
 
-CoreResult<void> RecordingSink::sync_to_disk() {
+CoreResult<std::uint64_t> RecordingSink::begin_sync() {
     if (write_error_)
         return tl::unexpected(*write_error_);
-    auto fail = [&](CoreError error) -> CoreResult<void> {
-        write_error_ = std::move(error);
+    if (auto r = writer_.flush(); !r) {
+        write_error_ = r.error();
         (void)truncate_to_whole_frames();
         return tl::unexpected(*write_error_);
-    };
-    if (auto r = writer_.flush(); !r)
-        return fail(r.error());
+    }
+    frames_syncing_ = frames_.load(std::memory_order_acquire);
+    return frames_syncing_;
+}
+
+CoreResult<void> RecordingSink::wait_for_disk() {
+    // Only the handle, which never changes while the take records, and the
+    // folder's path: the writer may append meanwhile.
     // EINVAL: a file system that cannot sync at all; there is nothing to wait for.
     if (::fdatasync(writer_.fd()) != 0 && errno != EINVAL)
-        return fail(CoreError::io_errno(errno));
+        return tl::unexpected(CoreError::io_errno(errno));
     if (!entry_synced_) {
         if (auto r = sync_folder(temp_file_.path().parent_path()); !r)
-            return fail(r.error());
+            return tl::unexpected(r.error());
         entry_synced_ = true;
     }
+    return {};
+}
+
+CoreResult<std::uint64_t> RecordingSink::end_sync(CoreResult<void> waited) {
+    if (waited)
+        return frames_syncing_;
+    if (!write_error_) {
+        // What was appended while the sync waited goes to the file before the
+        // error stops the take: it is kept with the rest.
+        (void)writer_.flush();
+        write_error_ = waited.error();
+        (void)truncate_to_whole_frames();
+    }
+    return tl::unexpected(waited.error());
+}
+
+CoreResult<void> RecordingSink::sync_to_disk() {
+    if (auto r = begin_sync(); !r)
+        return tl::unexpected(r.error());
+    if (auto r = end_sync(wait_for_disk()); !r)
+        return tl::unexpected(r.error());
     return {};
 }
 

@@ -221,16 +221,19 @@ void start_recording(App& app) {
         app.audio.last_audio_error.reset();
     }
     const engine::RecorderSession& session = *app.audio.recording;
-    if (session.input_is_fallback) {
-        // The chosen input is gone: say which one the take comes from.
-        set_status_message(app,
-                           texts::kRecordingFromFallback.format(
-                               app.language, session.input_device,
-                               app.audio.input_device_name.value_or(std::string())),
-                           false);
-        return;
+    // When the chosen input is gone, say which one the take comes from.
+    std::string text = session.input_is_fallback
+                           ? texts::kRecordingFromFallback.format(
+                                 app.language, session.input_device,
+                                 app.audio.input_device_name.value_or(std::string()))
+                           : std::string(texts::kRecordingStarted(app.language));
+    // A take in the temporary folder may be gone after a boot: a warning.
+    if (session.take_outside_takes_folder) {
+        text += ' ';
+        text +=
+            texts::kRecordingInTemporaryFolder.format(app.language, session.take_folder.string());
     }
-    set_status_message(app, texts::kRecordingStarted(app.language), false);
+    set_status_message(app, text, session.take_outside_takes_folder);
 }
 
 namespace {

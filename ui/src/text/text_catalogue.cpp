@@ -571,6 +571,7 @@ std::span<const TemplateEntry> localized_template_catalogue() {
         {&kOutputSuspended, "s"},
         {&kOutputResumed, "s"},
         {&kRecordingFromFallback, "ss"},
+        {&kRecordingInTemporaryFolder, "s"},
         {&kRecordingFinished, "f"},
         {&kRecordingMayNotLineUp, "f"},
         {&kRecordingLostInput, "ff"},

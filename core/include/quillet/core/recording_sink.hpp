@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <shared_mutex>
 #include <span>
@@ -48,10 +49,23 @@ class RecordingSink {
     // only the whole frames that reached the file.
     CoreResult<void> append(std::span<const float> samples);
 
-    // Writes out what is buffered and waits until the file's data are on the
-    // disk, and the first time also its entry in its folder: the frames
-    // appended so far then outlive a power cut. A failure is a write failure
-    // (latched as `append`'s). Waits on the disk: for the writer thread only.
+    // A sync in three steps, so that the writer goes on appending while the
+    // disk takes its time (a busy disk, a USB stick, a network home can take
+    // seconds):
+    // - `begin_sync` (the writer's thread) writes out what is buffered and
+    //   says how many frames the file then holds: the ones the sync puts on
+    //   the disk;
+    // - `wait_for_disk` (any one thread, while the writer appends) waits until
+    //   the file's data are on the disk, and the first time also its entry in
+    //   its folder;
+    // - `end_sync` (the writer's thread) takes the wait's result and says how
+    //   many frames are now on the disk: those counted by `begin_sync`, not
+    //   the ones appended while it waited. A failed sync is a write failure
+    //   (latched as `append`'s) that keeps what was appended while it waited.
+    CoreResult<std::uint64_t> begin_sync();
+    CoreResult<void> wait_for_disk();
+    CoreResult<std::uint64_t> end_sync(CoreResult<void> waited);
+    // The three in a row: the frames appended so far outlive a power cut.
     CoreResult<void> sync_to_disk();
 
     // Flushes and turns the file into an asset (its pyramid built as usual).
@@ -67,6 +81,10 @@ class RecordingSink {
     std::uint16_t channels() const { return channels_; }
     const std::string& name() const { return name_; }
     bool has_failed() const { return write_error_.has_value(); }
+    // The folder of the take's file, and whether it is the temporary folder
+    // the take went to because the takes folder could not hold it.
+    std::filesystem::path folder() const { return temp_file_.path().parent_path(); }
+    bool outside_takes_folder() const { return outside_takes_folder_; }
 
     // Read access to the live summaries (takes `live` for reading). The writer
     // never waits for a reader: while one holds the lock, new summaries gather
@@ -94,7 +112,11 @@ class RecordingSink {
     std::uint32_t sample_rate_;
     std::uint16_t channels_;
     std::optional<CoreError> write_error_;
-    // The file's entry in its folder was synced.
+    bool outside_takes_folder_ = false;
+    // The frames the sync in progress puts on the disk.
+    std::uint64_t frames_syncing_ = 0;
+    // The file's entry in its folder was synced. Only `wait_for_disk` touches
+    // it, and one wait runs at a time.
     bool entry_synced_ = false;
 };
 

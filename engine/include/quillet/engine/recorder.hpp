@@ -9,9 +9,12 @@
 // - the writer "quillet-rec-io" (ordinary priority) appends the write queue to
 //   the take's RecordingSink, which writes the file and keeps the live
 //   summaries the interface draws, and every `kTakeSyncInterval` (and once
-//   more at the end) syncs the file to the disk, so that a power cut costs at
-//   most those last seconds. A disk that stops for a few seconds only fills
-//   the queue.
+//   more at the end) has the file synced to the disk, so that a power cut
+//   costs at most those last seconds. A disk whose writes stop for a few
+//   seconds only fills the queue;
+// - the sync thread "quillet-recsync" (ordinary priority, one per take, owned
+//   by the writer) waits for those syncs, so that a sync that takes longer
+//   than the queue holds only delays what is on the disk, never the take.
 // The interface starts and ends the take.
 //
 // The writer never takes the sink's outer lock: the sink is there from the
@@ -37,6 +40,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -90,8 +94,9 @@ struct RecorderShared {
     std::atomic<bool> capture_done{false};
     // Frames appended so far, at the recording rate.
     std::atomic<std::uint64_t> frames_written{0};
-    // Of those, the frames the writer's last sync found on the disk: what a
-    // power cut would leave of the take.
+    // Of those, the frames the last sync that ended put on the disk (the
+    // frames appended before it began): what a power cut would leave of the
+    // take.
     std::atomic<std::uint64_t> frames_on_disk{0};
     // Largest absolute recorded sample of the last input callback.
     std::atomic<float> input_peak{0.0f};
@@ -112,8 +117,9 @@ struct RecorderShared {
     std::atomic<bool> write_failed{false};
 
     // Headroom, for measuring (nothing acts on them): the longest time the
-    // recorder thread left the input ring alone, the longest append and the
-    // longest sync of the writer, and the most samples the write queue held.
+    // recorder thread left the input ring alone, the longest append of the
+    // writer, the longest wait of a sync, and the most samples the write queue
+    // held.
     std::atomic<std::uint64_t> longest_drain_gap_ns{0};
     std::atomic<std::uint64_t> longest_write_ns{0};
     std::atomic<std::uint64_t> longest_sync_ns{0};
@@ -121,6 +127,9 @@ struct RecorderShared {
     // For benchmarks and tests: when set, the writer sleeps this long before
     // its next append (once), as a disk that stops would hold it.
     std::atomic<std::uint32_t> simulated_disk_stall_ms{0};
+    // For benchmarks and tests: while set, every sync waits this long before
+    // it waits on the disk, as a slow disk would hold it.
+    std::atomic<std::uint32_t> simulated_sync_wait_ms{0};
 };
 
 // The running recording.
@@ -147,6 +156,10 @@ struct RecorderSession {
     // one (`AudioSystem::input_device_name`), which was not there.
     std::string input_device;
     bool input_is_fallback = false;
+    // The folder of the take's file, and whether it is the temporary folder
+    // because the takes folder could not hold the take: a boot may empty it.
+    std::filesystem::path take_folder;
+    bool take_outside_takes_folder = false;
     std::unique_ptr<AudioStream> input_stream;
     // Reads the input's clock while the take follows the playback; dropped
     // before the stream.
@@ -211,9 +224,9 @@ bool recording_failed(const AudioSystem& audio);
 
 // The write queue holds this much audio at the recording rate.
 inline constexpr std::uint32_t kWriteQueueSeconds = 4;
-// How often the writer syncs the take's file to the disk: the most a power cut
-// takes from a take. Each sync waits on the disk for the writer alone, and the
-// write queue covers that wait.
+// How often the writer has the take's file synced to the disk: the most a
+// power cut takes from a take, while the disk keeps up. Each sync waits on the
+// disk on the sync thread; a sync that takes longer delays the next one.
 inline constexpr std::chrono::milliseconds kTakeSyncInterval{2000};
 
 // Input callback, recorder thread and writer, exposed for tests.
@@ -251,8 +264,8 @@ struct RecordingWriterState {
     SpscRing<float>::Consumer write_queue;
 };
 // The body of "quillet-rec-io": write queue -> sink, syncing the sink's file
-// every `kTakeSyncInterval`, until `capture_done` and an empty queue; then syncs
-// once more.
+// every `kTakeSyncInterval` on a "quillet-recsync" thread of its own, until
+// `capture_done` and an empty queue; then syncs once more and waits for that.
 void recording_writer_main(RecordingWriterState state);
 
 }  // namespace quillet::engine

@@ -4,8 +4,8 @@
 // and recorded, the take is ended and checked frame by frame. Under the
 // conditions a user meets: busy threads on every core, an interface thread that
 // stalls while it holds the take's sink (as a long frame drawing the growing
-// take would), a disk that stops now and then. Used by the record benchmark and
-// by the engine's short check in CI; needs a sound server with the test devices
+// take would), a disk that stops now and then, syncs that wait long. Used by the record benchmark
+// and by the engine's short check in CI; needs a sound server with the test devices
 // (testing/scripts/pulse_server.sh).
 #pragma once
 
@@ -64,6 +64,8 @@ struct TakeConditions {
     std::chrono::milliseconds interface_stall{0};
     std::chrono::milliseconds disk_stall{0};
     std::chrono::milliseconds stall_every{10000};
+    // Every sync of the take waits this long, as a slow disk would hold it.
+    std::chrono::milliseconds sync_wait{0};
     // The sink feeding the microphone, and the microphone (as listed).
     std::string feed_sink = "q_mic_feed";
     std::string microphone = "Quillet_Test_Mic";
@@ -79,7 +81,7 @@ struct TakeFigures {
     std::uint64_t server_overflows = 0;
     std::uint64_t feed_underruns = 0;
     // The longest time the recorder thread left its input ring alone, the
-    // longest append and the longest sync of the writer, the fullest the write
+    // longest append of the writer, the longest sync, the fullest the write
     // queue got.
     std::uint64_t longest_recorder_wait_ns = 0;
     std::uint64_t longest_write_ns = 0;
@@ -186,6 +188,8 @@ inline TakeFigures record_counted_take(const std::shared_ptr<engine::AudioHost>&
         figures.error = begun.error().display();
         return figures;
     }
+    audio.recording->shared->simulated_sync_wait_ms.store(
+        static_cast<std::uint32_t>(c.sync_wait.count()));
     engine::seek(audio, 0);
     engine::play(audio);
     const std::uint64_t underruns_before = feed->underruns.load();

@@ -68,6 +68,18 @@ inline constexpr LocalizedTemplate kRecordingFromFallback{
     "{} からディスクへ録音中 (.sf32)：選択した入力 {} が接続されていません。",
     "正在从 {} 录音写入磁盘 (.sf32)：所选输入 {} 未连接。",
     "{}에서 디스크로 녹음 중 (.sf32): 선택한 입력 {}이(가) 연결되어 있지 않습니다."};
+// Added to the recording start when the take's file is in the temporary
+// folder because the data folder could not hold it: "{temporary folder}".
+inline constexpr LocalizedTemplate kRecordingInTemporaryFolder{
+    "Thư mục dữ liệu không chứa được bản ghi nên bản ghi nằm trong thư mục tạm {}, nơi có thể bị "
+    "xoá khi khởi động lại máy.",
+    "The data folder cannot hold the take, so it is in the temporary folder {}, which a restart "
+    "may empty.",
+    "データフォルダーに録音を保存できないため、一時フォルダー {} に保存しています。"
+    "再起動で消える可能性があります。",
+    "数据文件夹无法存放录音，因此录音位于临时文件夹 {} 中，重启后可能被清空。",
+    "데이터 폴더에 녹음을 저장할 수 없어 임시 폴더 {}에 저장합니다. 다시 시작하면 지워질 수 "
+    "있습니다."};
 // "{seconds:.2}".
 inline constexpr LocalizedTemplate kRecordingFinished{
     "Hoàn tất bản ghi ({:.2f}s).", "Recording finished ({:.2f}s).", "録音完了 ({:.2f}s)",
