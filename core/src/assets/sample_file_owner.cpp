@@ -96,8 +96,7 @@ std::optional<SampleFileOwner> parse_owner(std::string_view text) {
     // "<pid>-<start>" then, from a version that names the place,
     // "-<boot>n<namespace>".
     const std::size_t first = text.find('-');
-    const std::size_t second =
-        first == std::string_view::npos ? first : text.find('-', first + 1);
+    const std::size_t second = first == std::string_view::npos ? first : text.find('-', first + 1);
     const auto process = parse_stamp(text.substr(0, second));
     if (!process)
         return std::nullopt;

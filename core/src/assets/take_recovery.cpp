@@ -17,8 +17,8 @@
 #include "assets/file_range_copy.hpp"
 #include "assets/rename_no_replace.hpp"
 #include "assets/sample_file_name.hpp"
-#include "export/wav_file_encoder.hpp"
 #include "assets/sample_file_owner.hpp"
+#include "export/wav_file_encoder.hpp"
 #include "quillet/core/takes_folder.hpp"
 #include "quillet/core/temp_file.hpp"
 #include "replacement_file.hpp"
@@ -101,8 +101,7 @@ CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, 
         static_cast<ssize_t>(header.size())) {
         return fail(CoreError::io_errno(errno != 0 ? errno : EIO));
     }
-    if (auto r =
-            copy_file_range_parallel(in, 0, out.get(), header.size(), frames * frame_bytes);
+    if (auto r = copy_file_range_parallel(in, 0, out.get(), header.size(), frames * frame_bytes);
         !r) {
         return fail(r.error());
     }
@@ -131,8 +130,8 @@ CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, 
 }
 
 // Claims the take `name` of another run, open as `in`, and saves it.
-CoreResult<Outcome> recover_take(int take_dir, const std::string& name, int in,
-                                 TakeFormat format, const fs::path& recovered) {
+CoreResult<Outcome> recover_take(int take_dir, const std::string& name, int in, TakeFormat format,
+                                 const fs::path& recovered) {
     const auto claimed = sample_file_name_owned_by(name, this_run_owner());
     if (!claimed)
         return tl::unexpected(CoreError::io_text("not a take's name"));
@@ -288,12 +287,12 @@ TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_di
     // A take whose owner may still run, or that is not the user's own, is
     // left without a word; the handle of one to save holds its lock until the
     // take is saved, so that no other start takes it meanwhile.
-    save_found_takes(data_dir, open_if_owner_ended,
-                     [&](int take_dir, FoundTake& take) {
-                         return recover_take(take_dir, take.name, take.file.get(), take.format,
-                                             out.folder);
-                     },
-                     out);
+    save_found_takes(
+        data_dir, open_if_owner_ended,
+        [&](int take_dir, FoundTake& take) {
+            return recover_take(take_dir, take.name, take.file.get(), take.format, out.folder);
+        },
+        out);
     return out;
 }
 

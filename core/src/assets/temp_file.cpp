@@ -16,8 +16,8 @@
 
 #include <fmt/format.h>
 
-#include "assets/sample_file_name.hpp"
 #include "assets/rename_no_replace.hpp"
+#include "assets/sample_file_name.hpp"
 #include "assets/sample_file_owner.hpp"
 #include "quillet/core/takes_folder.hpp"
 
