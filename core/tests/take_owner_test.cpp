@@ -47,7 +47,7 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
     return true;
 }
 
-std::vector<std::string> names_in(const fs::path& folder) {
+std::vector<std::string> files_named_in(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec))
@@ -97,7 +97,7 @@ class TakeHolder {
 // The WAV files in `folder`, each as its samples (the 58-byte float header left out).
 std::vector<std::string> wav_data_in(const fs::path& folder) {
     std::vector<std::string> data;
-    for (const std::string& name : names_in(folder)) {
+    for (const std::string& name : files_named_in(folder)) {
         const std::string bytes = read_bytes(folder / name);
         data.push_back(bytes.size() > 58 ? bytes.substr(58) : std::string());
     }
@@ -227,14 +227,14 @@ TEST(TakeRecovery, ATakeIsLeftWhileItsProgramHoldsItAndSavedOnceItHasEnded) {
     TakeRecovery r = recover_ended_programs_takes(data.path());
     EXPECT_EQ(r.recovered, 0u);
     EXPECT_EQ(r.failed, 0u);
-    EXPECT_EQ(names_in(takes), std::vector<std::string>{name});
-    EXPECT_TRUE(names_in(data / "Recovered").empty());
+    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{name});
+    EXPECT_TRUE(files_named_in(data / "Recovered").empty());
 
     child.end();
     r = recover_ended_programs_takes(data.path());
     EXPECT_EQ(r.recovered, 1u);
     EXPECT_EQ(r.failed, 0u);
-    EXPECT_TRUE(names_in(takes).empty());
+    EXPECT_TRUE(files_named_in(takes).empty());
     EXPECT_EQ(wav_data_in(data / "Recovered"), std::vector<std::string>{held_take_samples()});
 }
 
@@ -265,7 +265,7 @@ TEST(TakeRecovery, ATakeOfAnotherNamespaceIsLeftWhileItsProgramRuns) {
     TakeRecovery r = recover_ended_programs_takes(data.path());
     EXPECT_EQ(r.recovered, 0u);
     EXPECT_EQ(r.failed, 0u);
-    EXPECT_EQ(names_in(takes), std::vector<std::string>{name});
+    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{name});
 
     child.end();
     // The namespace's process is killed as unshare ends, a moment later.
@@ -277,7 +277,7 @@ TEST(TakeRecovery, ATakeOfAnotherNamespaceIsLeftWhileItsProgramRuns) {
         return recovered > 0;
     }));
     EXPECT_EQ(recovered, 1u);
-    EXPECT_TRUE(names_in(takes).empty());
+    EXPECT_TRUE(files_named_in(takes).empty());
     EXPECT_EQ(wav_data_in(data / "Recovered"), std::vector<std::string>{held_take_samples()});
 }
 
@@ -325,7 +325,7 @@ TEST(TakeRecovery, TheFilesOfOtherUsersAreLeftWithoutAWord) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read_bytes(own), held_take_samples());
-    EXPECT_TRUE(names_in(data / "Recovered").empty());
+    EXPECT_TRUE(files_named_in(data / "Recovered").empty());
 }
 
 // A take a saved project file holds is saved work: an end by a signal does not
@@ -347,7 +347,7 @@ TEST(HeldTakes, ATakeASavedProjectHoldsIsNoTakeToRecover) {
     auto finished = std::move(*sink).finish();
     ASSERT_TRUE(finished.asset) << finished.asset.error().display();
     const AssetRef asset = *finished.asset;
-    const std::vector<std::string> take_names = names_in(takes);
+    const std::vector<std::string> take_names = files_named_in(takes);
     ASSERT_EQ(take_names.size(), 1u);
     ASSERT_TRUE(parse_sample_file_name(take_names[0])->take);
 
@@ -368,8 +368,8 @@ TEST(HeldTakes, ATakeASavedProjectHoldsIsNoTakeToRecover) {
     // save_this_runs_takes removes the take it saved: only asked when the
     // answer is no, or at the end.
     ASSERT_TRUE(write_project_holding_takes(holding, song));
-    ASSERT_EQ(names_in(takes).size(), 1u);
-    const std::string plain = names_in(takes)[0];
+    ASSERT_EQ(files_named_in(takes).size(), 1u);
+    const std::string plain = files_named_in(takes)[0];
     EXPECT_EQ(plain, sample_file_name_without_take(take_names[0]));
     EXPECT_EQ(asset->file_path(), takes / plain);
     EXPECT_FALSE(copied_at_an_end());
@@ -377,11 +377,11 @@ TEST(HeldTakes, ATakeASavedProjectHoldsIsNoTakeToRecover) {
     // second still does.
     ASSERT_TRUE(write_project_holding_takes(holding, copy));
     ASSERT_TRUE(write_project_holding_takes(empty, song));
-    EXPECT_EQ(names_in(takes), std::vector<std::string>{plain});
+    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{plain});
     EXPECT_FALSE(copied_at_an_end());
     // Neither does: a take again, before the file without it is written.
     ASSERT_TRUE(write_project_holding_takes(empty, copy));
-    EXPECT_EQ(names_in(takes), take_names);
+    EXPECT_EQ(files_named_in(takes), take_names);
     EXPECT_EQ(asset->file_path(), takes / take_names[0]);
     // The samples were never touched.
     EXPECT_EQ(read_bytes(takes / take_names[0]), held_take_samples());

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLogTarget = "quillet_core::save";
+constexpr const char* kSaveLogTarget = "quillet_core::save";
 
 // A take that saved project files hold, under its plain name.
 struct HeldTake {
@@ -60,7 +60,7 @@ void release_takes_no_longer_held(const std::unordered_map<std::uint64_t, AssetR
             std::erase(held.holders, key);
         if (asset && held.holders.empty()) {
             if (auto r = asset->rename_sample_file(held.take_name); !r) {
-                base::log_warn(kLogTarget, "the take {} could not be named a take again: {}",
+                base::log_warn(kSaveLogTarget, "the take {} could not be named a take again: {}",
                                asset->file_path().string(), r.error().display());
             }
         }
@@ -88,7 +88,7 @@ void hold_takes(const std::unordered_map<std::uint64_t, AssetRef>& assets, const
         // Should the rename fail, the take stays one to recover: a copy too many
         // at worst.
         if (auto r = asset->rename_sample_file(*plain); !r) {
-            base::log_warn(kLogTarget, "the saved take {} keeps its name: {}",
+            base::log_warn(kSaveLogTarget, "the saved take {} keeps its name: {}",
                            asset->file_path().string(), r.error().display());
             continue;
         }
