@@ -29,13 +29,15 @@
 
 using namespace quillet::core;
 using namespace std::chrono_literals;
-using quillet::core::test::read_bytes;
-using quillet::core::test::write_bytes;
 using quillet::testing::ScopedEnv;
 using quillet::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string bytes_of(const fs::path& path) {
+    return quillet::core::test::read_bytes(path);
+}
 
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -98,7 +100,7 @@ class TakeHolder {
 std::vector<std::string> wav_data_in(const fs::path& folder) {
     std::vector<std::string> data;
     for (const std::string& name : files_named_in(folder)) {
-        const std::string bytes = read_bytes(folder / name);
+        const std::string bytes = bytes_of(folder / name);
         data.push_back(bytes.size() > 58 ? bytes.substr(58) : std::string());
     }
     return data;
@@ -165,7 +167,7 @@ TEST(SampleFileOwner, TheRuleTakesOnlyFilesWhoseOwnerHasCertainlyEnded) {
 TEST(SampleFileOwner, NamesTellTheBootAndTheNamespace) {
     const SampleFileOwner self = this_run_owner();
     ASSERT_TRUE(self.place);
-    std::string boot_id = read_bytes("/proc/sys/kernel/random/boot_id");
+    std::string boot_id = bytes_of("/proc/sys/kernel/random/boot_id");
     std::erase(boot_id, '-');
     EXPECT_EQ(self.place->boot, boot_id.substr(0, 12));
     struct stat ns {};
@@ -218,7 +220,7 @@ TEST(TakeRecovery, ATakeIsLeftWhileItsProgramHoldsItAndSavedOnceItHasEnded) {
     TakeHolder child({QUILLET_TAKE_HOLDER, takes.string(), ready.string(), std::to_string(absent)});
     ASSERT_TRUE(eventually([&] { return fs::exists(ready) || !child.running(); }));
     ASSERT_TRUE(child.running()) << "the child could not make a take";
-    const std::string name = read_bytes(ready);
+    const std::string name = bytes_of(ready);
     const auto parsed = parse_sample_file_name(name);
     ASSERT_TRUE(parsed && parsed->take) << name;
     EXPECT_EQ(parsed->owner.process.pid, absent);
@@ -256,7 +258,7 @@ TEST(TakeRecovery, ATakeOfAnotherNamespaceIsLeftWhileItsProgramRuns) {
     ASSERT_TRUE(eventually([&] { return fs::exists(ready) || !child.running(); }));
     if (!fs::exists(ready))
         GTEST_SKIP() << "no process namespace could be made here";
-    const std::string name = read_bytes(ready);
+    const std::string name = bytes_of(ready);
     const auto parsed = parse_sample_file_name(name);
     ASSERT_TRUE(parsed && parsed->take) << name;
     ASSERT_TRUE(parsed->owner.place);
@@ -303,13 +305,13 @@ TEST(TakeRecovery, TheFilesOfOtherUsersAreLeftWithoutAWord) {
         tmp / (".tmpOther3" + stamp + ".sf32"),
     };
     for (const fs::path& path : others) {
-        write_bytes(path, held_take_samples());
+        quillet::core::test::write_bytes(path, held_take_samples());
         ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
     }
     const fs::path folder = tmp / (".tmpFoldr1" + stamp + take_suffix);
     fs::create_directories(folder);
     const fs::path own = data / "own.raw";
-    write_bytes(own, held_take_samples());
+    quillet::core::test::write_bytes(own, held_take_samples());
     const fs::path link = takes / (".tmpLink01" + stamp + take_suffix);
     fs::create_symlink(own, link);
 
@@ -320,11 +322,11 @@ TEST(TakeRecovery, TheFilesOfOtherUsersAreLeftWithoutAWord) {
     EXPECT_EQ(remove_ended_programs_sample_files(data.path()), 0u);
     for (const fs::path& path : others) {
         EXPECT_TRUE(fs::exists(path)) << path;
-        EXPECT_EQ(read_bytes(path), held_take_samples());
+        EXPECT_EQ(bytes_of(path), held_take_samples());
     }
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(read_bytes(own), held_take_samples());
+    EXPECT_EQ(bytes_of(own), held_take_samples());
     EXPECT_TRUE(files_named_in(data / "Recovered").empty());
 }
 
@@ -384,6 +386,6 @@ TEST(HeldTakes, ATakeASavedProjectHoldsIsNoTakeToRecover) {
     EXPECT_EQ(files_named_in(takes), take_names);
     EXPECT_EQ(asset->file_path(), takes / take_names[0]);
     // The samples were never touched.
-    EXPECT_EQ(read_bytes(takes / take_names[0]), held_take_samples());
+    EXPECT_EQ(bytes_of(takes / take_names[0]), held_take_samples());
     EXPECT_TRUE(copied_at_an_end());
 }
