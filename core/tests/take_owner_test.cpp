@@ -24,6 +24,7 @@
 #include "quillet/core/recording_sink.hpp"
 #include "quillet/core/take_recovery.hpp"
 #include "quillet/core/temp_file.hpp"
+#include "quillet/testing/file_lock.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/testing/tools.hpp"
 
@@ -233,6 +234,7 @@ TEST(TakeRecovery, ATakeIsLeftWhileItsProgramHoldsItAndSavedOnceItHasEnded) {
     EXPECT_TRUE(files_named_in(data / "Recovered").empty());
 
     child.end();
+    ASSERT_TRUE(eventually([&] { return !quillet::testing::locked_by_another(takes / name); }));
     r = recover_ended_programs_takes(data.path());
     EXPECT_EQ(r.recovered, 1u);
     EXPECT_EQ(r.failed, 0u);

@@ -24,6 +24,7 @@
 #include "quillet/core/project_io.hpp"
 #include "quillet/engine/recorder.hpp"
 #include "quillet/testing/counted_signal.hpp"
+#include "quillet/testing/file_lock.hpp"
 #include "quillet/testing/pulse_server.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/testing/tools.hpp"
@@ -189,6 +190,7 @@ TEST(EndedRuns, AKilledRecordingIsSavedAsAWavFileAtTheNextStart) {
         return p.filename().string().ends_with(".take-48000-2.sf32");
     });
     ASSERT_NE(take, left.end()) << "no take outlived the boot";
+    ASSERT_TRUE(eventually([&] { return !quillet::testing::locked_by_another(*take); }));
     const std::string take_bytes = read_text(*take);
 
     const EndedRunsCleanup cleanup = clean_up_after_ended_runs();
@@ -287,6 +289,9 @@ TEST(EndedRuns, AKilledSaveLeavesNoTemporaryAfterTheNextStart) {
     EXPECT_FALSE(fs::exists(target));
     const fs::path records = folders.config / "quillet" / "saves in progress";
     ASSERT_EQ(folders.files_in(records).size(), 1u);
+    for (const fs::path& sample_file : folders.files_in(folders.temp)) {
+        ASSERT_TRUE(eventually([&] { return !quillet::testing::locked_by_another(sample_file); }));
+    }
 
     const EndedRunsCleanup cleanup = clean_up_after_ended_runs();
     EXPECT_EQ(cleanup.saves.removed, 1u);
@@ -342,6 +347,8 @@ TEST(EndedRuns, ATakeASavedProjectHoldsIsNotRecoveredAgain) {
     const fs::path takes = folders.data / "quillet" / "takes";
     ASSERT_EQ(folders.files_in(takes).size(), 1u);
     child.kill_now();
+    const fs::path left = folders.files_in(takes)[0];
+    ASSERT_TRUE(eventually([&] { return !quillet::testing::locked_by_another(left); }));
 
     const EndedRunsCleanup cleanup = clean_up_after_ended_runs();
     EXPECT_EQ(cleanup.takes.recovered, 0u);
