@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "assets/sample_file_owner.hpp"
 #include "process_stamp.hpp"
 #include "quillet/core/asset.hpp"
 #include "quillet/core/recording_sink.hpp"
@@ -52,9 +53,12 @@ TEST(Asset, FileLivesExactlyAsLongAsTheLastReference) {
     EXPECT_EQ(path.parent_path(), tmp.path());
     const std::string name = path.filename().string();
     EXPECT_EQ(name.rfind(".tmp", 0), 0u);
-    // ".tmp", six random characters, the owning process's id and start time.
+    // ".tmp", six random characters, the owning process's id and start time,
+    // its boot and process namespace.
     EXPECT_EQ(name.substr(10), ".quillet-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(this_process_stamp().start_ticks) + ".sf32");
+                                   std::to_string(this_process_stamp().start_ticks) + "-" +
+                                   this_run_owner().place->boot + "n" +
+                                   std::to_string(this_run_owner().place->pid_namespace) + ".sf32");
     EXPECT_GT(this_process_stamp().start_ticks, 0u);
     EXPECT_EQ(path.extension(), ".sf32");
     EXPECT_EQ(fs::file_size(path), 5000u * 2 * 4);

@@ -211,10 +211,10 @@ TEST(SampleFiles, NamesTellTheOwnerAndATakesFormat) {
         ASSERT_EQ(parsed.has_value(), c.sample_file);
         if (!parsed)
             continue;
-        EXPECT_EQ(parsed->owner, (ProcessStamp{12, 34}));
+        EXPECT_EQ(parsed->owner, (SampleFileOwner{{12, 34}, std::nullopt}));
         EXPECT_EQ(parsed->take, c.take);
         // A claim keeps everything but the owner.
-        const auto claimed = sample_file_name_owned_by(c.name, {56, 78});
+        const auto claimed = sample_file_name_owned_by(c.name, {{56, 78}, std::nullopt});
         ASSERT_TRUE(claimed);
         std::string expected = c.name;
         expected.replace(expected.find("12-34"), 5, "56-78");
@@ -309,7 +309,7 @@ TEST(TakeRecovery, SavesTheTakesOfEndedRunsAsWavFiles) {
     write_take(takes, "Empty0", ended_stamp, {48000, 2}, {}, 5);
     const std::vector<fs::path> kept = {
         write_take(takes, "Runnin", running_stamp, {48000, 2}, stereo),
-        write_take(tmp.path(), "Myself", stamp_text(this_process_stamp()), {48000, 2}, stereo),
+        write_take(tmp.path(), "Myself", owner_text(this_run_owner()), {48000, 2}, stereo),
         tmp / (".tmpImport.quillet-" + ended_stamp + ".sf32"),
     };
     write_bytes(kept.back(), "x");
@@ -413,7 +413,7 @@ TEST(TakeRecovery, ARunAskedToEndSavesItsOwnTakesForTheNextStartToReport) {
     ASSERT_GT(ended, 0);
     const std::string ended_stamp = stamp_text(stamp_of(ended));
     end(ended);
-    const std::string self = stamp_text(this_process_stamp());
+    const std::string self = owner_text(this_run_owner());
 
     // In the takes folder, and in the temporary folder as earlier versions left them.
     const fs::path takes = data / "takes";

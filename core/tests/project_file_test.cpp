@@ -23,6 +23,7 @@
 #include "quillet/core/object_id.hpp"
 #include "quillet/core/project_io.hpp"
 #include "quillet/core/temp_file.hpp"
+#include "quillet/testing/file_lock.hpp"
 #include "quillet/testing/temp_dir.hpp"
 
 extern char** environ;
@@ -927,6 +928,14 @@ TEST(ProjectFile, KilledSavesLeaveThePreviousFileLoadable) {
     ::waitpid(live, &status, 0);
 
     // The killed runs' sample files go at the next start-up; none of ours do.
+    // (Their locks go a moment after the last kill.)
+    for (const auto& entry : fs::directory_iterator(samples)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (quillet::testing::locked_by_another(entry.path()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     ScopedEnv env("TMPDIR", samples.string());
     auto own = TempFile::create();
     ASSERT_TRUE(own);

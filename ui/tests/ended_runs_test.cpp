@@ -21,8 +21,10 @@
 
 #include "app_fixture.hpp"
 #include "quillet/core/data_dir.hpp"
+#include "quillet/core/project_io.hpp"
 #include "quillet/engine/recorder.hpp"
 #include "quillet/testing/counted_signal.hpp"
+#include "quillet/testing/file_lock.hpp"
 #include "quillet/testing/pulse_server.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/testing/tools.hpp"
@@ -188,6 +190,7 @@ TEST(EndedRuns, AKilledRecordingIsSavedAsAWavFileAtTheNextStart) {
         return p.filename().string().ends_with(".take-48000-2.sf32");
     });
     ASSERT_NE(take, left.end()) << "no take outlived the boot";
+    ASSERT_TRUE(eventually([&] { return !quillet::testing::locked_by_another(*take); }));
     const std::string take_bytes = read_text(*take);
 
     const EndedRunsCleanup cleanup = clean_up_after_ended_runs();
@@ -286,6 +289,9 @@ TEST(EndedRuns, AKilledSaveLeavesNoTemporaryAfterTheNextStart) {
     EXPECT_FALSE(fs::exists(target));
     const fs::path records = folders.config / "quillet" / "saves in progress";
     ASSERT_EQ(folders.files_in(records).size(), 1u);
+    for (const fs::path& sample_file : folders.files_in(folders.temp)) {
+        ASSERT_TRUE(eventually([&] { return !quillet::testing::locked_by_another(sample_file); }));
+    }
 
     const EndedRunsCleanup cleanup = clean_up_after_ended_runs();
     EXPECT_EQ(cleanup.saves.removed, 1u);
@@ -324,4 +330,43 @@ TEST(EndedRuns, TheStatusLineTellsWhatBecameOfTheTakes) {
               "Takes of an earlier run not recovered: 1 (the disk is full); they stay in "
               "/home/u/.local/share/quillet/takes");
     EXPECT_TRUE(f.app->status.is_error);
+}
+
+// A run that saved a project holding its take and was then killed: the take is
+// saved work, held by the project file on the disk, so the next start does not
+// copy it to "Recovered" again nor tell of it; its sample file goes with the
+// other sample files of ended runs, and the project holds the take.
+TEST(EndedRuns, ATakeASavedProjectHoldsIsNotRecoveredAgain) {
+    Folders folders;
+    const fs::path target = folders.work / "song.quillet";
+    const fs::path progress = folders.work / "progress";
+    Child child({"save-take", target.string(), progress.string()});
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(eventually([&] { return fs::exists(progress) || !child.running(); }));
+    ASSERT_EQ(read_text(progress), "saved\n");
+    const fs::path takes = folders.data / "quillet" / "takes";
+    ASSERT_EQ(folders.files_in(takes).size(), 1u);
+    child.kill_now();
+    const fs::path left = folders.files_in(takes)[0];
+    ASSERT_TRUE(eventually([&] { return !quillet::testing::locked_by_another(left); }));
+
+    const EndedRunsCleanup cleanup = clean_up_after_ended_runs();
+    EXPECT_EQ(cleanup.takes.recovered, 0u);
+    EXPECT_EQ(cleanup.takes.failed, 0u);
+    EXPECT_TRUE(folders.files_in(folders.data / "quillet" / "Recovered").empty());
+    EXPECT_TRUE(folders.files_in(takes).empty());
+    EXPECT_EQ(cleanup.sample_files_removed, 1u);
+
+    AppFixture f("en");
+    const std::string before = f.app->status.text;
+    report_ended_runs(*f.app, cleanup);
+    EXPECT_EQ(f.app->status.text, before);
+
+    auto project = core::read_project_file(target);
+    ASSERT_TRUE(project) << project.error().display();
+    ASSERT_EQ(project->tracks.size(), 1u);
+    ASSERT_EQ(project->tracks[0].clips.size(), 1u);
+    const core::AssetRef& asset = project->tracks[0].clips[0].asset;
+    EXPECT_EQ(asset->frames(), 48000u);
+    EXPECT_EQ(asset->samples()[95999], 0.25f);
 }

@@ -78,7 +78,7 @@ std::optional<SampleFileName> parse_sample_file_name(std::string_view name) {
     const auto parts = split_name(name);
     if (!parts)
         return std::nullopt;
-    const auto owner = parse_stamp(parts->stamp);
+    const auto owner = parse_owner(parts->stamp);
     if (!owner)
         return std::nullopt;
     SampleFileName parsed{*owner, std::nullopt};
@@ -91,18 +91,27 @@ std::optional<SampleFileName> parse_sample_file_name(std::string_view name) {
 }
 
 std::optional<std::string> sample_file_name_owned_by(std::string_view name,
-                                                     const ProcessStamp& owner) {
+                                                     const SampleFileOwner& owner) {
     const auto parsed = parse_sample_file_name(name);
     const auto parts = split_name(name);
     if (!parsed || !parts)
         return std::nullopt;
     std::string renamed = fmt::format("{}{}{}{}", kSampleFilePrefix, parts->random,
-                                      kSampleFileOwner, stamp_text(owner));
+                                      kSampleFileOwner, owner_text(owner));
     if (parsed->take)
         renamed += take_file_suffix(*parsed->take);
     else
         renamed += kSampleFileSuffix;
     return renamed;
+}
+
+std::optional<std::string> sample_file_name_without_take(std::string_view name) {
+    const auto parsed = parse_sample_file_name(name);
+    const auto parts = split_name(name);
+    if (!parsed || !parsed->take || !parts)
+        return std::nullopt;
+    return fmt::format("{}{}{}{}{}", kSampleFilePrefix, parts->random, kSampleFileOwner,
+                       parts->stamp, kSampleFileSuffix);
 }
 
 }  // namespace quillet::core

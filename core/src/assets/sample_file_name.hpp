@@ -1,6 +1,6 @@
 // The names of the ".sf32" sample files in the temporary folder:
-//   ".tmp" + six random characters + ".quillet-<pid>-<start>" + [take] + ".sf32"
-// where <pid>-<start> is the stamp of the run that made the file and [take],
+//   ".tmp" + six random characters + ".quillet-<owner>" + [take] + ".sf32"
+// where <owner> names the run that made the file (sample_file_owner.hpp) and [take],
 // present only on a recording's file, is ".take-<rate>-<channels>". The raw
 // samples carry no header, so the take's name is what lets a later run turn a
 // take left by a run that died into audio again (take_recovery.hpp); every
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "process_stamp.hpp"
+#include "assets/sample_file_owner.hpp"
 
 namespace quillet::core {
 
@@ -32,7 +32,7 @@ struct TakeFormat {
 std::string take_file_suffix(TakeFormat format);
 
 struct SampleFileName {
-    ProcessStamp owner;
+    SampleFileOwner owner;
     // Present on a take: the format it was recorded in.
     std::optional<TakeFormat> take;
 };
@@ -45,6 +45,10 @@ std::optional<SampleFileName> parse_sample_file_name(std::string_view name);
 // The same name with another owner (the random part, the take's format and
 // the suffix kept); none when `name` is no sample file's name.
 std::optional<std::string> sample_file_name_owned_by(std::string_view name,
-                                                     const ProcessStamp& owner);
+                                                     const SampleFileOwner& owner);
+
+// The same name without its take's format: the name of a plain sample file of
+// the same owner. None when `name` is no take's name.
+std::optional<std::string> sample_file_name_without_take(std::string_view name);
 
 }  // namespace quillet::core

@@ -11,12 +11,14 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/file_range_copy.hpp"
+#include "assets/rename_no_replace.hpp"
 #include "assets/sample_file_name.hpp"
+#include "assets/sample_file_owner.hpp"
 #include "export/wav_file_encoder.hpp"
-#include "process_stamp.hpp"
 #include "quillet/core/takes_folder.hpp"
 #include "quillet/core/temp_file.hpp"
 #include "replacement_file.hpp"
@@ -26,20 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Renames `from` to `to` inside `dir`, failing with EEXIST rather than replacing
-// a file at `to`. Where the file system cannot refuse in one step, a hard link
-// does the same.
-int rename_no_replace(int dir, const char* from, const char* to) {
-    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    if (::linkat(dir, from, dir, to, 0) != 0)
-        return -1;
-    ::unlinkat(dir, from, 0);
-    return 0;
-}
-
 class FdCloser {
   public:
     explicit FdCloser(int fd) : fd_(fd) {}
@@ -47,6 +35,8 @@ class FdCloser {
         if (fd_ >= 0)
             ::close(fd_);
     }
+    FdCloser(FdCloser&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FdCloser& operator=(FdCloser&&) = delete;
     FdCloser(const FdCloser&) = delete;
     FdCloser& operator=(const FdCloser&) = delete;
     int get() const { return fd_; }
@@ -71,18 +61,18 @@ std::string wav_stem(const struct stat& info) {
     return fmt::format("Mic Recording {}", text);
 }
 
-enum class Outcome { Recovered, Empty, TakenElsewhere };
+// Left: another's to save (its owner may still run, another start claimed it,
+// it is not the user's own file).
+enum class Outcome { Recovered, Empty, Left };
 
-// Writes the claimed take `claimed` (in the folder open in `take_dir`) as a WAV
-// file into `recovered`, then removes the take. `wav_name` receives the WAV
-// file's name.
-CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, TakeFormat format,
-                                      const fs::path& recovered, std::string* wav_name = nullptr) {
-    FdCloser in(::openat(take_dir, claimed.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        return tl::unexpected(CoreError::io_errno(errno));
+// Writes the claimed take `claimed` (in the folder open in `take_dir`, open as
+// `in`) as a WAV file into `recovered`, then removes the take. `wav_name`
+// receives the WAV file's name.
+CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, int in,
+                                      TakeFormat format, const fs::path& recovered,
+                                      std::string* wav_name = nullptr) {
     struct stat info {};
-    if (::fstat(in.get(), &info) != 0)
+    if (::fstat(in, &info) != 0)
         return tl::unexpected(CoreError::io_errno(errno));
     const std::uint64_t frame_bytes = std::uint64_t{format.channels} * 4;
     // A frame cut short by the end of the run is not part of the take.
@@ -111,8 +101,7 @@ CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, 
         static_cast<ssize_t>(header.size())) {
         return fail(CoreError::io_errno(errno != 0 ? errno : EIO));
     }
-    if (auto r =
-            copy_file_range_parallel(in.get(), 0, out.get(), header.size(), frames * frame_bytes);
+    if (auto r = copy_file_range_parallel(in, 0, out.get(), header.size(), frames * frame_bytes);
         !r) {
         return fail(r.error());
     }
@@ -140,37 +129,46 @@ CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, 
     return Outcome::Recovered;
 }
 
-CoreResult<Outcome> recover_take(int take_dir, const std::string& name, TakeFormat format,
+// Claims the take `name` of another run, open as `in`, and saves it.
+CoreResult<Outcome> recover_take(int take_dir, const std::string& name, int in, TakeFormat format,
                                  const fs::path& recovered) {
-    const auto claimed = sample_file_name_owned_by(name, this_process_stamp());
+    const auto claimed = sample_file_name_owned_by(name, this_run_owner());
     if (!claimed)
         return tl::unexpected(CoreError::io_text("not a take's name"));
     if (rename_no_replace(take_dir, name.c_str(), claimed->c_str()) != 0) {
         // Another program starting at the same time claimed it first.
         if (errno == ENOENT)
-            return Outcome::TakenElsewhere;
+            return Outcome::Left;
         return tl::unexpected(CoreError::io_errno(errno));
     }
-    return save_claimed_take(take_dir, *claimed, format, recovered);
+    return save_claimed_take(take_dir, *claimed, in, format, recovered);
 }
 
+// A take to save, open.
 struct FoundTake {
     std::string name;
     TakeFormat format;
+    FdCloser file;
 };
 
 using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
 
-// The takes in the folder open in `dir` whose owner `pick` accepts.
+// The takes in the folder open in `dir` that `pick` opens (given the folder's
+// descriptor, the take's name and its owner; none for a take to leave alone).
 // Listed first, acted on afterwards: a folder changed while it is read may list
 // an entry twice or not at all.
 template <typename Pick>
 std::vector<FoundTake> list_takes(DIR* dir, Pick pick) {
-    std::vector<FoundTake> takes;
+    std::vector<std::pair<std::string, SampleFileName>> named;
     while (const dirent* entry = ::readdir(dir)) {
-        const auto name = parse_sample_file_name(entry->d_name);
-        if (name && name->take && pick(name->owner))
-            takes.push_back({entry->d_name, *name->take});
+        auto name = parse_sample_file_name(entry->d_name);
+        if (name && name->take)
+            named.emplace_back(entry->d_name, std::move(*name));
+    }
+    std::vector<FoundTake> takes;
+    for (auto& [name, parsed] : named) {
+        if (const std::optional<int> fd = pick(::dirfd(dir), name.c_str(), parsed.owner))
+            takes.push_back({std::move(name), *parsed.take, FdCloser(*fd)});
     }
     return takes;
 }
@@ -249,15 +247,18 @@ void remove_partial_wavs_of_ended_runs(const fs::path& recovered) {
             continue;
         const auto take = parse_sample_file_name(
             std::string_view(name).substr(1, name.size() - 1 - kPartialSuffix.size()));
-        if (take && take->take && !(take->owner == this_process_stamp()) &&
-            process_has_ended(take->owner))
+        struct stat info {};
+        if (take && take->take && ::lstat(entry.path().c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            unlocked_files_owner_has_ended(take->owner, info.st_mtim.tv_sec)) {
             ::unlink(entry.path().c_str());
+        }
     }
 }
 
 // In each folder takes are looked for in, hands `save` (the folder open as a
-// descriptor, and the take) every take whose owner `pick` accepts, once
-// "Recovered" is there for them, and counts what it did.
+// descriptor, and the take) every take `pick` opens, once "Recovered" is there
+// for them, and counts what it did.
 template <typename Pick, typename Save>
 void save_found_takes(const std::optional<fs::path>& data_dir, Pick pick, Save save,
                       TakeRecovery& out) {
@@ -265,7 +266,7 @@ void save_found_takes(const std::optional<fs::path>& data_dir, Pick pick, Save s
         DirHandle dir(::opendir(folder.c_str()), ::closedir);
         if (!dir)
             continue;
-        const std::vector<FoundTake> takes = list_takes(dir.get(), pick);
+        std::vector<FoundTake> takes = list_takes(dir.get(), pick);
         if (takes.empty())
             continue;
         if (!prepare_recovered_folder(data_dir, takes.size(), folder, out)) {
@@ -273,7 +274,7 @@ void save_found_takes(const std::optional<fs::path>& data_dir, Pick pick, Save s
                 out.failed_takes.push_back(folder / take.name);
             continue;
         }
-        for (const FoundTake& take : takes) {
+        for (FoundTake& take : takes) {
             CoreResult<Outcome> r = save(::dirfd(dir.get()), take);
             if (!r)
                 out.failed_takes.push_back(folder / take.name);
@@ -292,12 +293,13 @@ TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_di
             out.folder = *data_dir / kRecoveredFolder;
         remove_partial_wavs_of_ended_runs(*data_dir / kRecoveredFolder);
     }
-    const ProcessStamp self = this_process_stamp();
+    // A take whose owner may still run, or that is not the user's own, is
+    // left without a word; the handle of one to save holds its lock until the
+    // take is saved, so that no other start takes it meanwhile.
     save_found_takes(
-        data_dir,
-        [&](const ProcessStamp& owner) { return !(owner == self) && process_has_ended(owner); },
-        [&](int take_dir, const FoundTake& take) {
-            return recover_take(take_dir, take.name, take.format, out.folder);
+        data_dir, open_if_owner_ended,
+        [&](int take_dir, FoundTake& take) {
+            return recover_take(take_dir, take.name, take.file.get(), take.format, out.folder);
         },
         out);
     return out;
@@ -305,10 +307,16 @@ TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_di
 
 TakeRecovery save_this_runs_takes(const std::optional<fs::path>& data_dir) {
     TakeRecovery out;
-    const ProcessStamp self = this_process_stamp();
+    const SampleFileOwner self = this_run_owner();
     save_found_takes(
-        data_dir, [&](const ProcessStamp& owner) { return owner == self; },
-        [&](int take_dir, const FoundTake& take) {
+        data_dir,
+        [&](int dir, const char* name, const SampleFileOwner& owner) -> std::optional<int> {
+            if (!(owner == self))
+                return std::nullopt;
+            const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
+            return fd < 0 ? std::nullopt : std::optional<int>(fd);
+        },
+        [&](int take_dir, FoundTake& take) {
             // Already this run's: no claim is needed, and should the end be cut
             // short, the take stays under its name for the next start. Only
             // called once "Recovered" was made, so there is a data folder.
@@ -316,7 +324,8 @@ TakeRecovery save_this_runs_takes(const std::optional<fs::path>& data_dir) {
             std::error_code ec;
             fs::create_directories(notes, ec);
             std::string wav_name;
-            auto r = save_claimed_take(take_dir, take.name, take.format, out.folder, &wav_name);
+            auto r = save_claimed_take(take_dir, take.name, take.file.get(), take.format,
+                                       out.folder, &wav_name);
             if (r && *r == Outcome::Recovered) {
                 const int note = ::open((notes / wav_name).c_str(),
                                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -11,11 +11,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "assets/rename_no_replace.hpp"
 #include "assets/sample_file_name.hpp"
-#include "process_stamp.hpp"
+#include "assets/sample_file_owner.hpp"
+#include "quillet/core/takes_folder.hpp"
 
 namespace quillet::core {
 namespace {
@@ -36,17 +40,35 @@ CoreResult<TempFile> TempFile::create(const char* suffix) {
 }
 
 CoreResult<TempFile> TempFile::create_in(const std::filesystem::path& folder, const char* suffix) {
-    const std::string suffix_text =
-        fmt::format("{}{}{}", kSampleFileOwner, stamp_text(this_process_stamp()),
-                    suffix == nullptr ? "" : suffix);
-    std::string name =
-        (folder / fmt::format("{}XXXXXX{}", kSampleFilePrefix, suffix_text)).string();
-    // mkostemps picks the six characters and creates the file exclusively (0600),
-    // retrying on a collision.
-    const int fd = mkostemps(name.data(), static_cast<int>(suffix_text.size()), O_CLOEXEC);
-    if (fd < 0)
-        return tl::unexpected(CoreError::io_errno(errno));
-    return TempFile(std::filesystem::path(name), fd);
+    const std::string owner = fmt::format("{}{}", kSampleFileOwner, owner_text(this_run_owner()));
+    const std::string final_suffix = suffix == nullptr ? std::string() : std::string(suffix);
+    const std::string plain_suffix = fmt::format("{}{}", owner, kSampleFileSuffix);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Made under a plain sample file's name, and locked before it gets its
+        // own: a later run never finds a take's name on a file whose lock is
+        // not yet held (sample_file_owner.hpp). mkostemps picks the six
+        // characters and creates the file exclusively (0600), retrying on a
+        // collision.
+        std::string name =
+            (folder / fmt::format("{}XXXXXX{}", kSampleFilePrefix, plain_suffix)).string();
+        const int fd = mkostemps(name.data(), static_cast<int>(plain_suffix.size()), O_CLOEXEC);
+        if (fd < 0)
+            return tl::unexpected(CoreError::io_errno(errno));
+        (void)hold_owner_lock(fd);
+        const std::string wanted = fmt::format("{}{}", owner, final_suffix);
+        if (wanted == plain_suffix)
+            return TempFile(std::filesystem::path(name), fd);
+        std::string renamed = name.substr(0, name.size() - plain_suffix.size()) + wanted;
+        if (rename_no_replace(AT_FDCWD, name.c_str(), renamed.c_str()) == 0)
+            return TempFile(std::filesystem::path(std::move(renamed)), fd);
+        const int err = errno;
+        ::unlink(name.c_str());
+        ::close(fd);
+        // Taken already: another six characters.
+        if (err != EEXIST)
+            return tl::unexpected(CoreError::io_errno(err));
+    }
+    return tl::unexpected(CoreError::io_errno(EEXIST));
 }
 
 TempFile::TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
@@ -198,24 +220,53 @@ CoreResult<TempFile> SampleFileWriter::finish() && {
     return std::move(file_);
 }
 
-std::size_t remove_ended_programs_sample_files() {
-    const std::filesystem::path folder = temp_directory();
+namespace {
+
+// The sweep of one folder.
+std::size_t remove_ended_programs_sample_files_in(const std::filesystem::path& folder) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir)
         return 0;
-    std::size_t removed = 0;
+    // Listed first, acted on afterwards: a folder changed while it is read may
+    // list an entry twice or not at all.
+    std::vector<std::pair<std::string, SampleFileOwner>> found;
     while (const dirent* entry = ::readdir(dir.get())) {
         const auto name = parse_sample_file_name(entry->d_name);
         // A take may be the only copy of what was recorded: take_recovery.hpp
         // saves it as audio first.
-        if (!name || name->take || name->owner == this_process_stamp() ||
-            !process_has_ended(name->owner)) {
+        if (name && !name->take)
+            found.emplace_back(entry->d_name, name->owner);
+    }
+    std::size_t removed = 0;
+    for (const auto& [name, owner] : found) {
+        const auto fd = open_if_owner_ended(::dirfd(dir.get()), name.c_str(), owner);
+        if (!fd)
             continue;
-        }
-        if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
+        if (::unlinkat(::dirfd(dir.get()), name.c_str(), 0) == 0)
             ++removed;
+        ::close(*fd);
     }
     return removed;
+}
+
+}  // namespace
+
+std::size_t remove_ended_programs_sample_files(
+    const std::optional<std::filesystem::path>& data_dir) {
+    const std::filesystem::path temp = temp_directory();
+    std::size_t removed = remove_ended_programs_sample_files_in(temp);
+    std::error_code ec;
+    if (data_dir && !std::filesystem::equivalent(*data_dir / kTakesFolder, temp, ec))
+        removed += remove_ended_programs_sample_files_in(*data_dir / kTakesFolder);
+    return removed;
+}
+
+CoreResult<void> TempFile::rename_in_folder(const std::string& name) {
+    const std::filesystem::path to = path_.parent_path() / name;
+    if (rename_no_replace(AT_FDCWD, path_.c_str(), to.c_str()) != 0)
+        return tl::unexpected(CoreError::io_errno(errno));
+    path_ = to;
+    return {};
 }
 
 std::filesystem::path temporary_folder() {

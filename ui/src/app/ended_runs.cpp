@@ -13,7 +13,8 @@ EndedRunsCleanup clean_up_after_ended_runs() {
     constexpr const char* kTarget = "quillet_ui::app";
     EndedRunsCleanup cleanup;
     const auto data_dir = core::app_data_dir();
-    cleanup.takes = core::recover_ended_programs_takes(core::user_files_dir());
+    const auto user_files = core::user_files_dir();
+    cleanup.takes = core::recover_ended_programs_takes(user_files);
     if (cleanup.takes.recovered > 0) {
         base::log_info(kTarget, "saved {} takes left by ended runs in {}", cleanup.takes.recovered,
                        cleanup.takes.folder.string());
@@ -23,7 +24,8 @@ EndedRunsCleanup clean_up_after_ended_runs() {
                        cleanup.takes.failed,
                        cleanup.takes.error ? cleanup.takes.error->display() : std::string());
     }
-    cleanup.sample_files_removed = core::remove_ended_programs_sample_files();
+    // The takes folder too: a take a saved project held is a plain sample file.
+    cleanup.sample_files_removed = core::remove_ended_programs_sample_files(user_files);
     if (cleanup.sample_files_removed > 0) {
         base::log_info(kTarget, "removed {} sample files left by ended runs",
                        cleanup.sample_files_removed);

@@ -5,6 +5,7 @@
 #include "job_clock.hpp"
 #include "quillet/core/audio_import.hpp"
 #include "quillet/core/data_dir.hpp"
+#include "quillet/core/held_takes.hpp"
 #include "quillet/core/project_io.hpp"
 #include "quillet/core/saves_in_progress.hpp"
 
@@ -46,7 +47,9 @@ void save_project_job(const JobReply& reply, core::Project copy, std::filesystem
     std::optional<std::filesystem::path> records;
     if (const auto data_dir = core::app_data_dir())
         records = *data_dir / core::kSavesInProgressFolder;
-    if (auto written = core::write_project_file(copy, path, records); written) {
+    // Takes the project holds are saved work once the file is on the disk: no
+    // longer recovered as a run's leftovers.
+    if (auto written = core::write_project_holding_takes(copy, path, records); written) {
         done.outcome = BackgroundMessage::SavedProject{std::move(path), std::move(display_name)};
     } else {
         done.outcome = tl::unexpected(written.error().display());

@@ -8,6 +8,11 @@
 //   quillet_killed_child save <target> <megabytes> <progress file>
 //       saves a project of one clip over that much audio to <target> through
 //       the program's save job; the progress file says "saving", then "saved".
+//   quillet_killed_child save-take <target> <progress file>
+//       records a take of a second (48 kHz stereo, a steady level) into the
+//       takes folder of the user's files as the recorder does, saves a project
+//       holding it to <target> through the program's save job, says "saved"
+//       (or "failed") in the progress file and waits to be killed.
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +26,7 @@
 
 #include "quillet/base/channel.hpp"
 #include "quillet/core/project.hpp"
+#include "quillet/core/recording_sink.hpp"
 #include "quillet/core/temp_file.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/pulse_audio_host.hpp"
@@ -91,6 +97,27 @@ int save(const fs::path& target, std::uint64_t megabytes, const fs::path& progre
     return 0;
 }
 
+int save_take(const fs::path& target, const fs::path& progress) {
+    auto sink = core::RecordingSink::create("Mic Recording", 48000, 2);
+    if (!sink)
+        return 2;
+    const std::vector<float> second(2 * 48000, 0.25f);
+    if (!sink->append(second))
+        return 2;
+    auto finished = std::move(*sink).finish();
+    if (!finished.asset)
+        return 2;
+    core::Project project;
+    project.add_track_with_asset(*finished.asset, 0);
+
+    auto [sender, receiver] = base::make_channel<ui::BackgroundMessage>();
+    const ui::JobReply reply{sender, gui::RepaintHandle{}};
+    ui::save_project_job(reply, std::move(project), target, 0);
+    report(progress, fs::exists(target) ? "saved" : "failed");
+    for (;;)
+        ::pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,8 +126,10 @@ int main(int argc, char** argv) {
         return record(args[1]);
     if (args.size() == 4 && args[0] == "save")
         return save(args[1], std::strtoull(args[2].c_str(), nullptr, 10), args[3]);
+    if (args.size() == 3 && args[0] == "save-take")
+        return save_take(args[1], args[2]);
     std::fprintf(stderr,
                  "usage: quillet_killed_child record <progress> | save <target> <MB> "
-                 "<progress>\n");
+                 "<progress> | save-take <target> <progress>\n");
     return 64;
 }

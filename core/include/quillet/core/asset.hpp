@@ -61,6 +61,12 @@ class Asset {
     // The sample file's own handle (read-write; never write through it): lets a
     // save copy the samples inside the kernel instead of through the map.
     int file_descriptor() const { return file_.fd(); }
+    // Gives the sample file another name in its folder: a take a saved project
+    // file holds is no longer one to recover (held_takes.hpp). The name is the
+    // file's only part that changes; callers keep `file_path` readers away.
+    CoreResult<void> rename_sample_file(const std::string& name) const {
+        return file_.rename_in_folder(name);
+    }
     std::uint64_t id() const { return id_; }
     std::uint64_t frames() const { return frames_; }
     std::uint32_t sample_rate() const { return sample_rate_; }
@@ -89,7 +95,7 @@ class Asset {
     std::string name_;
     PeakPyramid peaks_;
     std::optional<std::filesystem::path> source_path_;
-    TempFile file_;
+    mutable TempFile file_;
     void* map_ = nullptr;
     std::size_t map_bytes_ = 0;
     std::span<const float> samples_;

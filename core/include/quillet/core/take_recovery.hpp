@@ -15,9 +15,15 @@
 // temporary folder may be emptied before the next start, and leaves a note for
 // each, so that the next start reports them as if it had saved them itself.
 //
+// Only a take whose program has certainly ended is saved, wherever that
+// program ran (another machine sharing the folder, a container with process
+// ids of its own): sample_file_owner.hpp has the rule. A take whose program
+// may still run, and a file the user does not own, are left without a word.
 // A take is first claimed by renaming it, in its folder, to this run's name,
-// so two programs starting at once never save the same take twice, and a run
-// that dies while saving leaves the take to the next one.
+// its lock held until it is saved, so two programs starting at once never save
+// the same take twice, and a run that dies while saving leaves the take to the
+// next one. A take a saved project file holds is no take any more
+// (held_takes.hpp).
 #pragma once
 
 #include <cstddef>

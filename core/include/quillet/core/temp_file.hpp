@@ -1,19 +1,23 @@
 // Named temporary files for sample data, and the buffered writer every producer
 // of a ".sf32" file uses. Files live in the system temporary folder (TMPDIR when
 // set), but for takes, which live in the takes folder (takes_folder.hpp); they
-// are named ".tmp" + six random characters + ".quillet-<pid>-<start>" (the
-// process that made them: its id and start time) + suffix, are created
-// exclusively and are deleted when their owner goes. The owner in the name lets
-// a later run remove what a crashed or killed run left behind; a recording's
-// file also names its format (".take-<rate>-<channels>.sf32"), so that what a
-// killed run recorded can be saved as audio instead.
+// are named ".tmp" + six random characters + ".quillet-<owner>" (the process
+// that made them: its id and start time, its boot and process namespace) +
+// suffix, are created exclusively, stay locked by their maker for as long as
+// it has them, and are deleted when their owner goes. The owner in the name
+// and the lock let a later run remove what a crashed or killed run left behind
+// (sample_file_owner.hpp); a recording's file also names its format
+// (".take-<rate>-<channels>.sf32"), so that what a killed run recorded can be
+// saved as audio instead.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "quillet/core/core_error.hpp"
@@ -41,6 +45,9 @@ class TempFile {
     // the path no longer names the file this object created. The caller owns it.
     CoreResult<int> reopen() const;
 
+    // Gives the file another name in its folder, never over another file.
+    CoreResult<void> rename_in_folder(const std::string& name);
+
   private:
     TempFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
     void release() noexcept;
@@ -57,13 +64,14 @@ void keep_takes_from_now_on();
 // The folder sample files go to: TMPDIR when set, else /tmp.
 std::filesystem::path temporary_folder();
 
-// Removes the ".sf32" files in the temporary folder that were made by runs of
-// the program whose process has ended; files of running programs (this one
-// included) stay, and so do takes (a recording's file, there when an earlier
-// version or a run without a takes folder made it), which may hold the only
-// copy of what was recorded: see take_recovery.hpp. Returns how many went.
-// Called once at start-up, after the takes were recovered.
-std::size_t remove_ended_programs_sample_files();
+// Removes the ".sf32" files in the temporary folder, and in `data_dir`/takes
+// when given, that were made by runs of the program that have ended (by the
+// rule of sample_file_owner.hpp); files of running programs (this one
+// included) stay, and so do takes (a recording's file), which may hold the
+// only copy of what was recorded: see take_recovery.hpp. Returns how many
+// went. Called once at start-up, after the takes were recovered.
+std::size_t remove_ended_programs_sample_files(
+    const std::optional<std::filesystem::path>& data_dir = std::nullopt);
 
 // Appends raw bytes to a file handle it owns, through a buffer of fixed size.
 // After the first failed write it refuses everything (the error is latched) and

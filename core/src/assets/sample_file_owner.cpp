@@ -1,0 +1,201 @@
+#include "assets/sample_file_owner.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <mutex>
+
+namespace quillet::core {
+namespace {
+
+constexpr std::size_t kBootChars = 12;
+
+bool is_boot_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+std::optional<std::uint64_t> parse_count(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The boot id's first hex digits, dashes left out; empty when unreadable.
+std::string read_boot() {
+    const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char text[64] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    std::string boot;
+    for (ssize_t i = 0; i < n && boot.size() < kBootChars; ++i) {
+        if (is_boot_digit(text[i]))
+            boot += text[i];
+        else if (text[i] != '-')
+            break;
+    }
+    return boot.size() == kBootChars ? boot : std::string();
+}
+
+std::optional<RunPlace> read_place() {
+    std::string boot = read_boot();
+    struct stat ns {};
+    if (boot.empty() || ::stat("/proc/self/ns/pid", &ns) != 0)
+        return std::nullopt;
+    return RunPlace{std::move(boot), static_cast<std::uint64_t>(ns.st_ino)};
+}
+
+// A lock over the whole file; `type` F_WRLCK or F_RDLCK.
+OwnerLock try_owner_lock(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return OwnerLock::Free;
+    if (errno == EAGAIN || errno == EACCES)
+        return OwnerLock::HeldElsewhere;
+    return OwnerLock::Unsupported;
+}
+
+}  // namespace
+
+SampleFileOwner this_run_owner() {
+    // A forked child has an owner of its own, and may be in a namespace of
+    // its own: read again for each process id.
+    static std::mutex lock;
+    static pid_t cached_pid = 0;
+    static std::optional<RunPlace> cached_place;
+    const ProcessStamp process = this_process_stamp();
+    std::lock_guard guard(lock);
+    if (cached_pid != process.pid) {
+        cached_place = read_place();
+        cached_pid = process.pid;
+    }
+    return {process, cached_place};
+}
+
+std::string owner_text(const SampleFileOwner& owner) {
+    if (!owner.place)
+        return stamp_text(owner.process);
+    return fmt::format("{}-{}n{}", stamp_text(owner.process), owner.place->boot,
+                       owner.place->pid_namespace);
+}
+
+std::optional<SampleFileOwner> parse_owner(std::string_view text) {
+    // "<pid>-<start>" then, from a version that names the place,
+    // "-<boot>n<namespace>".
+    const std::size_t first = text.find('-');
+    const std::size_t second = first == std::string_view::npos ? first : text.find('-', first + 1);
+    const auto process = parse_stamp(text.substr(0, second));
+    if (!process)
+        return std::nullopt;
+    SampleFileOwner owner{*process, std::nullopt};
+    if (second == std::string_view::npos)
+        return owner;
+    const std::string_view place = text.substr(second + 1);
+    if (place.size() < kBootChars + 2 || place[kBootChars] != 'n')
+        return std::nullopt;
+    const std::string_view boot = place.substr(0, kBootChars);
+    for (char c : boot) {
+        if (!is_boot_digit(c))
+            return std::nullopt;
+    }
+    const auto ns = parse_count(place.substr(kBootChars + 1));
+    if (!ns)
+        return std::nullopt;
+    owner.place = RunPlace{std::string(boot), *ns};
+    return owner;
+}
+
+bool owner_has_ended(const OwnerFacts& facts) {
+    if (facts.lock == OwnerLock::HeldElsewhere)
+        return false;
+    const bool long_unwritten = facts.seconds_unwritten >= kSecondsUntilAForeignFileIsLeft;
+    switch (facts.place) {
+        case OwnerPlace::Here:
+        case OwnerPlace::EarlierVersion:
+            return facts.process_ended;
+        case OwnerPlace::OtherNamespace:
+            // The same kernel keeps the lock for every namespace: a free one
+            // means its maker is gone.
+            return facts.lock == OwnerLock::Free || long_unwritten;
+        case OwnerPlace::OtherBoot:
+            return long_unwritten;
+    }
+    return false;
+}
+
+OwnerPlace place_of(const SampleFileOwner& owner) {
+    if (!owner.place)
+        return OwnerPlace::EarlierVersion;
+    const std::optional<RunPlace>& here = this_run_owner().place;
+    // Not knowing where this run is, nothing tells a stamp of this boot from
+    // one of another: the careful side.
+    if (!here || here->boot != owner.place->boot)
+        return OwnerPlace::OtherBoot;
+    return here->pid_namespace == owner.place->pid_namespace ? OwnerPlace::Here
+                                                             : OwnerPlace::OtherNamespace;
+}
+
+std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFileOwner& owner) {
+    if (owner == this_run_owner())
+        return std::nullopt;
+    // O_NONBLOCK: a fifo under a sample file's name must not hold up the start.
+    int fd = ::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    short lock_type = F_WRLCK;
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+        // A file we may only read still takes a lock for reading, which the
+        // maker's lock for writing excludes as well.
+        fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        lock_type = F_RDLCK;
+    }
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    OwnerFacts facts;
+    facts.lock = try_owner_lock(fd, lock_type);
+    facts.place = place_of(owner);
+    if (facts.lock != OwnerLock::HeldElsewhere &&
+        (facts.place == OwnerPlace::Here || facts.place == OwnerPlace::EarlierVersion)) {
+        facts.process_ended = process_has_ended(owner.process);
+    }
+    facts.seconds_unwritten = static_cast<std::int64_t>(std::time(nullptr)) - info.st_mtim.tv_sec;
+    if (!owner_has_ended(facts)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return fd;
+}
+
+bool unlocked_files_owner_has_ended(const SampleFileOwner& owner, std::int64_t modified) {
+    if (owner == this_run_owner())
+        return false;
+    OwnerFacts facts;
+    facts.lock = OwnerLock::Unsupported;
+    facts.place = place_of(owner);
+    if (facts.place == OwnerPlace::Here || facts.place == OwnerPlace::EarlierVersion)
+        facts.process_ended = process_has_ended(owner.process);
+    facts.seconds_unwritten = static_cast<std::int64_t>(std::time(nullptr)) - modified;
+    return owner_has_ended(facts);
+}
+
+bool hold_owner_lock(int fd) {
+    return try_owner_lock(fd, F_WRLCK) == OwnerLock::Free;
+}
+
+}  // namespace quillet::core

@@ -1,0 +1,102 @@
+// Who owns a sample file, and when a file another run left may be taken: the
+// one rule recovery of takes and the start-up sweep of sample files follow.
+//
+// A data folder is often shared: by several machines over NFS, or with a
+// container that has its own process numbers. A process id means something
+// only on the machine, in the boot and in the process namespace it came from,
+// so the owner written into a file's name names all three:
+//   <pid>-<start ticks>-<boot>n<pid namespace>
+// (<boot>: the first 12 hex digits of the boot id; <pid namespace>: the inode
+// of /proc/self/ns/pid). Names made by earlier versions carry only
+// <pid>-<start ticks>.
+//
+// Besides, every sample file's maker holds an advisory lock (an open file
+// description lock, taken for writing) on it for the file's whole life, and a
+// take gets its name only once that lock is held. So:
+//  - a file whose lock another holds is left alone;
+//  - a stamp of this machine, boot and namespace, or of an earlier version,
+//    is looked up in this /proc (its id and start time);
+//  - a stamp of this boot in another namespace: the lock was free, so its
+//    program has ended;
+//  - where locks cannot be had, or the stamp is of another boot (or machine,
+//    whose locks may not reach us), the file is taken only once it went
+//    unwritten for `kSecondsUntilAForeignFileIsLeft`: a take being recorded is
+//    written every block, so a wrong guess can only cost a copy, never audio.
+// Files the user does not own, and anything that is not a regular file, are
+// never the user's to take: they are left without a word.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "process_stamp.hpp"
+
+namespace quillet::core {
+
+inline constexpr std::int64_t kSecondsUntilAForeignFileIsLeft = 60;
+
+// The boot and the process namespace a process ran in.
+struct RunPlace {
+    // The first 12 hex digits of /proc/sys/kernel/random/boot_id.
+    std::string boot;
+    // The inode of /proc/self/ns/pid.
+    std::uint64_t pid_namespace = 0;
+    bool operator==(const RunPlace&) const = default;
+};
+
+struct SampleFileOwner {
+    ProcessStamp process;
+    // None on names made by earlier versions, and where this run could not
+    // read its boot or namespace.
+    std::optional<RunPlace> place;
+    bool operator==(const SampleFileOwner&) const = default;
+};
+
+// This process's owner (read once per process id).
+SampleFileOwner this_run_owner();
+
+// "<pid>-<start>-<boot>n<namespace>", or "<pid>-<start>" without a place;
+// parsing accepts exactly these forms.
+std::string owner_text(const SampleFileOwner& owner);
+std::optional<SampleFileOwner> parse_owner(std::string_view text);
+
+// What is known of a file another run left.
+enum class OwnerLock {
+    HeldElsewhere,  // someone holds the file's lock
+    Free,           // the lock was free (and is held now by who asked)
+    Unsupported,    // the file system has no locks to ask
+};
+enum class OwnerPlace { Here, EarlierVersion, OtherNamespace, OtherBoot };
+struct OwnerFacts {
+    OwnerLock lock = OwnerLock::Unsupported;
+    OwnerPlace place = OwnerPlace::Here;
+    // What this /proc tells of the owner's process (read only where asked).
+    bool process_ended = false;
+    // How long ago the file was last written (negative: in the future).
+    std::int64_t seconds_unwritten = 0;
+};
+
+// True when the file's owner has certainly ended, so the file may be taken.
+bool owner_has_ended(const OwnerFacts& facts);
+
+// Where `owner` ran, seen from this run.
+OwnerPlace place_of(const SampleFileOwner& owner);
+
+// Opens the sample file `name` in the folder open as `dir` and decides by the
+// rule above; when its owner has ended, returns the open handle, which holds
+// the file's lock where there are locks, so that no one else takes the file
+// while the caller saves or removes it. None when the file stays (the caller's
+// own files included), or is not the user's regular file.
+std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFileOwner& owner);
+
+// The rule for a file that no one keeps locked (a half-written copy of a
+// take), last written at `modified` (seconds of the wall clock).
+bool unlocked_files_owner_has_ended(const SampleFileOwner& owner, std::int64_t modified);
+
+// Takes the lock a sample file's maker holds for the file's whole life, on its
+// handle (open for writing). False where there are no locks.
+bool hold_owner_lock(int fd);
+
+}  // namespace quillet::core

@@ -1,0 +1,393 @@
+// Whose a take is: a take whose program may still run is never taken from it,
+// wherever that program runs (a child holds one whose stamp names a process
+// this machine has not, or runs in a process namespace of its own); files of
+// other users are not the user's to recover; a take a saved project file
+// holds is saved work, no take to recover.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "assets/sample_file_name.hpp"
+#include "assets/sample_file_owner.hpp"
+#include "project_file_fixtures.hpp"
+#include "quillet/core/held_takes.hpp"
+#include "quillet/core/project.hpp"
+#include "quillet/core/recording_sink.hpp"
+#include "quillet/core/take_recovery.hpp"
+#include "quillet/core/temp_file.hpp"
+#include "quillet/testing/file_lock.hpp"
+#include "quillet/testing/temp_dir.hpp"
+#include "quillet/testing/tools.hpp"
+
+using namespace quillet::core;
+using namespace std::chrono_literals;
+using quillet::testing::ScopedEnv;
+using quillet::testing::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytes_of(const fs::path& path) {
+    return quillet::core::test::read_bytes(path);
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::vector<std::string> files_named_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A process id no process of this machine can have.
+pid_t pid_beyond_the_highest() {
+    std::uint64_t highest = 4194304;
+    std::ifstream("/proc/sys/kernel/pid_max") >> highest;
+    return static_cast<pid_t>(highest + 1);
+}
+
+// A child holding a take (children/take_holder.cpp), killed with SIGKILL and
+// reaped when the object goes.
+class TakeHolder {
+  public:
+    explicit TakeHolder(std::vector<std::string> argv) {
+        pid_ = quillet::testing::spawn_tool_quietly(argv);
+    }
+    ~TakeHolder() { end(); }
+    TakeHolder(const TakeHolder&) = delete;
+    TakeHolder& operator=(const TakeHolder&) = delete;
+    bool running() {
+        if (pid_ <= 0)
+            return false;
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+    void end() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// The WAV files in `folder`, each as its samples (the 58-byte float header left out).
+std::vector<std::string> wav_data_in(const fs::path& folder) {
+    std::vector<std::string> data;
+    for (const std::string& name : files_named_in(folder)) {
+        const std::string bytes = bytes_of(folder / name);
+        data.push_back(bytes.size() > 58 ? bytes.substr(58) : std::string());
+    }
+    return data;
+}
+
+const std::string& held_take_samples() {
+    // What take_holder writes: a tenth of a second of stereo at 0.25.
+    static const std::string bytes = [] {
+        const std::vector<float> samples(2 * 4800, 0.25f);
+        return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 4);
+    }();
+    return bytes;
+}
+
+}  // namespace
+
+// The one rule: a lock another holds always wins; a process of this machine,
+// boot and namespace (or of an earlier version's name) is looked up; another
+// namespace of this boot ended when its lock was free; another boot or
+// machine, or a file system without locks, ended only once its file went
+// unwritten for a minute.
+TEST(SampleFileOwner, TheRuleTakesOnlyFilesWhoseOwnerHasCertainlyEnded) {
+    using L = OwnerLock;
+    using P = OwnerPlace;
+    constexpr std::int64_t kLeft = kSecondsUntilAForeignFileIsLeft;
+    struct Case {
+        OwnerLock lock;
+        OwnerPlace place;
+        bool process_ended;
+        std::int64_t seconds_unwritten;
+        bool ended;
+    };
+    const Case cases[] = {
+        {L::HeldElsewhere, P::Here, true, 10 * kLeft, false},
+        {L::HeldElsewhere, P::EarlierVersion, true, 10 * kLeft, false},
+        {L::HeldElsewhere, P::OtherNamespace, true, 10 * kLeft, false},
+        {L::HeldElsewhere, P::OtherBoot, true, 10 * kLeft, false},
+        {L::Free, P::Here, false, 10 * kLeft, false},
+        {L::Free, P::Here, true, 0, true},
+        {L::Unsupported, P::Here, false, 10 * kLeft, false},
+        {L::Unsupported, P::Here, true, 0, true},
+        {L::Free, P::EarlierVersion, false, 10 * kLeft, false},
+        {L::Free, P::EarlierVersion, true, 0, true},
+        {L::Free, P::OtherNamespace, false, 0, true},
+        {L::Unsupported, P::OtherNamespace, true, kLeft - 1, false},
+        {L::Unsupported, P::OtherNamespace, false, kLeft, true},
+        {L::Free, P::OtherBoot, true, kLeft - 1, false},
+        {L::Free, P::OtherBoot, false, kLeft, true},
+        {L::Unsupported, P::OtherBoot, true, -10 * kLeft, false},
+        {L::Unsupported, P::OtherBoot, false, 100 * kLeft, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "lock " << static_cast<int>(c.lock) << ", place "
+                     << static_cast<int>(c.place) << ", process ended " << c.process_ended
+                     << ", unwritten " << c.seconds_unwritten << " s");
+        EXPECT_EQ(owner_has_ended({c.lock, c.place, c.process_ended, c.seconds_unwritten}),
+                  c.ended);
+    }
+}
+
+// The owner in a name names the boot and the namespace; names of earlier
+// versions still read, and tell an earlier version's file.
+TEST(SampleFileOwner, NamesTellTheBootAndTheNamespace) {
+    const SampleFileOwner self = this_run_owner();
+    ASSERT_TRUE(self.place);
+    std::string boot_id = bytes_of("/proc/sys/kernel/random/boot_id");
+    std::erase(boot_id, '-');
+    EXPECT_EQ(self.place->boot, boot_id.substr(0, 12));
+    struct stat ns {};
+    ASSERT_EQ(::stat("/proc/self/ns/pid", &ns), 0);
+    EXPECT_EQ(self.place->pid_namespace, ns.st_ino);
+    EXPECT_EQ(self.process, this_process_stamp());
+    EXPECT_EQ(parse_owner(owner_text(self)), self);
+    EXPECT_EQ(place_of(self), OwnerPlace::Here);
+
+    EXPECT_EQ(owner_text({{12, 34}, RunPlace{"0123456789ab", 4026531836}}),
+              "12-34-0123456789abn4026531836");
+    EXPECT_EQ(parse_owner("12-34-0123456789abn4026531836"),
+              (SampleFileOwner{{12, 34}, RunPlace{"0123456789ab", 4026531836}}));
+    EXPECT_EQ(parse_owner("12-34"), (SampleFileOwner{{12, 34}, std::nullopt}));
+    for (const char* bad : {"", "12", "12-", "12-34-", "12-34-0123456789ab", "12-34-0123456789abn",
+                            "12-34-0123456789ABn5", "12-34-0123456789abx5", "12-34-0123456789an5",
+                            "12-34-0123456789abn5x", "12-34-0123456789abn-5"}) {
+        EXPECT_FALSE(parse_owner(bad)) << bad;
+    }
+
+    SampleFileOwner other = self;
+    other.place->pid_namespace += 1;
+    EXPECT_EQ(place_of(other), OwnerPlace::OtherNamespace);
+    other.place->boot = self.place->boot == "000000000000" ? "111111111111" : "000000000000";
+    EXPECT_EQ(place_of(other), OwnerPlace::OtherBoot);
+    EXPECT_EQ(place_of({self.process, std::nullopt}), OwnerPlace::EarlierVersion);
+
+    const std::string take = ".tmpAbC123.quillet-12-34-0123456789abn4026531836.take-48000-2.sf32";
+    const auto parsed = parse_sample_file_name(take);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->owner, (SampleFileOwner{{12, 34}, RunPlace{"0123456789ab", 4026531836}}));
+    EXPECT_EQ(parsed->take, (TakeFormat{48000, 2}));
+    EXPECT_EQ(sample_file_name_without_take(take),
+              ".tmpAbC123.quillet-12-34-0123456789abn4026531836.sf32");
+    EXPECT_FALSE(sample_file_name_without_take(".tmpAbC123.quillet-12-34.sf32"));
+}
+
+// A take held by a child whose stamp names a process id this machine does not
+// have (as a program on another machine sharing the folder would): looked up
+// here its program seems gone, yet the child still holds the take's lock, so
+// the take is left; once the child has ended, it is saved.
+TEST(TakeRecovery, ATakeIsLeftWhileItsProgramHoldsItAndSavedOnceItHasEnded) {
+    TempDir tmp;
+    TempDir data;
+    ScopedEnv env("TMPDIR", tmp.path().string());
+    const fs::path takes = data / "takes";
+    fs::create_directories(takes);
+    const fs::path ready = tmp / "ready";
+    const pid_t absent = pid_beyond_the_highest();
+    TakeHolder child({QUILLET_TAKE_HOLDER, takes.string(), ready.string(), std::to_string(absent)});
+    ASSERT_TRUE(eventually([&] { return fs::exists(ready) || !child.running(); }));
+    ASSERT_TRUE(child.running()) << "the child could not make a take";
+    const std::string name = bytes_of(ready);
+    const auto parsed = parse_sample_file_name(name);
+    ASSERT_TRUE(parsed && parsed->take) << name;
+    EXPECT_EQ(parsed->owner.process.pid, absent);
+    EXPECT_EQ(parsed->owner.place, this_run_owner().place);
+
+    TakeRecovery r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 0u);
+    EXPECT_EQ(r.failed, 0u);
+    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{name});
+    EXPECT_TRUE(files_named_in(data / "Recovered").empty());
+
+    child.end();
+    ASSERT_TRUE(eventually([&] { return !quillet::testing::locked_by_another(takes / name); }));
+    r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 1u);
+    EXPECT_EQ(r.failed, 0u);
+    EXPECT_TRUE(files_named_in(takes).empty());
+    EXPECT_EQ(wav_data_in(data / "Recovered"), std::vector<std::string>{held_take_samples()});
+}
+
+// The same for a program in a process namespace of its own (a container on
+// the same data folder): its process id means nothing here, and the take is
+// still left while it runs and saved once it has ended.
+TEST(TakeRecovery, ATakeOfAnotherNamespaceIsLeftWhileItsProgramRuns) {
+    if (::geteuid() != 0 || !quillet::testing::have_tool("unshare"))
+        GTEST_SKIP() << "a process namespace of its own needs root and unshare";
+    TempDir tmp;
+    TempDir data;
+    ScopedEnv env("TMPDIR", tmp.path().string());
+    const fs::path takes = data / "takes";
+    fs::create_directories(takes);
+    const fs::path ready = tmp / "ready";
+    // --kill-child: the namespace's first process goes with unshare.
+    TakeHolder child({"unshare", "--pid", "--fork", "--kill-child", "--mount-proc",
+                      QUILLET_TAKE_HOLDER, takes.string(), ready.string()});
+    ASSERT_TRUE(eventually([&] { return fs::exists(ready) || !child.running(); }));
+    if (!fs::exists(ready))
+        GTEST_SKIP() << "no process namespace could be made here";
+    const std::string name = bytes_of(ready);
+    const auto parsed = parse_sample_file_name(name);
+    ASSERT_TRUE(parsed && parsed->take) << name;
+    ASSERT_TRUE(parsed->owner.place);
+    EXPECT_EQ(place_of(parsed->owner), OwnerPlace::OtherNamespace);
+
+    TakeRecovery r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 0u);
+    EXPECT_EQ(r.failed, 0u);
+    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{name});
+
+    child.end();
+    // The namespace's process is killed as unshare ends, a moment later.
+    std::size_t recovered = 0;
+    EXPECT_TRUE(eventually([&] {
+        r = recover_ended_programs_takes(data.path());
+        EXPECT_EQ(r.failed, 0u);
+        recovered += r.recovered;
+        return recovered > 0;
+    }));
+    EXPECT_EQ(recovered, 1u);
+    EXPECT_TRUE(files_named_in(takes).empty());
+    EXPECT_EQ(wav_data_in(data / "Recovered"), std::vector<std::string>{held_take_samples()});
+}
+
+// In a shared temporary folder, and wherever else: a take or a sample file the
+// user does not own, or anything under such a name that is not a regular file,
+// is not the user's to recover or remove, and nothing is said of it.
+TEST(TakeRecovery, TheFilesOfOtherUsersAreLeftWithoutAWord) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    TempDir tmp;
+    TempDir data;
+    ScopedEnv env("TMPDIR", tmp.path().string());
+    const fs::path takes = data / "takes";
+    fs::create_directories(takes);
+    SampleFileOwner ended = this_run_owner();
+    ended.process.pid = pid_beyond_the_highest();
+    const std::string stamp = ".quillet-" + owner_text(ended);
+    const std::string take_suffix = take_file_suffix({48000, 2});
+
+    const std::vector<fs::path> others = {
+        tmp / (".tmpOther1" + stamp + take_suffix),
+        takes / (".tmpOther2" + stamp + take_suffix),
+        tmp / (".tmpOther3" + stamp + ".sf32"),
+    };
+    for (const fs::path& path : others) {
+        quillet::core::test::write_bytes(path, held_take_samples());
+        ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    }
+    const fs::path folder = tmp / (".tmpFoldr1" + stamp + take_suffix);
+    fs::create_directories(folder);
+    const fs::path own = data / "own.raw";
+    quillet::core::test::write_bytes(own, held_take_samples());
+    const fs::path link = takes / (".tmpLink01" + stamp + take_suffix);
+    fs::create_symlink(own, link);
+
+    const TakeRecovery r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 0u);
+    EXPECT_EQ(r.failed, 0u);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(remove_ended_programs_sample_files(data.path()), 0u);
+    for (const fs::path& path : others) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(bytes_of(path), held_take_samples());
+    }
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(bytes_of(own), held_take_samples());
+    EXPECT_TRUE(files_named_in(data / "Recovered").empty());
+}
+
+// A take a saved project file holds is saved work: an end by a signal does not
+// copy it to "Recovered", and the start after the run gives it to the sweep
+// of sample files, not to recovery. Once no saved file holds it any more, it
+// is a take to recover again.
+TEST(HeldTakes, ATakeASavedProjectHoldsIsNoTakeToRecover) {
+    TempDir tmp;
+    TempDir data;
+    TempDir work;
+    ScopedEnv temp_env("TMPDIR", tmp.path().string());
+    ScopedEnv data_env("XDG_DATA_HOME", data.path().string());
+    const fs::path takes = data / "quillet" / "takes";
+
+    auto sink = RecordingSink::create("Take", 48000, 2);
+    ASSERT_TRUE(sink) << sink.error().display();
+    const std::vector<float> samples(2 * 4800, 0.25f);
+    ASSERT_TRUE(sink->append(samples));
+    auto finished = std::move(*sink).finish();
+    ASSERT_TRUE(finished.asset) << finished.asset.error().display();
+    const AssetRef asset = *finished.asset;
+    const std::vector<std::string> take_names = files_named_in(takes);
+    ASSERT_EQ(take_names.size(), 1u);
+    ASSERT_TRUE(parse_sample_file_name(take_names[0])->take);
+
+    Project holding;
+    holding.add_track_with_asset(asset, 0);
+    const Project empty;
+    const fs::path song = work / "song.quillet";
+    const fs::path copy = work / "copy.quillet";
+    // Whether the run's take would be copied at an end by a signal (the copy
+    // removed again, so that each look starts from the same files).
+    const auto copied_at_an_end = [&] {
+        const TakeRecovery r = save_this_runs_takes(data / "quillet");
+        EXPECT_EQ(r.failed, 0u);
+        fs::remove_all(data / "quillet" / "Recovered");
+        fs::remove_all(data / "quillet" / kTakesToReportFolder);
+        return r.recovered > 0;
+    };
+    // save_this_runs_takes removes the take it saved: only asked when the
+    // answer is no, or at the end.
+    ASSERT_TRUE(write_project_holding_takes(holding, song));
+    ASSERT_EQ(files_named_in(takes).size(), 1u);
+    const std::string plain = files_named_in(takes)[0];
+    EXPECT_EQ(plain, sample_file_name_without_take(take_names[0]));
+    EXPECT_EQ(asset->file_path(), takes / plain);
+    EXPECT_FALSE(copied_at_an_end());
+    // Saved under a second name too; the first then no longer holds it: the
+    // second still does.
+    ASSERT_TRUE(write_project_holding_takes(holding, copy));
+    ASSERT_TRUE(write_project_holding_takes(empty, song));
+    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{plain});
+    EXPECT_FALSE(copied_at_an_end());
+    // Neither does: a take again, before the file without it is written.
+    ASSERT_TRUE(write_project_holding_takes(empty, copy));
+    EXPECT_EQ(files_named_in(takes), take_names);
+    EXPECT_EQ(asset->file_path(), takes / take_names[0]);
+    // The samples were never touched.
+    EXPECT_EQ(bytes_of(takes / take_names[0]), held_take_samples());
+    EXPECT_TRUE(copied_at_an_end());
+}
