@@ -12,6 +12,7 @@
 #include "quillet/base/thread_name.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/realtime_priority.hpp"
+#include "quillet/engine/clock_requests.hpp"
 #include "quillet/engine/take_placement.hpp"
 
 namespace quillet::engine {
@@ -231,10 +232,10 @@ Placement placement_of(const AudioSystem& audio, RecorderSession& session) {
         return unknown;
     }
 
-    // The output: the server's measurements of its clock around the play's
-    // first frame date it, as they come (output_clock_measured). When none
-    // has yet, a few are asked for now; they count if the clock has not
-    // broken since that frame.
+    // The output: the server's measurements of its clock near the play's
+    // first frame date it, as they come (OutputDating). When none has yet, a
+    // few are asked for now; they count if they are still near that frame
+    // (a short take) and the clock has not broken since.
     std::int64_t heard_ns = engine.heard_anchor_time_ns.load(kAcquire);
     AudioStream* output_stream = audio.engine->output_stream.get();
     if (heard_ns == EngineShared::kNoDating && output_stream != nullptr &&
