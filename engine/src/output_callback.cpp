@@ -80,8 +80,8 @@ void note_generation_start(OutputCallbackState& state, std::uint64_t g, std::uin
     state.dating.anchor(index, steady_now_ns());
     shared.heard_anchor_position.store(position, kRelaxed);
     shared.heard_anchor_index.store(index, kRelaxed);
-    shared.heard_anchor_time_ns.store(
-        state.dating.heard_ns().value_or(EngineShared::kNoDating), kRelease);
+    shared.heard_anchor_time_ns.store(state.dating.heard_ns().value_or(EngineShared::kNoDating),
+                                      kRelease);
     shared.heard_anchor_generation.store(g, kRelease);
 }
 

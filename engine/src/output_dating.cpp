@@ -25,8 +25,7 @@ void OutputDating::anchor(std::uint64_t index, std::int64_t now_ns) noexcept {
 }
 
 void OutputDating::measured(const StreamClock& clock, std::int64_t now_ns) noexcept {
-    if (!clock.running || clock.measured_ns > now_ns ||
-        now_ns - clock.measured_ns > kLateReadingNs)
+    if (!clock.running || clock.measured_ns > now_ns || now_ns - clock.measured_ns > kLateReadingNs)
         return;
     const std::int64_t dating = frame_zero_dating(clock, rate_);
     recent_[recent_count_ % kKept] = {dating, now_ns};
@@ -43,7 +42,9 @@ void OutputDating::underrun(std::optional<std::uint64_t> at_frame) noexcept {
     broke(at_frame ? std::optional<bool>(*at_frame <= anchor_index_) : std::nullopt);
 }
 
-void OutputDating::suspended() noexcept { broke(std::nullopt); }
+void OutputDating::suspended() noexcept {
+    broke(std::nullopt);
+}
 
 std::optional<std::int64_t> OutputDating::heard_ns() const noexcept {
     return anchored_ ? heard_ns_ : std::nullopt;

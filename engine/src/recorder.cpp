@@ -11,8 +11,8 @@
 #include "quillet/base/log.hpp"
 #include "quillet/base/thread_name.hpp"
 #include "quillet/engine/audio_system.hpp"
-#include "quillet/engine/realtime_priority.hpp"
 #include "quillet/engine/clock_requests.hpp"
+#include "quillet/engine/realtime_priority.hpp"
 #include "quillet/engine/take_placement.hpp"
 
 namespace quillet::engine {

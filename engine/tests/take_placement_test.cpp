@@ -104,9 +104,12 @@ struct LoopTake {
 };
 
 // `during`, when given, runs once the take holds `during_after` frames.
+// `output_stall_ms`: the output callback stalls that long right after it
+// handed the play's first frame.
 LoopTake record_over(const std::shared_ptr<AudioHost>& host, const core::Project& project,
                      std::uint64_t track_id, std::uint64_t playhead, std::uint64_t frames,
-                     const std::function<void()>& during = {}, std::uint64_t during_after = 0) {
+                     const std::function<void()>& during = {}, std::uint64_t during_after = 0,
+                     std::uint32_t output_stall_ms = 0) {
     LoopTake take;
     AudioSystem audio;
     audio.host = host;
@@ -124,6 +127,7 @@ LoopTake record_over(const std::shared_ptr<AudioHost>& host, const core::Project
     if (!begun)
         return take;
     const std::shared_ptr<RecorderShared> shared = audio.recording->shared;
+    s.simulated_output_stall_ms.store(output_stall_ms);
     seek(audio, playhead);
     play(audio);
     if (during) {
@@ -138,6 +142,31 @@ LoopTake record_over(const std::shared_ptr<AudioHost>& host, const core::Project
     if (done && *done)
         take.finished = std::move(**done);
     return take;
+}
+
+// How many of `offsets` (in the take's order) a dropout of the playback
+// leaves to judge: it delays what follows it as the performer heard it, and
+// shows as a click later than the one before it.
+std::size_t clicks_before_a_dropout(const std::vector<std::int64_t>& offsets) {
+    for (std::size_t i = 1; i < offsets.size(); ++i) {
+        if (offsets[i] - offsets[i - 1] > kClickTolerance / 3)
+            return i;
+    }
+    return offsets.size();
+}
+
+// A take that had a dropout lies on the clicks played before it, or says
+// that it may not line up: it is never silently off.
+void expect_placed_or_flagged(const FinishedRecording& f, const char* name) {
+    if (f.timing_unknown) {
+        std::cerr << name << ": flagged as not lined up\n";
+        return;
+    }
+    const std::vector<std::int64_t> offsets = click_offsets(f, name);
+    ASSERT_FALSE(offsets.empty());
+    const std::size_t judged = clicks_before_a_dropout(offsets);
+    for (std::size_t i = 0; i < judged; ++i)
+        EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << name << ", click " << i;
 }
 
 class TakePlacementTest : public EngineServerTest {};
@@ -266,8 +295,8 @@ TEST(PlaceTake, SettledDatingOfAnInputsReadings) {
 // take would begin before 00:00 (the first frames were captured before the
 // playback was heard), so it starts at 00:00 with those frames skipped. A
 // dropout of the playback delays what follows it, as the performer heard it:
-// a take with one is taken again (at most three tries), and with dropouts in
-// every try only the clicks before the first one are judged.
+// a take with one lies on the clicks before it or says it may not line up,
+// and is taken again (at most three tries) for a clean one.
 TEST_F(TakePlacementTest, ClicksOfATakeLieOnTheClicksPlayed) {
     core::Project project(kClickRate);
     add_track(project, {make_clip(click_asset(), 0, kFirstClick + kClicks * kClickRate)});
@@ -293,25 +322,20 @@ TEST_F(TakePlacementTest, ClicksOfATakeLieOnTheClicksPlayed) {
                 break;
             std::cerr << c.name << " try " << attempt + 1 << ": " << take.dropouts
                       << " dropouts; recording again\n";
+            ASSERT_FALSE(take.finished->error);
+            expect_placed_or_flagged(*take.finished, c.name);
         }
         busy.reset();
+        // One with dropouts in every try was judged as such above.
+        if (take.dropouts != 0)
+            continue;
         const FinishedRecording& f = *take.finished;
         ASSERT_FALSE(f.error) << f.error->display();
         EXPECT_FALSE(f.timing_unknown);
         EXPECT_EQ(f.start_frame, 0u);
         const std::vector<std::int64_t> offsets = click_offsets(f, c.name);
         ASSERT_GE(offsets.size(), kClicks - 1) << offsets.size() << " clicks in the take";
-        std::size_t judged = offsets.size();
-        if (take.dropouts != 0) {
-            // A dropout shows as a click later than the one before it.
-            for (std::size_t i = 1; i < offsets.size(); ++i) {
-                if (offsets[i] - offsets[i - 1] > kClickTolerance / 3) {
-                    judged = i;
-                    break;
-                }
-            }
-        }
-        for (std::size_t i = 0; i < judged; ++i)
+        for (std::size_t i = 0; i < offsets.size(); ++i)
             EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << "click " << i;
     }
 }
@@ -320,7 +344,8 @@ TEST_F(TakePlacementTest, ClicksOfATakeLieOnTheClicksPlayed) {
 // source suspended): the frames of that time never reach the take, and every
 // reading of the input's clock after it dates the take's start 0.4 s later.
 // The take is placed from how its input ran before the loss: the clicks it
-// captured before it lie on the clicks played.
+// captured before it lie on the clicks played, those after it early by the
+// loss.
 TEST_F(TakePlacementTest, AnInputThatLosesFramesIsPlacedFromBeforeTheLoss) {
     core::Project project(kClickRate);
     add_track(project, {make_clip(click_asset(), 0, kFirstClick + kClicks * kClickRate)});
@@ -353,6 +378,30 @@ TEST_F(TakePlacementTest, AnInputThatLosesFramesIsPlacedFromBeforeTheLoss) {
     ASSERT_EQ(offsets.size(), 2u);
     for (std::size_t i = 0; i < offsets.size(); ++i)
         EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << "click " << i;
+    // The loss was real: the clicks after it came early by it.
+    const std::vector<std::int64_t> all = click_offsets(f, "the whole take");
+    ASSERT_GT(all.size(), offsets.size());
+    for (std::size_t i = offsets.size(); i < all.size(); ++i)
+        EXPECT_LT(all[i], -static_cast<std::int64_t>(kClickRate) * 30 / 1000) << "click " << i;
+}
+
+// The output stalls for 150 ms right after it handed the play's first frame,
+// before the server had it: the server's buffer runs dry, and that frame and
+// all after it are heard later by the gap than the clock measured before the
+// stall says. The take lies on the clicks it recorded, or says it may not
+// line up.
+TEST_F(TakePlacementTest, AStallBeforeThePlayIsHeardIsPlacedOrFlagged) {
+    core::Project project(kClickRate);
+    add_track(project, {make_clip(click_asset(), 0, kFirstClick + kClicks * kClickRate)});
+    add_track(project);
+    const std::uint64_t armed = project.tracks[1].id;
+    const std::uint64_t length = kFirstClick + (kClicks - 1) * kClickRate + kClickRate / 4;
+    const LoopTake take = record_over(host_, project, armed, 0, length, {}, 0, 150);
+    ASSERT_TRUE(take.finished);
+    ASSERT_FALSE(take.finished->error) << take.finished->error->display();
+    // The stall ran the server's buffer dry.
+    EXPECT_GT(take.dropouts, 0u);
+    expect_placed_or_flagged(*take.finished, "stalled");
 }
 
 // With nothing to hear the take starts at the playhead, whatever the

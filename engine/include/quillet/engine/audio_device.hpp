@@ -113,9 +113,7 @@ class OutputStreamCallbacks {
     // silence) when the device was to take the stream's frame `at_frame`
     // next (counted like `StreamClock::frames`); none when the server does not
     // say where.
-    virtual void server_underrun(std::optional<std::uint64_t> at_frame) noexcept {
-        (void)at_frame;
-    }
+    virtual void server_underrun(std::optional<std::uint64_t> at_frame) noexcept { (void)at_frame; }
     // Real-time: the device was suspended (true; it takes no audio and asks for
     // none, so `render` is not called) or resumed (false). Called once with the
     // state the stream starts in, then at every change.
