@@ -9,6 +9,10 @@
 
 using namespace quillet::engine;
 
+namespace {
+constexpr std::int64_t kMs = 1'000'000;
+}  // namespace
+
 // When the play's first frame (the anchor: the stream's frame 48000, handed
 // at 10.9 s) was heard, from the reports of the stream's clock in the order
 // they come. Only measurements of the run of the clock the anchor was heard
@@ -19,7 +23,6 @@ using namespace quillet::engine;
 // the anchor. A measurement dated across a step of the wall clock (in the
 // future, or long before it reached us) is dropped.
 TEST(OutputDating, AnchorDatedByNearMeasurementsOfItsRun) {
-    constexpr std::int64_t kMs = 1'000'000;
     constexpr std::uint32_t kRate = 48000;
     constexpr std::uint64_t kAnchor = 48000;
     constexpr std::int64_t kAnchorAt = 10'900 * kMs;
