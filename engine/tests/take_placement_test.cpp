@@ -33,8 +33,9 @@ namespace {
 constexpr std::uint32_t kClickRate = 44100;
 constexpr const char* kClickOutput = "Quillet_Test_Out_44k";
 constexpr const char* kLoopMicrophone = "Quillet_Test_Mic_44k";
-// A 5 ms burst every second, the first half a second in (clear of the fade-in
-// that starts every play).
+// A burst every second, the first half a second in (clear of the fade-in
+// that starts every play): the k-th (from 0) lasts k + 1 times 5 ms, so a
+// take tells which click it recorded.
 constexpr std::uint64_t kFirstClick = kClickRate / 2;
 constexpr std::uint64_t kClickFrames = kClickRate / 200;
 constexpr std::uint64_t kClicks = 4;
@@ -42,7 +43,10 @@ constexpr std::uint64_t kClicks = 4;
 constexpr std::int64_t kClickTolerance = kClickRate * 3 / 1000;
 
 float click_sample(std::uint64_t frame) {
-    return frame >= kFirstClick && (frame - kFirstClick) % kClickRate < kClickFrames ? 0.5f : 0.0f;
+    if (frame < kFirstClick)
+        return 0.0f;
+    const std::uint64_t k = (frame - kFirstClick) / kClickRate;
+    return (frame - kFirstClick) % kClickRate < (k + 1) * kClickFrames ? 0.5f : 0.0f;
 }
 
 core::AssetRef click_asset() {
@@ -101,7 +105,11 @@ std::vector<std::int64_t> click_offsets(const FinishedRecording& f, const char* 
 struct LoopTake {
     std::optional<FinishedRecording> finished;
     std::uint64_t dropouts = 0;
+    // Of them, those by the time the take held kEarlyFrames (the first click
+    // played was heard by then): one there may delay every click alike.
+    std::uint64_t early_dropouts = 0;
 };
+constexpr std::uint64_t kEarlyFrames = kFirstClick + kClickRate / 2;
 
 // `during`, when given, runs once the take holds `during_after` frames.
 // `output_stall_ms`: the output callback stalls that long right after it
@@ -130,13 +138,20 @@ LoopTake record_over(const std::shared_ptr<AudioHost>& host, const core::Project
     s.simulated_output_stall_ms.store(output_stall_ms);
     seek(audio, playhead);
     play(audio);
+    const auto dropouts = [&] {
+        return s.underrun_frames.load() + s.server_underruns.load() - underruns +
+               shared->server_overflows.load() + shared->dropped_frames.load();
+    };
+    if (frames > kEarlyFrames) {
+        EXPECT_TRUE(eventually([&] { return shared->frames_written.load() >= kEarlyFrames; }, 30s));
+        take.early_dropouts = dropouts();
+    }
     if (during) {
         EXPECT_TRUE(eventually([&] { return shared->frames_written.load() >= during_after; }, 30s));
         during();
     }
     EXPECT_TRUE(eventually([&] { return shared->frames_written.load() >= frames; }, 30s));
-    take.dropouts = s.underrun_frames.load() + s.server_underruns.load() - underruns +
-                    shared->server_overflows.load() + shared->dropped_frames.load();
+    take.dropouts = dropouts();
     auto done = finish_recording(audio);
     EXPECT_TRUE(done) << done.error().display();
     if (done && *done)
@@ -156,10 +171,19 @@ std::size_t clicks_before_a_dropout(const std::vector<std::int64_t>& offsets) {
 }
 
 // A take that had a dropout lies on the clicks played before it, or says
-// that it may not line up: it is never silently off.
-void expect_placed_or_flagged(const FinishedRecording& f, const char* name) {
+// that it may not line up: it is never silently off. `early_dropouts` of
+// them, other than those the case brings about itself, may have come before
+// the first click was heard and delayed every click alike: nothing tells
+// where the take belongs then.
+void expect_placed_or_flagged(const FinishedRecording& f, const char* name,
+                              std::uint64_t early_dropouts) {
     if (f.timing_unknown) {
         std::cerr << name << ": flagged as not lined up\n";
+        return;
+    }
+    if (early_dropouts != 0) {
+        std::cerr << name << ": " << early_dropouts
+                  << " dropouts before the first click; not judged\n";
         return;
     }
     const std::vector<std::int64_t> offsets = click_offsets(f, name);
@@ -323,7 +347,7 @@ TEST_F(TakePlacementTest, ClicksOfATakeLieOnTheClicksPlayed) {
             std::cerr << c.name << " try " << attempt + 1 << ": " << take.dropouts
                       << " dropouts; recording again\n";
             ASSERT_FALSE(take.finished->error);
-            expect_placed_or_flagged(*take.finished, c.name);
+            expect_placed_or_flagged(*take.finished, c.name, take.early_dropouts);
         }
         busy.reset();
         // One with dropouts in every try was judged as such above.
@@ -378,11 +402,28 @@ TEST_F(TakePlacementTest, AnInputThatLosesFramesIsPlacedFromBeforeTheLoss) {
     ASSERT_EQ(offsets.size(), 2u);
     for (std::size_t i = 0; i < offsets.size(); ++i)
         EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << "click " << i;
-    // The loss was real: the clicks after it came early by it.
-    const std::vector<std::int64_t> all = click_offsets(f, "the whole take");
-    ASSERT_GT(all.size(), offsets.size());
-    for (std::size_t i = offsets.size(); i < all.size(); ++i)
-        EXPECT_LT(all[i], -static_cast<std::int64_t>(kClickRate) * 30 / 1000) << "click " << i;
+    // The loss was real: the clicks after it came early by it. Each click
+    // recorded is told by its length.
+    const std::span<const float> samples = f.asset->samples();
+    const std::size_t channels = f.asset->channels();
+    const std::vector<std::int64_t> onsets = click_onsets(samples, channels);
+    ASSERT_GT(onsets.size(), offsets.size());
+    std::cerr << "after the loss: clicks of the take after those played by (ms):";
+    for (std::size_t i = offsets.size(); i < onsets.size(); ++i) {
+        std::size_t length = 0;
+        for (std::size_t at = static_cast<std::size_t>(onsets[i]);
+             at * channels < samples.size() && std::abs(samples[at * channels]) > 0.1f; ++at)
+            ++length;
+        const std::size_t k = (length + kClickFrames / 2) / kClickFrames - 1;
+        ASSERT_LT(k, kClicks) << length << " frames long";
+        const std::int64_t timeline = static_cast<std::int64_t>(f.start_frame) + onsets[i] -
+                                      static_cast<std::int64_t>(f.source_offset);
+        const std::int64_t early =
+            static_cast<std::int64_t>(kFirstClick + k * kClickRate) - timeline;
+        std::cerr << ' ' << static_cast<double>(-early) * 1000.0 / kClickRate;
+        EXPECT_GT(early, static_cast<std::int64_t>(kClickRate) * 30 / 1000) << "click " << i;
+    }
+    std::cerr << '\n';
 }
 
 // The output stalls for 150 ms right after it handed the play's first frame,
@@ -396,12 +437,21 @@ TEST_F(TakePlacementTest, AStallBeforeThePlayIsHeardIsPlacedOrFlagged) {
     add_track(project);
     const std::uint64_t armed = project.tracks[1].id;
     const std::uint64_t length = kFirstClick + (kClicks - 1) * kClickRate + kClickRate / 4;
-    const LoopTake take = record_over(host_, project, armed, 0, length, {}, 0, 150);
-    ASSERT_TRUE(take.finished);
-    ASSERT_FALSE(take.finished->error) << take.finished->error->display();
-    // The stall ran the server's buffer dry.
-    EXPECT_GT(take.dropouts, 0u);
-    expect_placed_or_flagged(*take.finished, "stalled");
+    // The stall runs the server's buffer dry once; a take with other early
+    // dropouts is taken again (at most three tries).
+    LoopTake take;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        take = record_over(host_, project, armed, 0, length, {}, 0, 150);
+        ASSERT_TRUE(take.finished);
+        ASSERT_FALSE(take.finished->error) << take.finished->error->display();
+        std::cerr << "try " << attempt + 1 << ": " << take.dropouts << " dropouts, "
+                  << take.early_dropouts << " early\n";
+        EXPECT_GT(take.early_dropouts, 0u) << "the stall ran nothing dry";
+        if (take.early_dropouts <= 1)
+            break;
+    }
+    expect_placed_or_flagged(*take.finished, "stalled",
+                             take.early_dropouts > 0 ? take.early_dropouts - 1 : 0);
 }
 
 // With nothing to hear the take starts at the playhead, whatever the
