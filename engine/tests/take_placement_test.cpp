@@ -159,12 +159,13 @@ LoopTake record_over(const std::shared_ptr<AudioHost>& host, const core::Project
     return take;
 }
 
-// How many of `offsets` (in the take's order) a dropout of the playback
-// leaves to judge: it delays what follows it as the performer heard it, and
-// shows as a click later than the one before it.
+// How many of `offsets` (in the take's order) a dropout leaves to judge: one
+// of the playback delays what follows it as the performer heard it, and shows
+// as a click later than the one before it; a loss of the input's frames shows
+// as one earlier.
 std::size_t clicks_before_a_dropout(const std::vector<std::int64_t>& offsets) {
     for (std::size_t i = 1; i < offsets.size(); ++i) {
-        if (offsets[i] - offsets[i - 1] > kClickTolerance / 3)
+        if (std::abs(offsets[i] - offsets[i - 1]) > kClickTolerance / 3)
             return i;
     }
     return offsets.size();
