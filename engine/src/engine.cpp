@@ -91,10 +91,10 @@ tl::expected<void, EngineError> Engine::restart_output(const std::optional<std::
             [error_shared](std::string_view text) noexcept {
                 output_stream_error(*error_shared, text);
             },
-            [error_shared]() noexcept { output_server_underrun(*error_shared); },
-            [error_shared](bool suspended) noexcept {
-                output_stream_suspended(*error_shared, suspended);
+            [state](std::optional<std::uint64_t> at_frame) noexcept {
+                output_server_underrun(*state, at_frame);
             },
+            [state](bool suspended) noexcept { output_stream_suspended(*state, suspended); },
             [state](const StreamClock& clock) noexcept { output_clock_measured(*state, clock); }));
     if (!stream)
         return tl::unexpected(EngineError::stream(std::move(stream.error().text)));

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <utility>
 
 namespace quillet::engine {
@@ -54,31 +56,32 @@ OutputCallbackState::OutputCallbackState(std::shared_ptr<EngineShared> shared_st
       channels(std::max<std::uint16_t>(stream_channels, 1)),
       sample_rate(static_cast<float>(std::max<std::uint32_t>(stream_rate, 1))),
       handed(std::bit_ceil(std::max<std::uint64_t>(stream_rate, 4096)), kNothingPlayed),
-      stream_rate(std::max<std::uint32_t>(stream_rate, 1)) {}
+      dating(stream_rate) {}
 
 namespace {
 
+// Publishes the dating of the take's play as it stands (see
+// EngineShared::heard_anchor_time_ns), once this stream handed its first
+// frame: until then the dating there is another stream's.
+void publish_dating(OutputCallbackState& state) noexcept {
+    if (!state.dating.anchored())
+        return;
+    const std::int64_t heard = state.dating.heard_ns().value_or(EngineShared::kNoDating);
+    std::atomic<std::int64_t>& published = state.shared->heard_anchor_time_ns;
+    if (published.load(kRelaxed) != heard)
+        published.store(heard, kRelease);
+}
+
 // The first frame of generation `g`, at `position`, is the stream's frame
-// number `index`; the recent measurements of the clock, unbroken since, date
-// it.
+// number `index`.
 void note_generation_start(OutputCallbackState& state, std::uint64_t g, std::uint64_t position,
                            std::uint64_t index) noexcept {
     EngineShared& shared = *state.shared;
-    const std::uint64_t breaks = shared.output_clock_breaks.load(kRelaxed);
-    const std::int64_t now = steady_now_ns();
-    state.noted_anchor = true;
-    state.anchor_index = index;
-    state.anchor_ns = now;
-    state.anchor_breaks = breaks;
-    const bool dated = state.dating_breaks == breaks &&
-                       state.lowest_dating != EngineShared::kNoDating &&
-                       now - state.datings_since_ns <= OutputCallbackState::kRecentDatings;
+    state.dating.anchor(index, steady_now_ns());
     shared.heard_anchor_position.store(position, kRelaxed);
     shared.heard_anchor_index.store(index, kRelaxed);
-    shared.heard_anchor_time_ns.store(
-        dated ? state.lowest_dating + frames_to_ns(index, state.stream_rate)
-              : EngineShared::kNoDating,
-        kRelease);
+    shared.heard_anchor_time_ns.store(state.dating.heard_ns().value_or(EngineShared::kNoDating),
+                                      kRelease);
     shared.heard_anchor_generation.store(g, kRelease);
 }
 
@@ -150,6 +153,7 @@ void output_callback(OutputCallbackState& state, std::span<float> out,
     std::uint64_t underruns = 0;
     bool played_any = false;
     bool ended_here = false;
+    bool anchored_here = false;
     float peak_l = 0.0f, peak_r = 0.0f;
     double sum_l = 0.0, sum_r = 0.0;
 
@@ -177,8 +181,10 @@ void output_callback(OutputCallbackState& state, std::span<float> out,
                 if (state.live_generation != g) {
                     state.live_generation = g;
                     state.generation_start = state.handed_count;
-                    if (shared.heard_anchor_wanted.load(kAcquire) == g)
+                    if (shared.heard_anchor_wanted.load(kAcquire) == g) {
                         note_generation_start(state, g, f.position, state.handed_count);
+                        anchored_here = true;
+                    }
                 }
                 state.last_played_position = f.position;
                 note_handed(state, f.position);
@@ -257,6 +263,13 @@ void output_callback(OutputCallbackState& state, std::span<float> out,
         }
     }
 
+    // A test's stall of this thread right after the play's first frame was
+    // handed, before the server has it.
+    if (anchored_here) {
+        if (const std::uint32_t stall = shared.simulated_output_stall_ms.exchange(0, kRelaxed))
+            std::this_thread::sleep_for(std::chrono::milliseconds(stall));
+    }
+
     if (n == 0) {
         shared.out_peak_l.store(0.0f, kRelaxed);
         shared.out_peak_r.store(0.0f, kRelaxed);
@@ -276,42 +289,28 @@ void output_stream_error(EngineShared& shared, std::string_view text) noexcept {
     shared.stream_error.store(true, kRelease);
 }
 
-void output_server_underrun(EngineShared& shared) noexcept {
-    shared.server_underruns.fetch_add(1, kRelaxed);
-    shared.output_clock_breaks.fetch_add(1, kRelaxed);
+void output_server_underrun(OutputCallbackState& state,
+                            std::optional<std::uint64_t> at_frame) noexcept {
+    state.shared->server_underruns.fetch_add(1, kRelaxed);
+    state.dating.underrun(at_frame);
+    publish_dating(state);
+}
+
+void output_stream_suspended(OutputCallbackState& state, bool suspended) noexcept {
+    if (suspended) {
+        state.dating.suspended();
+        publish_dating(state);
+    }
+    output_stream_suspended(*state.shared, suspended);
 }
 
 void output_stream_suspended(EngineShared& shared, bool suspended) noexcept {
-    if (suspended)
-        shared.output_clock_breaks.fetch_add(1, kRelaxed);
     shared.output_suspended.store(suspended, kRelease);
 }
 
 void output_clock_measured(OutputCallbackState& state, const StreamClock& clock) noexcept {
-    if (!clock.running)
-        return;
-    EngineShared& shared = *state.shared;
-    const std::uint64_t breaks = shared.output_clock_breaks.load(kRelaxed);
-    const std::int64_t now = steady_now_ns();
-    const std::int64_t dating = frame_zero_dating(clock, state.stream_rate);
-    if (state.dating_breaks != breaks ||
-        now - state.datings_since_ns > OutputCallbackState::kRecentDatings) {
-        state.dating_breaks = breaks;
-        state.datings_since_ns = now;
-        state.lowest_dating = dating;
-    } else if (dating < state.lowest_dating) {
-        state.lowest_dating = dating;
-    }
-    // A measurement after the play's first frame, the clock unbroken since:
-    // it dates that frame too. Soon after it, or, while nothing dates it yet,
-    // whenever.
-    if (!state.noted_anchor || state.anchor_breaks != breaks)
-        return;
-    const std::int64_t heard = dating + frames_to_ns(state.anchor_index, state.stream_rate);
-    const std::int64_t known = shared.heard_anchor_time_ns.load(kRelaxed);
-    if (heard < known && (known == EngineShared::kNoDating ||
-                          now - state.anchor_ns <= OutputCallbackState::kRecentDatings))
-        shared.heard_anchor_time_ns.store(heard, kRelease);
+    state.dating.measured(clock, steady_now_ns());
+    publish_dating(state);
 }
 
 bool decay_output_meters(EngineShared& shared) noexcept {

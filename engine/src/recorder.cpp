@@ -11,6 +11,7 @@
 #include "quillet/base/log.hpp"
 #include "quillet/base/thread_name.hpp"
 #include "quillet/engine/audio_system.hpp"
+#include "quillet/engine/clock_requests.hpp"
 #include "quillet/engine/realtime_priority.hpp"
 #include "quillet/engine/take_placement.hpp"
 
@@ -251,10 +252,10 @@ Placement placement_of(const AudioSystem& audio, RecorderSession& session) {
     }
     const std::uint64_t input_dated_through = session.input_clock->settled_through_frame();
 
-    // The output: the server's measurements of its clock around the play's
-    // first frame date it, as they come (output_clock_measured). When none
-    // has yet, a few are asked for now; they count if the clock has not
-    // broken since that frame.
+    // The output: the server's measurements of its clock near the play's
+    // first frame date it, as they come (OutputDating). When none has yet, a
+    // few are asked for now; they count if they are still near that frame
+    // (a short take) and the clock has not broken since.
     std::int64_t heard_ns = engine.heard_anchor_time_ns.load(kAcquire);
     AudioStream* output_stream = audio.engine->output_stream.get();
     if (heard_ns == EngineShared::kNoDating && output_stream != nullptr &&

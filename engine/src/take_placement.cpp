@@ -32,21 +32,6 @@ std::int64_t frame_zero_dating(const StreamClock& clock, std::uint32_t rate) noe
     return clock.time_ns - frames_to_ns(clock.frames, rate);
 }
 
-void ask_for_clock_measurements(AudioStream& stream, std::size_t count,
-                                std::chrono::nanoseconds span) {
-    const auto until = std::chrono::steady_clock::now() + span;
-    std::size_t running = 0;
-    for (std::size_t tried = 0; running < count; ++tried) {
-        if (tried > 0 && std::chrono::steady_clock::now() >= until)
-            break;
-        const auto reading = stream.clock();
-        if (!reading)
-            break;
-        if (reading->running)
-            ++running;
-    }
-}
-
 std::optional<std::int64_t> settled_dating(std::span<const std::int64_t> datings) {
     constexpr std::size_t kAgreeing = 3;
     const std::size_t groups = datings.size() / kDatingGroup;

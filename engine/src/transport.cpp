@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "quillet/engine/take_placement.hpp"
+#include "quillet/engine/clock_requests.hpp"
 
 namespace quillet::engine {
 

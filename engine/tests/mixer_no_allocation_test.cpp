@@ -5,12 +5,14 @@
 // the heap, their error paths included.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "allocation_counting.hpp"
 #include "mixer_harness.hpp"
 #include "quillet/engine/output_callback.hpp"
 #include "quillet/engine/recorder.hpp"
+#include "quillet/engine/take_placement.hpp"
 
 using namespace quillet;
 using namespace quillet::engine;
@@ -125,7 +127,11 @@ TEST(RealtimeCallbacks, NeitherAllocateNorFree) {
             output_callback(output, buffer, 4000);  // the end, heard later; the chime
         output_stream_error(*shared, long_text);
         output_stream_error(*shared, "a second error");
-        output_server_underrun(*shared);
+        output_server_underrun(output, 100);
+        output_server_underrun(output, std::nullopt);
+        output_stream_suspended(output, true);
+        output_stream_suspended(output, false);
+        output_clock_measured(output, StreamClock{4000, 0, true, steady_now_ns()});
 
         for (int i = 0; i < 12; ++i)
             input_callback(input, captured);  // fills the ring, then drops frames
@@ -140,7 +146,7 @@ TEST(RealtimeCallbacks, NeitherAllocateNorFree) {
     EXPECT_EQ(shared->position.load(), 1101u);
     EXPECT_TRUE(shared->stream_error.load());
     EXPECT_EQ(shared->stream_error_note.take(), long_text.substr(0, StreamErrorNote::kCapacity));
-    EXPECT_EQ(shared->server_underruns.load(), 1u);
+    EXPECT_EQ(shared->server_underruns.load(), 2u);
     EXPECT_GT(recorder->dropped_frames.load(), 0u);
     EXPECT_TRUE(recorder->device_failed.load());
     EXPECT_EQ(recorder->device_error_note.take(), long_text.substr(0, StreamErrorNote::kCapacity));

@@ -273,15 +273,20 @@ TEST(OutputCallback, TestChime) {
 }
 
 // The first frame of a take's play is dated by the server's measurements of
-// the stream's clock taken while it ran unbroken from them to that frame: the
+// the stream's clock in the run of the clock that frame was heard in: the
 // earliest of them, whether they came before the frame was handed or after.
-// A measurement across a break of the clock (the server's buffer ran dry, the
-// device was suspended), or of a clock not yet running, dates nothing.
+// An underrun is placed by the frame it came at, not by when it was reported:
+// one reported after the play but at or before its first frame (the block
+// that carries it was still on its way to the server) leaves the play to the
+// measurements after it. A measurement of a clock not yet running dates
+// nothing. What the callbacks know is published for the recorder.
 TEST(OutputCallback, ATakesPlayIsDatedByItsClockWhileUnbroken) {
     constexpr std::int64_t kMs = 1'000'000;
+    // The play's first frame is the stream's frame 480; its block is 64.
+    constexpr std::uint64_t kAnchor = 480;
     struct Event {
         enum Kind { Measure, Break, Play } kind;
-        std::int64_t dating = 0;  // when the stream's frame 0 played, by one measurement
+        std::int64_t dating = 0;  // Measure: when frame 0 played; Break: the frame it came at
         bool running = true;
     };
     struct Case {
@@ -296,13 +301,23 @@ TEST(OutputCallback, ATakesPlayIsDatedByItsClockWhileUnbroken) {
          {{E::Measure, 1002 * kMs}, {E::Play}, {E::Measure, 1000 * kMs}, {E::Measure, 1005 * kMs}},
          1000 * kMs},
         {"a break before the play, measured after it",
-         {{E::Measure, 1000 * kMs}, {E::Break}, {E::Play}, {E::Measure, 1300 * kMs}},
+         {{E::Measure, 1000 * kMs}, {E::Break, 300}, {E::Play}, {E::Measure, 1300 * kMs}},
          1300 * kMs},
         {"a break after the play",
-         {{E::Measure, 1000 * kMs}, {E::Play}, {E::Break}, {E::Measure, 500 * kMs}},
+         {{E::Measure, 1000 * kMs}, {E::Play}, {E::Break, kAnchor + 64}, {E::Measure, 500 * kMs}},
          1000 * kMs},
+        {"a break reported after the play, at its first frame",
+         {{E::Measure, 1000 * kMs}, {E::Play}, {E::Break, kAnchor}},
+         std::nullopt},
+        {"a break reported after the play, at its first frame, measured after it",
+         {{E::Measure, 1000 * kMs}, {E::Play}, {E::Break, kAnchor}, {E::Measure, 1300 * kMs}},
+         1300 * kMs},
         {"a break before and after the play",
-         {{E::Measure, 1000 * kMs}, {E::Break}, {E::Play}, {E::Break}, {E::Measure, 1300 * kMs}},
+         {{E::Measure, 1000 * kMs},
+          {E::Break, 300},
+          {E::Play},
+          {E::Break, kAnchor + 64},
+          {E::Measure, 1300 * kMs}},
          std::nullopt},
         {"a clock not yet running", {{E::Measure, 1000 * kMs, false}, {E::Play}}, std::nullopt},
     };
@@ -310,14 +325,15 @@ TEST(OutputCallback, ATakesPlayIsDatedByItsClockWhileUnbroken) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CallbackHarness h(2, kRate);
-        h.run(480);  // the stream ran before the play
+        h.run(kAnchor);  // the stream ran before the play
         for (const Event& e : c.events) {
             switch (e.kind) {
                 case E::Measure:
-                    output_clock_measured(*h.state, StreamClock{0, e.dating, e.running});
+                    output_clock_measured(*h.state,
+                                          StreamClock{0, e.dating, e.running, steady_now_ns()});
                     break;
                 case E::Break:
-                    output_server_underrun(*h.shared);
+                    output_server_underrun(*h.state, static_cast<std::uint64_t>(e.dating));
                     break;
                 case E::Play: {
                     h.shared->heard_anchor_wanted.store(h.generation() + 1);
@@ -329,12 +345,12 @@ TEST(OutputCallback, ATakesPlayIsDatedByItsClockWhileUnbroken) {
                 }
             }
         }
+        EXPECT_EQ(h.shared->heard_anchor_index.load(), kAnchor);
         const std::int64_t heard = h.shared->heard_anchor_time_ns.load();
         if (!c.dating) {
             EXPECT_EQ(heard, EngineShared::kNoDating);
             continue;
         }
-        EXPECT_EQ(heard, *c.dating + frames_to_ns(h.shared->heard_anchor_index.load(), kRate));
-        EXPECT_EQ(h.shared->heard_anchor_index.load(), 480u);
+        EXPECT_EQ(heard, *c.dating + frames_to_ns(kAnchor, kRate));
     }
 }

@@ -33,8 +33,9 @@ namespace {
 constexpr std::uint32_t kClickRate = 44100;
 constexpr const char* kClickOutput = "Quillet_Test_Out_44k";
 constexpr const char* kLoopMicrophone = "Quillet_Test_Mic_44k";
-// A 5 ms burst every second, the first half a second in (clear of the fade-in
-// that starts every play).
+// A burst every second, the first half a second in (clear of the fade-in
+// that starts every play): the k-th (from 0) lasts k + 1 times 5 ms, so a
+// take tells which click it recorded.
 constexpr std::uint64_t kFirstClick = kClickRate / 2;
 constexpr std::uint64_t kClickFrames = kClickRate / 200;
 constexpr std::uint64_t kClicks = 4;
@@ -42,7 +43,10 @@ constexpr std::uint64_t kClicks = 4;
 constexpr std::int64_t kClickTolerance = kClickRate * 3 / 1000;
 
 float click_sample(std::uint64_t frame) {
-    return frame >= kFirstClick && (frame - kFirstClick) % kClickRate < kClickFrames ? 0.5f : 0.0f;
+    if (frame < kFirstClick)
+        return 0.0f;
+    const std::uint64_t k = (frame - kFirstClick) / kClickRate;
+    return (frame - kFirstClick) % kClickRate < (k + 1) * kClickFrames ? 0.5f : 0.0f;
 }
 
 core::AssetRef click_asset() {
@@ -101,12 +105,19 @@ std::vector<std::int64_t> click_offsets(const FinishedRecording& f, const char* 
 struct LoopTake {
     std::optional<FinishedRecording> finished;
     std::uint64_t dropouts = 0;
+    // Of them, those by the time the take held kEarlyFrames (the first click
+    // played was heard by then): one there may delay every click alike.
+    std::uint64_t early_dropouts = 0;
 };
+constexpr std::uint64_t kEarlyFrames = kFirstClick + kClickRate / 2;
 
 // `during`, when given, runs once the take holds `during_after` frames.
+// `output_stall_ms`: the output callback stalls that long right after it
+// handed the play's first frame.
 LoopTake record_over(const std::shared_ptr<AudioHost>& host, const core::Project& project,
                      std::uint64_t track_id, std::uint64_t playhead, std::uint64_t frames,
-                     const std::function<void()>& during = {}, std::uint64_t during_after = 0) {
+                     const std::function<void()>& during = {}, std::uint64_t during_after = 0,
+                     std::uint32_t output_stall_ms = 0) {
     LoopTake take;
     AudioSystem audio;
     audio.host = host;
@@ -124,20 +135,63 @@ LoopTake record_over(const std::shared_ptr<AudioHost>& host, const core::Project
     if (!begun)
         return take;
     const std::shared_ptr<RecorderShared> shared = audio.recording->shared;
+    s.simulated_output_stall_ms.store(output_stall_ms);
     seek(audio, playhead);
     play(audio);
+    const auto dropouts = [&] {
+        return s.underrun_frames.load() + s.server_underruns.load() - underruns +
+               shared->server_overflows.load() + shared->dropped_frames.load();
+    };
+    if (frames > kEarlyFrames) {
+        EXPECT_TRUE(eventually([&] { return shared->frames_written.load() >= kEarlyFrames; }, 30s));
+        take.early_dropouts = dropouts();
+    }
     if (during) {
         EXPECT_TRUE(eventually([&] { return shared->frames_written.load() >= during_after; }, 30s));
         during();
     }
     EXPECT_TRUE(eventually([&] { return shared->frames_written.load() >= frames; }, 30s));
-    take.dropouts = s.underrun_frames.load() + s.server_underruns.load() - underruns +
-                    shared->server_overflows.load() + shared->dropped_frames.load();
+    take.dropouts = dropouts();
     auto done = finish_recording(audio);
     EXPECT_TRUE(done) << done.error().display();
     if (done && *done)
         take.finished = std::move(**done);
     return take;
+}
+
+// How many of `offsets` (in the take's order) a dropout leaves to judge: one
+// of the playback delays what follows it as the performer heard it, and shows
+// as a click later than the one before it; a loss of the input's frames shows
+// as one earlier.
+std::size_t clicks_before_a_dropout(const std::vector<std::int64_t>& offsets) {
+    for (std::size_t i = 1; i < offsets.size(); ++i) {
+        if (std::abs(offsets[i] - offsets[i - 1]) > kClickTolerance / 3)
+            return i;
+    }
+    return offsets.size();
+}
+
+// A take that had a dropout lies on the clicks played before it, or says
+// that it may not line up: it is never silently off. `early_dropouts` of
+// them, other than those the case brings about itself, may have come before
+// the first click was heard and delayed every click alike: nothing tells
+// where the take belongs then.
+void expect_placed_or_flagged(const FinishedRecording& f, const char* name,
+                              std::uint64_t early_dropouts) {
+    if (f.timing_unknown) {
+        std::cerr << name << ": flagged as not lined up\n";
+        return;
+    }
+    if (early_dropouts != 0) {
+        std::cerr << name << ": " << early_dropouts
+                  << " dropouts before the first click; not judged\n";
+        return;
+    }
+    const std::vector<std::int64_t> offsets = click_offsets(f, name);
+    ASSERT_FALSE(offsets.empty());
+    const std::size_t judged = clicks_before_a_dropout(offsets);
+    for (std::size_t i = 0; i < judged; ++i)
+        EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << name << ", click " << i;
 }
 
 class TakePlacementTest : public EngineServerTest {};
@@ -266,8 +320,8 @@ TEST(PlaceTake, SettledDatingOfAnInputsReadings) {
 // take would begin before 00:00 (the first frames were captured before the
 // playback was heard), so it starts at 00:00 with those frames skipped. A
 // dropout of the playback delays what follows it, as the performer heard it:
-// a take with one is taken again (at most three tries), and with dropouts in
-// every try only the clicks before the first one are judged.
+// a take with one lies on the clicks before it or says it may not line up,
+// and is taken again (at most three tries) for a clean one.
 TEST_F(TakePlacementTest, ClicksOfATakeLieOnTheClicksPlayed) {
     core::Project project(kClickRate);
     add_track(project, {make_clip(click_asset(), 0, kFirstClick + kClicks * kClickRate)});
@@ -293,25 +347,20 @@ TEST_F(TakePlacementTest, ClicksOfATakeLieOnTheClicksPlayed) {
                 break;
             std::cerr << c.name << " try " << attempt + 1 << ": " << take.dropouts
                       << " dropouts; recording again\n";
+            ASSERT_FALSE(take.finished->error);
+            expect_placed_or_flagged(*take.finished, c.name, take.early_dropouts);
         }
         busy.reset();
+        // One with dropouts in every try was judged as such above.
+        if (take.dropouts != 0)
+            continue;
         const FinishedRecording& f = *take.finished;
         ASSERT_FALSE(f.error) << f.error->display();
         EXPECT_FALSE(f.timing_unknown);
         EXPECT_EQ(f.start_frame, 0u);
         const std::vector<std::int64_t> offsets = click_offsets(f, c.name);
         ASSERT_GE(offsets.size(), kClicks - 1) << offsets.size() << " clicks in the take";
-        std::size_t judged = offsets.size();
-        if (take.dropouts != 0) {
-            // A dropout shows as a click later than the one before it.
-            for (std::size_t i = 1; i < offsets.size(); ++i) {
-                if (offsets[i] - offsets[i - 1] > kClickTolerance / 3) {
-                    judged = i;
-                    break;
-                }
-            }
-        }
-        for (std::size_t i = 0; i < judged; ++i)
+        for (std::size_t i = 0; i < offsets.size(); ++i)
             EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << "click " << i;
     }
 }
@@ -320,7 +369,8 @@ TEST_F(TakePlacementTest, ClicksOfATakeLieOnTheClicksPlayed) {
 // source suspended): the frames of that time never reach the take, and every
 // reading of the input's clock after it dates the take's start 0.4 s later.
 // The take is placed from how its input ran before the loss: the clicks it
-// captured before it lie on the clicks played.
+// captured before it lie on the clicks played, those after it early by the
+// loss.
 TEST_F(TakePlacementTest, AnInputThatLosesFramesIsPlacedFromBeforeTheLoss) {
     core::Project project(kClickRate);
     add_track(project, {make_clip(click_asset(), 0, kFirstClick + kClicks * kClickRate)});
@@ -353,6 +403,56 @@ TEST_F(TakePlacementTest, AnInputThatLosesFramesIsPlacedFromBeforeTheLoss) {
     ASSERT_EQ(offsets.size(), 2u);
     for (std::size_t i = 0; i < offsets.size(); ++i)
         EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << "click " << i;
+    // The loss was real: the clicks after it came early by it. Each click
+    // recorded is told by its length.
+    const std::span<const float> samples = f.asset->samples();
+    const std::size_t channels = f.asset->channels();
+    const std::vector<std::int64_t> onsets = click_onsets(samples, channels);
+    ASSERT_GT(onsets.size(), offsets.size());
+    std::cerr << "after the loss: clicks of the take after those played by (ms):";
+    for (std::size_t i = offsets.size(); i < onsets.size(); ++i) {
+        std::size_t length = 0;
+        for (std::size_t at = static_cast<std::size_t>(onsets[i]);
+             at * channels < samples.size() && std::abs(samples[at * channels]) > 0.1f; ++at)
+            ++length;
+        const std::size_t k = (length + kClickFrames / 2) / kClickFrames - 1;
+        ASSERT_LT(k, kClicks) << length << " frames long";
+        const std::int64_t timeline = static_cast<std::int64_t>(f.start_frame) + onsets[i] -
+                                      static_cast<std::int64_t>(f.source_offset);
+        const std::int64_t early =
+            static_cast<std::int64_t>(kFirstClick + k * kClickRate) - timeline;
+        std::cerr << ' ' << static_cast<double>(-early) * 1000.0 / kClickRate;
+        EXPECT_GT(early, static_cast<std::int64_t>(kClickRate) * 30 / 1000) << "click " << i;
+    }
+    std::cerr << '\n';
+}
+
+// The output stalls for 150 ms right after it handed the play's first frame,
+// before the server had it: the server's buffer runs dry, and that frame and
+// all after it are heard later by the gap than the clock measured before the
+// stall says. The take lies on the clicks it recorded, or says it may not
+// line up.
+TEST_F(TakePlacementTest, AStallBeforeThePlayIsHeardIsPlacedOrFlagged) {
+    core::Project project(kClickRate);
+    add_track(project, {make_clip(click_asset(), 0, kFirstClick + kClicks * kClickRate)});
+    add_track(project);
+    const std::uint64_t armed = project.tracks[1].id;
+    const std::uint64_t length = kFirstClick + (kClicks - 1) * kClickRate + kClickRate / 4;
+    // The stall runs the server's buffer dry once; a take with other early
+    // dropouts is taken again (at most three tries).
+    LoopTake take;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        take = record_over(host_, project, armed, 0, length, {}, 0, 150);
+        ASSERT_TRUE(take.finished);
+        ASSERT_FALSE(take.finished->error) << take.finished->error->display();
+        std::cerr << "try " << attempt + 1 << ": " << take.dropouts << " dropouts, "
+                  << take.early_dropouts << " early\n";
+        EXPECT_GT(take.early_dropouts, 0u) << "the stall ran nothing dry";
+        if (take.early_dropouts <= 1)
+            break;
+    }
+    expect_placed_or_flagged(*take.finished, "stalled",
+                             take.early_dropouts > 0 ? take.early_dropouts - 1 : 0);
 }
 
 // With nothing to hear the take starts at the playhead, whatever the

@@ -218,6 +218,7 @@ std::optional<StreamClock> PulseStream::clock_of(const pa_timing_info& info) con
     const std::int64_t measured = steady_time_of(info.timestamp);
     const auto usec_ns = [](pa_usec_t usec) { return static_cast<std::int64_t>(usec) * 1000; };
     StreamClock clock;
+    clock.measured_ns = measured;
     if (is_output) {
         // The device takes frame `read_index` next and plays it after what it
         // already holds.

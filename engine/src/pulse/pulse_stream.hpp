@@ -75,9 +75,8 @@ class PulseStream final : public AudioStream {
     std::vector<float> silence_;
 
     // Guarded by the main loop's lock.
-    std::uint64_t frames_passed_ = 0;  // handed to the callbacks
-    bool running_ = false;             // reached the ready state once
-    bool error_reported_ = false;      // `stream_error` was called
+    bool running_ = false;         // reached the ready state once
+    bool error_reported_ = false;  // `stream_error` was called
 };
 
 }  // namespace quillet::engine::pulse

@@ -36,8 +36,6 @@ void PulseStream::on_write(pa_stream* stream, std::size_t bytes, void* userdata)
         const std::size_t samples = frames * self->channels_;
         self->output_->render_delayed(std::span<float>(static_cast<float*>(data), samples),
                                       self->channels_, delay);
-        // Counted as handed even if the write fails: the callbacks saw them.
-        self->frames_passed_ += frames;
         if (pa_stream_write(stream, data, frames * frame_bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
         bytes -= frames * frame_bytes;
@@ -45,8 +43,14 @@ void PulseStream::on_write(pa_stream* stream, std::size_t bytes, void* userdata)
     }
 }
 
-void PulseStream::on_underflow(pa_stream*, void* userdata) noexcept {
-    static_cast<PulseStream*>(userdata)->output_->server_underrun();
+// The server says where its buffer ran dry as a byte index of the stream,
+// counted like the frames written (-1 when it cannot tell).
+void PulseStream::on_underflow(pa_stream* stream, void* userdata) noexcept {
+    auto* self = static_cast<PulseStream*>(userdata);
+    const std::int64_t at = pa_stream_get_underflow_index(stream);
+    self->output_->server_underrun(
+        at >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(at) / self->frame_bytes_)
+                : std::nullopt);
 }
 
 // A suspended sink asks for nothing, so the write callback stops: the device's
@@ -93,7 +97,6 @@ void PulseStream::on_read(pa_stream* stream, std::size_t, void* userdata) noexce
             self->input_->capture(
                 std::span<const float>(static_cast<const float*>(data), frames * self->channels_),
                 self->channels_);
-            self->frames_passed_ += frames;
         }
         pa_stream_drop(stream);
     }
@@ -104,7 +107,6 @@ void PulseStream::deliver_silence(std::size_t frames) noexcept {
     while (frames > 0) {
         const std::size_t n = std::min(frames, chunk);
         input_->capture(std::span<const float>(silence_.data(), n * channels_), channels_);
-        frames_passed_ += n;
         frames -= n;
     }
 }

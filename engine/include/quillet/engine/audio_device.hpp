@@ -85,6 +85,11 @@ struct StreamClock {
     // device would have passed the frames had it been running, which tells
     // nothing of when it did.
     bool running = true;
+    // When the server measured (steady clock), by its own stamp. The stamp is
+    // on the wall clock, so a reading that waited while the wall clock was
+    // stepped is dated off by the step: one measured in the future, or long
+    // before it arrived, was.
+    std::int64_t measured_ns = 0;
 };
 
 // What an output stream calls. The stream owns it and destroys it only after the
@@ -104,8 +109,11 @@ class OutputStreamCallbacks {
     }
     // Once, when the stream fails or its device disappears.
     virtual void stream_error(std::string_view text) noexcept = 0;
-    // Real-time: the server's buffer of this stream ran dry (it plays silence).
-    virtual void server_underrun() noexcept {}
+    // Real-time: the server's buffer of this stream ran dry (it plays
+    // silence) when the device was to take the stream's frame `at_frame`
+    // next (counted like `StreamClock::frames`); none when the server does not
+    // say where.
+    virtual void server_underrun(std::optional<std::uint64_t> at_frame) noexcept { (void)at_frame; }
     // Real-time: the device was suspended (true; it takes no audio and asks for
     // none, so `render` is not called) or resumed (false). Called once with the
     // state the stream starts in, then at every change.
@@ -176,8 +184,9 @@ class AudioHost {
 // Callbacks objects made of callables: a data function (real-time rules
 // apply; a render function may take the device delay as a third argument), an
 // error function taking std::string_view, and optionally a function for the
-// server's underruns (output) or overflows (input), one taking the device's
-// suspended state and, for output, one taking each measurement of its clock.
+// server's underruns (output; it may take the frame the underrun came at) or
+// overflows (input), one taking the device's suspended state and, for output,
+// one taking each measurement of its clock.
 // Any may hold move-only state (a ring half, say); it lives as long as the
 // stream.
 struct NoServerReport {
@@ -215,7 +224,12 @@ std::unique_ptr<OutputStreamCallbacks> make_output_callbacks(Render render, Erro
                 render_fn(out, channels);
         }
         void stream_error(std::string_view text) noexcept override { error_fn(text); }
-        void server_underrun() noexcept override { underrun_fn(); }
+        void server_underrun(std::optional<std::uint64_t> at_frame) noexcept override {
+            if constexpr (std::is_invocable_v<Underrun&, std::optional<std::uint64_t>>)
+                underrun_fn(at_frame);
+            else
+                underrun_fn();
+        }
         void suspended(bool is_suspended) noexcept override { suspend_fn(is_suspended); }
         void clock_measured(const StreamClock& clock) noexcept override { measured_fn(clock); }
         Render render_fn;

@@ -94,12 +94,13 @@ struct EngineShared {
     // acquire; the other two are that generation's once it matches (each
     // generation starts once, and only the interface thread wants a new one).
     // `heard_anchor_time_ns`: when that frame was heard (steady clock), by
-    // the server's measurements of the output's clock taken while the clock
-    // ran unbroken (`output_clock_breaks`) from them to that frame, the
-    // earliest (a measurement is never stamped before it was taken);
-    // kNoDating while there is none. The stream's thread stores it (release)
-    // before the generation, and lowers it as measurements of that stretch
-    // come; read it (acquire) after the generation.
+    // the server's measurements of the output's clock near it, in the run of
+    // the clock it was heard in (OutputDating); kNoDating while there is none.
+    // The stream's thread stores it (release) before the generation, and
+    // changes it as measurements and breaks of the clock are reported: lower
+    // as measurements come, back to kNoDating when a break turns out to have
+    // come before that frame was heard. Read it (acquire) after the
+    // generation.
     static constexpr std::int64_t kNoDating = INT64_MAX;
     std::atomic<std::uint64_t> heard_anchor_wanted{0};
     std::atomic<std::uint64_t> heard_anchor_position{0};
@@ -143,12 +144,11 @@ struct EngineShared {
     // Times the sound server's own buffer of our output stream ran dry (it then
     // plays silence): reported by the stream, never reset.
     std::atomic<std::uint64_t> server_underruns{0};
-    // Times the output's frames stopped reaching the device in step with its
-    // clock: the server's buffer ran dry, or the device was suspended. Frames
-    // after a break play later than a reading of the clock before it says.
-    // Counted (relaxed) on the stream's thread, as the reports come; never
-    // reset.
-    std::atomic<std::uint64_t> output_clock_breaks{0};
+    // For tests: the output callback that hands the first frame of the play
+    // `heard_anchor_wanted` names sleeps this long (ms) once that block is
+    // filled, before the server has it, as a thread held up by the system
+    // would; taken (exchanged with 0) when it does. 0 in the program.
+    std::atomic<std::uint32_t> simulated_output_stall_ms{0};
 
     // [Interface choices] relaxed stores by the interface every frame.
 

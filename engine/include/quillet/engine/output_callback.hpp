@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "quillet/engine/audio_device.hpp"
 #include "quillet/engine/engine_shared.hpp"
+#include "quillet/engine/output_dating.hpp"
 #include "quillet/engine/spsc_ring.hpp"
 
 namespace quillet::engine {
@@ -60,23 +62,10 @@ struct OutputCallbackState {
     std::uint64_t end_index = 0;
     std::uint64_t end_generation = 0;
 
-    // The stream's clock as the server measured it lately: the earliest
-    // dating of frame 0 among the measurements since `datings_since_ns`
-    // (steady clock; at most kRecentDatings ago), all taken while
-    // `EngineShared::output_clock_breaks` was `dating_breaks`; kNoDating for
-    // none. Only recent ones: a device's clock drifts from the steady clock,
-    // so a dating holds near when it was measured. This stream handed the
-    // first frame of a take's play as its frame `anchor_index`, at `anchor_ns`,
-    // while the count was `anchor_breaks` (`EngineShared::heard_anchor_*`).
-    static constexpr std::int64_t kRecentDatings = 2'000'000'000;
-    std::uint32_t stream_rate = 48000;
-    std::int64_t lowest_dating = EngineShared::kNoDating;
-    std::int64_t datings_since_ns = 0;
-    std::uint64_t dating_breaks = 0;
-    bool noted_anchor = false;
-    std::uint64_t anchor_index = 0;
-    std::int64_t anchor_ns = 0;
-    std::uint64_t anchor_breaks = 0;
+    // When the first frame of a take's play was heard, from the stream's
+    // frame number it was handed as and the measurements of the stream's
+    // clock (`EngineShared::heard_anchor_*`).
+    OutputDating dating;
 };
 
 // Fills one device buffer of interleaved samples (frames x `state.channels`).
@@ -90,15 +79,18 @@ void output_callback(OutputCallbackState& state, std::span<float> out,
 // interface reopens the device at its next watch. Allocates nothing.
 void output_stream_error(EngineShared& shared, std::string_view text) noexcept;
 
-// The stream's report that the sound server's own buffer ran dry.
-void output_server_underrun(EngineShared& shared) noexcept;
+// The stream's report that the sound server's own buffer ran dry, when the
+// device was to take the stream's frame `at_frame` next (none: not known).
+void output_server_underrun(OutputCallbackState& state,
+                            std::optional<std::uint64_t> at_frame) noexcept;
 
-// The stream's report that its device was suspended or resumed.
+// The stream's report that its device was suspended or resumed: a suspension
+// breaks the clock's dating, and the mixer and the interface see the device's
+// state (the overload on `EngineShared` does only the latter).
+void output_stream_suspended(OutputCallbackState& state, bool suspended) noexcept;
 void output_stream_suspended(EngineShared& shared, bool suspended) noexcept;
 
-// The stream's report of a measurement of its clock: a running one dates the
-// stream's frame 0 for as long as the clock does not break, and so the first
-// frame of a take's play when that came in the same stretch.
+// The stream's report of a measurement of its clock (OutputDating).
 void output_clock_measured(OutputCallbackState& state, const StreamClock& clock) noexcept;
 
 // One step of the output meters' fall: each scaled by kStoppedMeterDecay, and

@@ -5,7 +5,6 @@
 // output is heard, when a given frame of the input was captured.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,14 +39,6 @@ TakePlacement place_take(ClockAnchor heard, std::uint32_t timeline_rate, ClockAn
 // When frame 0 of a stream running at `rate` was played or captured, by one
 // reading of its clock.
 std::int64_t frame_zero_dating(const StreamClock& clock, std::uint32_t rate) noexcept;
-
-// Reads the clock of `stream` back to back, so that the sound system measures
-// it afresh each time (an output's stream reports each measurement to its
-// callbacks: `OutputStreamCallbacks::clock_measured`): until `count` readings
-// of a running clock came, or `span` is over (one reading is always tried),
-// or a reading fails. Ordinary code: each reading waits for the server.
-void ask_for_clock_measurements(AudioStream& stream, std::size_t count,
-                                std::chrono::nanoseconds span);
 
 // Readings of an input's clock taken one after another from the start of a
 // take, as datings of its frame 0, group by group of this many.
