@@ -10,7 +10,7 @@
 using namespace quillet::engine;
 
 namespace {
-constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kMillisecond = 1'000'000;
 }  // namespace
 
 // When the play's first frame (the anchor: the stream's frame 48000, handed
@@ -25,10 +25,10 @@ constexpr std::int64_t kMs = 1'000'000;
 TEST(OutputDating, AnchorDatedByNearMeasurementsOfItsRun) {
     constexpr std::uint32_t kRate = 48000;
     constexpr std::uint64_t kAnchor = 48000;
-    constexpr std::int64_t kAnchorAt = 10'900 * kMs;
+    constexpr std::int64_t kAnchorAt = 10'900 * kMillisecond;
     // Frame 0 by the clock before any break; a gap of 70 ms after one.
-    constexpr std::int64_t kTruth = 10'000 * kMs;
-    constexpr std::int64_t kAfterGap = kTruth + 70 * kMs;
+    constexpr std::int64_t kTruth = 10'000 * kMillisecond;
+    constexpr std::int64_t kAfterGap = kTruth + 70 * kMillisecond;
     struct Event {
         enum Kind { Measure, Anchor, Underrun, Suspend } kind;
         // Measure: when frame 0 played by it, and when it was reported.
@@ -39,12 +39,12 @@ TEST(OutputDating, AnchorDatedByNearMeasurementsOfItsRun) {
         std::optional<std::uint64_t> frame = 0;
         // Measure: how long before it was reported the server took it (< 0:
         // after).
-        std::int64_t lag = 2 * kMs;
+        std::int64_t lag = 2 * kMillisecond;
         bool running = true;
     };
     using E = Event;
     const auto measure = [](std::int64_t dating, std::int64_t at, std::uint64_t frame = 0,
-                            std::int64_t lag = 2 * kMs, bool running = true) {
+                            std::int64_t lag = 2 * kMillisecond, bool running = true) {
         return Event{E::Measure, dating, at, frame, lag, running};
     };
     const Event anchor{E::Anchor, 0, kAnchorAt};
@@ -58,62 +58,71 @@ TEST(OutputDating, AnchorDatedByNearMeasurementsOfItsRun) {
         std::optional<std::int64_t> dating;  // of frame 0; none: the anchor is not dated
     };
     const Case cases[] = {
-        {"measured before the anchor", {measure(kTruth, 10'800 * kMs), anchor}, kTruth},
+        {"measured before the anchor", {measure(kTruth, 10'800 * kMillisecond), anchor}, kTruth},
         {"the earliest, before and after",
-         {measure(kTruth + 3 * kMs, 10'800 * kMs), anchor, measure(kTruth, 11'000 * kMs),
-          measure(kTruth + 5 * kMs, 11'100 * kMs)},
+         {measure(kTruth + 3 * kMillisecond, 10'800 * kMillisecond), anchor,
+          measure(kTruth, 11'000 * kMillisecond),
+          measure(kTruth + 5 * kMillisecond, 11'100 * kMillisecond)},
          kTruth},
         {"nothing measured", {anchor}, std::nullopt},
         {"a clock not yet running",
-         {measure(kTruth, 10'800 * kMs, 0, 2 * kMs, false), anchor},
+         {measure(kTruth, 10'800 * kMillisecond, 0, 2 * kMillisecond, false), anchor},
          std::nullopt},
         {"only late readings",
-         {anchor, measure(kTruth, 13'000 * kMs), measure(kTruth - 4 * kMs, 40'000 * kMs)},
+         {anchor, measure(kTruth, 13'000 * kMillisecond),
+          measure(kTruth - 4 * kMillisecond, 40'000 * kMillisecond)},
          std::nullopt},
         {"a late reading below the near ones",
-         {anchor, measure(kTruth, 11'000 * kMs), measure(kTruth - 4 * kMs, 40'000 * kMs)},
+         {anchor, measure(kTruth, 11'000 * kMillisecond),
+          measure(kTruth - 4 * kMillisecond, 40'000 * kMillisecond)},
          kTruth},
         {"readings long before the anchor",
-         {measure(kTruth, 5'000 * kMs), measure(kTruth - 4 * kMs, 8'800 * kMs), anchor},
+         {measure(kTruth, 5'000 * kMillisecond),
+          measure(kTruth - 4 * kMillisecond, 8'800 * kMillisecond), anchor},
          std::nullopt},
         {"the wall clock stepped forward while one was on its way",
-         {measure(kTruth, 10'800 * kMs), anchor,
-          measure(kTruth - 500 * kMs, 11'000 * kMs, 0, 502 * kMs)},
+         {measure(kTruth, 10'800 * kMillisecond), anchor,
+          measure(kTruth - 500 * kMillisecond, 11'000 * kMillisecond, 0, 502 * kMillisecond)},
          kTruth},
         {"the wall clock stepped back while one was on its way",
-         {measure(kTruth, 10'800 * kMs), anchor,
-          measure(kTruth - 5 * kMs, 11'000 * kMs, 0, -498 * kMs)},
+         {measure(kTruth, 10'800 * kMillisecond), anchor,
+          measure(kTruth - 5 * kMillisecond, 11'000 * kMillisecond, 0, -498 * kMillisecond)},
          kTruth},
         {"only stepped readings",
-         {measure(kTruth - 500 * kMs, 10'800 * kMs, 0, 502 * kMs), anchor},
+         {measure(kTruth - 500 * kMillisecond, 10'800 * kMillisecond, 0, 502 * kMillisecond),
+          anchor},
          std::nullopt},
         {"an underrun before the anchor, measured after it",
-         {measure(kTruth, 10'500 * kMs), underrun(30000), anchor, measure(kAfterGap, 11'000 * kMs)},
+         {measure(kTruth, 10'500 * kMillisecond), underrun(30000), anchor,
+          measure(kAfterGap, 11'000 * kMillisecond)},
          kAfterGap},
         {"an underrun at the anchor, reported after it was handed",
-         {measure(kTruth, 10'800 * kMs), anchor, underrun(kAnchor)},
+         {measure(kTruth, 10'800 * kMillisecond), anchor, underrun(kAnchor)},
          std::nullopt},
         {"an underrun at the anchor, reported after it was handed, measured after it",
-         {measure(kTruth, 10'800 * kMs), anchor, underrun(kAnchor),
-          measure(kAfterGap, 11'200 * kMs)},
+         {measure(kTruth, 10'800 * kMillisecond), anchor, underrun(kAnchor),
+          measure(kAfterGap, 11'200 * kMillisecond)},
          kAfterGap},
         {"an underrun after the anchor",
-         {measure(kTruth, 10'800 * kMs), anchor, underrun(kAnchor + 480),
-          measure(kAfterGap - 80 * kMs, 11'200 * kMs)},
+         {measure(kTruth, 10'800 * kMillisecond), anchor, underrun(kAnchor + 480),
+          measure(kAfterGap - 80 * kMillisecond, 11'200 * kMillisecond)},
          kTruth},
         {"an underrun the server does not place, the anchor not yet passed",
-         {measure(kTruth, 10'800 * kMs, kAnchor - 4800), anchor, underrun(std::nullopt)},
+         {measure(kTruth, 10'800 * kMillisecond, kAnchor - 4800), anchor, underrun(std::nullopt)},
          std::nullopt},
         {"an underrun the server does not place, after the anchor was passed",
-         {measure(kTruth, 10'800 * kMs), anchor, measure(kTruth, 11'100 * kMs, kAnchor + 480),
-          underrun(std::nullopt), measure(kAfterGap - 80 * kMs, 11'200 * kMs)},
+         {measure(kTruth, 10'800 * kMillisecond), anchor,
+          measure(kTruth, 11'100 * kMillisecond, kAnchor + 480), underrun(std::nullopt),
+          measure(kAfterGap - 80 * kMillisecond, 11'200 * kMillisecond)},
          kTruth},
         {"suspended before the anchor was passed, measured after",
-         {measure(kTruth, 10'800 * kMs), anchor, suspend, measure(kAfterGap, 11'500 * kMs)},
+         {measure(kTruth, 10'800 * kMillisecond), anchor, suspend,
+          measure(kAfterGap, 11'500 * kMillisecond)},
          kAfterGap},
         {"suspended after the anchor was passed",
-         {measure(kTruth, 10'800 * kMs), anchor, measure(kTruth, 11'100 * kMs, kAnchor + 480),
-          suspend, measure(kAfterGap - 80 * kMs, 11'500 * kMs)},
+         {measure(kTruth, 10'800 * kMillisecond), anchor,
+          measure(kTruth, 11'100 * kMillisecond, kAnchor + 480), suspend,
+          measure(kAfterGap - 80 * kMillisecond, 11'500 * kMillisecond)},
          kTruth},
     };
     for (const Case& c : cases) {
