@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 
 namespace quillet::core {
 namespace {
@@ -12,16 +11,6 @@ constexpr std::uint64_t kLowestTakeRate = 1000;
 constexpr std::uint64_t kHighestTakeRate = 10'000'000;
 constexpr std::uint64_t kMostTakeChannels = 64;
 
-std::optional<std::uint64_t> parse_digits(std::string_view text) {
-    if (text.empty() || text.front() < '0' || text.front() > '9')
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // "take-<rate>-<channels>"
 std::optional<TakeFormat> parse_take_tag(std::string_view tag) {
     if (!tag.starts_with(kTakeTag))
@@ -30,8 +19,8 @@ std::optional<TakeFormat> parse_take_tag(std::string_view tag) {
     const std::size_t dash = tag.find('-');
     if (dash == std::string_view::npos)
         return std::nullopt;
-    const auto rate = parse_digits(tag.substr(0, dash));
-    const auto channels = parse_digits(tag.substr(dash + 1));
+    const auto rate = parse_name_number(tag.substr(0, dash));
+    const auto channels = parse_name_number(tag.substr(dash + 1));
     if (!rate || !channels || *rate < kLowestTakeRate || *rate > kHighestTakeRate ||
         *channels < 1 || *channels > kMostTakeChannels) {
         return std::nullopt;

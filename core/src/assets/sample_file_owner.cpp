@@ -20,16 +20,6 @@ bool is_boot_digit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-std::optional<std::uint64_t> parse_count(std::string_view text) {
-    if (text.empty() || text.front() < '0' || text.front() > '9')
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // The boot id's first hex digits, dashes left out; empty when unreadable.
 std::string read_boot() {
     const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
@@ -92,6 +82,16 @@ std::string owner_text(const SampleFileOwner& owner) {
                        owner.place->pid_namespace);
 }
 
+std::optional<std::uint64_t> parse_name_number(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 std::optional<SampleFileOwner> parse_owner(std::string_view text) {
     // "<pid>-<start>" then, from a version that names the place,
     // "-<boot>n<namespace>".
@@ -111,7 +111,7 @@ std::optional<SampleFileOwner> parse_owner(std::string_view text) {
         if (!is_boot_digit(c))
             return std::nullopt;
     }
-    const auto ns = parse_count(place.substr(kBootChars + 1));
+    const auto ns = parse_name_number(place.substr(kBootChars + 1));
     if (!ns)
         return std::nullopt;
     owner.place = RunPlace{std::string(boot), *ns};

@@ -62,6 +62,10 @@ SampleFileOwner this_run_owner();
 std::string owner_text(const SampleFileOwner& owner);
 std::optional<SampleFileOwner> parse_owner(std::string_view text);
 
+// A decimal number that is the whole of `text` (no sign, no spaces), as the
+// parts of a sample file's name are written; none for anything else.
+std::optional<std::uint64_t> parse_name_number(std::string_view text);
+
 // What is known of a file another run left.
 enum class OwnerLock {
     HeldElsewhere,  // someone holds the file's lock
