@@ -27,6 +27,26 @@ wait_size() {
   fail "the take did not grow to $2 bytes (it holds $(take_size "$1"))"
 }
 
+# Red pixels in the status bar (the window's bottom 28 px) of the last shot:
+# a flagged status line is drawn in red, and so is the activity dot while a
+# take runs or the status is flagged.
+status_red() {
+  python3 - "$here" "$work/shot.png" "$win_x" $((win_y + win_h - 28)) "$win_w" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import menu_shot
+_, _, px = menu_shot.pixels(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), 28)
+print(sum(1 for i in range(0, len(px), 3) if px[i] > 180 and px[i + 1] < 110 and px[i + 2] < 110))
+PY
+}
+# While the take runs only the dot is red; once its end is flagged, the line too.
+red_while_recording=0
+only_the_dot_is_red() {
+  red_while_recording=$(status_red)
+  [ "$red_while_recording" -gt 0 ] && [ "$red_while_recording" -lt 400 ]
+}
+line_is_red() { [ "$(status_red)" -gt $((red_while_recording + 150)) ]; }
+
 wt_start_xvfb
 TMPDIR="$work/tmp" wt_start_app "$quillet"
 wt_wait_window
@@ -46,6 +66,9 @@ done
 [ -n "$take" ] || fail "R started no recording"
 # Past the take's start, where its input's pace is known.
 wait_size "$take" $((3 * second))
+
+wt_until "the status bar does not show the take running (red dot only)" only_the_dot_is_red
+echo "red pixels in the status bar while recording: $red_while_recording"
 
 kill -STOP "$app_pid"
 sleep 3
@@ -70,5 +93,8 @@ assert 0.3 <= lost <= 3.0, "lost %.2f s" % lost
 # The hole follows the 3 s recorded before the stop and what the server kept.
 assert 3 <= at <= 10, "the hole at %d s" % at
 PY
+# On the screen too: the status line that tells the loss is flagged.
+wt_until "the status line telling the loss is not drawn flagged" line_is_red
+echo "red pixels in the status bar after the take: $(status_red)"
 wt_stop_app
 echo "record loss test passed"
