@@ -24,7 +24,8 @@ wait_size() {
     [ "$(take_size "$1")" -ge "$2" ] && return 0
     sleep 0.25
   done
-  fail "the take did not grow to $2 bytes (it holds $(take_size "$1"))"
+  echo "the take did not grow to $2 bytes (it holds $(take_size "$1"))"
+  return 1
 }
 
 # Red pixels in the status bar (the window's bottom 28 px) of the last shot:
@@ -47,40 +48,60 @@ only_the_dot_is_red() {
 }
 line_is_red() { [ "$(status_red)" -gt $((red_while_recording + 150)) ]; }
 
-wt_start_xvfb
-TMPDIR="$work/tmp" wt_start_app "$quillet"
-wt_wait_window
-wt_menu_titles
-take=""
-# R records; pressed again should the frame have missed it.
-for _ in 1 2 3; do
-  xdotool windowfocus --sync "$win_id" 2>/dev/null || true
-  xdotool key --window "$win_id" r
-  for _ in $(seq 40); do
-    take=$({ find "$takes" -maxdepth 1 -name '*.take-48000-2.sf32' 2>/dev/null || true; } |
-      head -n 1)
-    [ -n "$take" ] && break 2
-    sleep 0.25
+# One take with the program stopped in it; false when the take failed because
+# the burst of what the server kept after the stop overran the program's
+# input ring on a loaded machine (a failure the status line names), which
+# leaves no loss to tell: the test then takes again.
+take_with_a_stop() {
+  rm -f "$takes"/*
+  TMPDIR="$work/tmp" wt_start_app "$quillet"
+  wt_wait_window
+  wt_menu_titles
+  take=""
+  # R records; pressed again should the frame have missed it.
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$win_id" 2>/dev/null || true
+    xdotool key --window "$win_id" r
+    for _ in $(seq 40); do
+      take=$({ find "$takes" -maxdepth 1 -name '*.take-48000-2.sf32' 2>/dev/null || true; } |
+        head -n 1)
+      [ -n "$take" ] && break 2
+      sleep 0.25
+    done
   done
+  [ -n "$take" ] || fail "R started no recording"
+  # Past the take's start, where its input's pace is known.
+  wait_size "$take" $((3 * second)) || fail "the take did not grow to 3 s"
+
+  wt_until "the status bar does not show the take running (red dot only)" only_the_dot_is_red
+  echo "red pixels in the status bar while recording: $red_while_recording"
+
+  kill -STOP "$app_pid"
+  sleep 3
+  kill -CONT "$app_pid"
+  # What the server kept arrives at once; then long enough for the input's pace
+  # to be known again.
+  wait_size "$take" $(($(take_size "$take") + 2 * second)) &&
+    wait_size "$take" $(($(take_size "$take") + 3 * second))
+  local grew=$?
+  if [ "$grew" = 0 ]; then
+    xdotool windowfocus --sync "$win_id" 2>/dev/null || true
+    xdotool key --window "$win_id" r
+    wt_wait_log "Recording finished (" && return 0
+  fi
+  grep -qF "the recorder fell behind" "$work/app.log" ||
+    fail "R did not end the take (or it stopped growing)"
+  echo "the take failed with the input ring overrun after the stop; taking again"
+  wt_stop_app
+  return 1
+}
+
+wt_start_xvfb
+took=0
+for _ in 1 2 3; do
+  take_with_a_stop && { took=1; break; }
 done
-[ -n "$take" ] || fail "R started no recording"
-# Past the take's start, where its input's pace is known.
-wait_size "$take" $((3 * second))
-
-wt_until "the status bar does not show the take running (red dot only)" only_the_dot_is_red
-echo "red pixels in the status bar while recording: $red_while_recording"
-
-kill -STOP "$app_pid"
-sleep 3
-kill -CONT "$app_pid"
-# What the server kept arrives at once; then long enough for the input's pace
-# to be known again.
-wait_size "$take" $(($(take_size "$take") + 2 * second))
-wait_size "$take" $(($(take_size "$take") + 3 * second))
-
-xdotool windowfocus --sync "$win_id" 2>/dev/null || true
-xdotool key --window "$win_id" r
-wt_wait_log "Recording finished (" || fail "R did not end the take"
+[ "$took" = 1 ] || fail "three takes in a row overran the input ring"
 line=$(grep -F "Recording finished (" "$work/app.log" | tail -n 1)
 echo "$line"
 python3 - "$line" <<'PY' || fail "the end of the take does not tell the loss: $line"
