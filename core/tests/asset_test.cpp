@@ -54,11 +54,13 @@ TEST(Asset, FileLivesExactlyAsLongAsTheLastReference) {
     const std::string name = path.filename().string();
     EXPECT_EQ(name.rfind(".tmp", 0), 0u);
     // ".tmp", six random characters, the owning process's id and start time,
-    // its boot and process namespace.
+    // its machine, boot and process namespace.
+    const SampleFileOwner self = this_run_owner();
+    const RunPlace& place = *self.place;
     EXPECT_EQ(name.substr(10), ".quillet-" + std::to_string(::getpid()) + "-" +
                                    std::to_string(this_process_stamp().start_ticks) + "-" +
-                                   this_run_owner().place->boot + "n" +
-                                   std::to_string(this_run_owner().place->pid_namespace) + ".sf32");
+                                   place.machine + "m" + place.boot + "n" +
+                                   std::to_string(place.pid_namespace) + ".sf32");
     EXPECT_GT(this_process_stamp().start_ticks, 0u);
     EXPECT_EQ(path.extension(), ".sf32");
     EXPECT_EQ(fs::file_size(path), 5000u * 2 * 4);

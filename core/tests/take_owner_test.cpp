@@ -119,58 +119,74 @@ const std::string& held_take_samples() {
 }  // namespace
 
 // The one rule: a lock another holds always wins; a process of this machine,
-// boot and namespace (or of an earlier version's name) is looked up; another
-// namespace of this boot ended when its lock was free; another boot or
-// machine, or a file system without locks, ended only once its file went
-// unwritten for a minute.
+// boot and namespace (or of the earliest versions' names) is looked up;
+// another namespace of this boot ended when its lock was free; an earlier boot
+// of this machine has ended at once; a file system without locks in another
+// namespace ended once the file went unwritten for a minute; another machine
+// never ends: its take, unwritten for a minute, may only be copied.
 TEST(SampleFileOwner, TheRuleTakesOnlyFilesWhoseOwnerHasCertainlyEnded) {
     using L = OwnerLock;
     using P = OwnerPlace;
+    using V = OwnerVerdict;
     constexpr std::int64_t kLeft = kSecondsUntilAForeignFileIsLeft;
     struct Case {
         OwnerLock lock;
         OwnerPlace place;
         bool process_ended;
         std::int64_t seconds_unwritten;
-        bool ended;
+        OwnerVerdict verdict;
     };
     const Case cases[] = {
-        {L::HeldElsewhere, P::Here, true, 10 * kLeft, false},
-        {L::HeldElsewhere, P::EarlierVersion, true, 10 * kLeft, false},
-        {L::HeldElsewhere, P::OtherNamespace, true, 10 * kLeft, false},
-        {L::HeldElsewhere, P::OtherBoot, true, 10 * kLeft, false},
-        {L::Free, P::Here, false, 10 * kLeft, false},
-        {L::Free, P::Here, true, 0, true},
-        {L::Unsupported, P::Here, false, 10 * kLeft, false},
-        {L::Unsupported, P::Here, true, 0, true},
-        {L::Free, P::EarlierVersion, false, 10 * kLeft, false},
-        {L::Free, P::EarlierVersion, true, 0, true},
-        {L::Free, P::OtherNamespace, false, 0, true},
-        {L::Unsupported, P::OtherNamespace, true, kLeft - 1, false},
-        {L::Unsupported, P::OtherNamespace, false, kLeft, true},
-        {L::Free, P::OtherBoot, true, kLeft - 1, false},
-        {L::Free, P::OtherBoot, false, kLeft, true},
-        {L::Unsupported, P::OtherBoot, true, -10 * kLeft, false},
-        {L::Unsupported, P::OtherBoot, false, 100 * kLeft, true},
+        {L::HeldElsewhere, P::Here, true, 10 * kLeft, V::Stays},
+        {L::HeldElsewhere, P::EarlierVersion, true, 10 * kLeft, V::Stays},
+        {L::HeldElsewhere, P::OtherNamespace, true, 10 * kLeft, V::Stays},
+        {L::HeldElsewhere, P::OtherBoot, true, 10 * kLeft, V::Stays},
+        {L::HeldElsewhere, P::OtherMachine, true, 10 * kLeft, V::Stays},
+        {L::Free, P::Here, false, 10 * kLeft, V::Stays},
+        {L::Free, P::Here, true, 0, V::Ended},
+        {L::Unsupported, P::Here, false, 10 * kLeft, V::Stays},
+        {L::Unsupported, P::Here, true, 0, V::Ended},
+        {L::Free, P::EarlierVersion, false, 10 * kLeft, V::Stays},
+        {L::Free, P::EarlierVersion, true, 0, V::Ended},
+        {L::Free, P::OtherNamespace, false, 0, V::Ended},
+        {L::Unsupported, P::OtherNamespace, true, kLeft - 1, V::Stays},
+        {L::Unsupported, P::OtherNamespace, false, kLeft, V::Ended},
+        // An earlier boot of this machine: ended, however fresh the file.
+        {L::Free, P::OtherBoot, false, 0, V::Ended},
+        {L::Unsupported, P::OtherBoot, false, 0, V::Ended},
+        {L::Unsupported, P::OtherBoot, false, -10 * kLeft, V::Ended},
+        {L::Free, P::OtherBoot, false, 100 * kLeft, V::Ended},
+        // Another machine: neither a free lock nor a file's age tells its
+        // program has ended; a long unwritten take may be copied.
+        {L::Free, P::OtherMachine, true, kLeft - 1, V::Stays},
+        {L::Unsupported, P::OtherMachine, true, -10 * kLeft, V::Stays},
+        {L::Free, P::OtherMachine, true, kLeft, V::MayBeCopied},
+        {L::Unsupported, P::OtherMachine, false, 100 * kLeft, V::MayBeCopied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "lock " << static_cast<int>(c.lock) << ", place "
                      << static_cast<int>(c.place) << ", process ended " << c.process_ended
                      << ", unwritten " << c.seconds_unwritten << " s");
-        EXPECT_EQ(owner_has_ended({c.lock, c.place, c.process_ended, c.seconds_unwritten}),
-                  c.ended);
+        const OwnerFacts facts{c.lock, c.place, c.process_ended, c.seconds_unwritten};
+        EXPECT_EQ(owner_verdict(facts), c.verdict);
+        EXPECT_EQ(owner_has_ended(facts), c.verdict == V::Ended);
     }
 }
 
-// The owner in a name names the boot and the namespace; names of earlier
-// versions still read, and tell an earlier version's file.
-TEST(SampleFileOwner, NamesTellTheBootAndTheNamespace) {
+// The owner in a name names the machine, the boot and the namespace; names of
+// earlier versions still read. A stamp of another boot is of this machine only
+// when it names this machine; one of an earlier version, which names no
+// machine, counts as another machine's.
+TEST(SampleFileOwner, NamesTellTheMachineTheBootAndTheNamespace) {
     const SampleFileOwner self = this_run_owner();
     ASSERT_TRUE(self.place);
     std::string boot_id = bytes_of("/proc/sys/kernel/random/boot_id");
     std::erase(boot_id, '-');
     EXPECT_EQ(self.place->boot, boot_id.substr(0, 12));
+    if (!fs::exists("/etc/machine-id"))
+        GTEST_SKIP() << "no /etc/machine-id here";
+    EXPECT_EQ(self.place->machine, bytes_of("/etc/machine-id").substr(0, 12));
     struct stat ns {};
     ASSERT_EQ(::stat("/proc/self/ns/pid", &ns), 0);
     EXPECT_EQ(self.place->pid_namespace, ns.st_ino);
@@ -178,28 +194,49 @@ TEST(SampleFileOwner, NamesTellTheBootAndTheNamespace) {
     EXPECT_EQ(parse_owner(owner_text(self)), self);
     EXPECT_EQ(place_of(self), OwnerPlace::Here);
 
-    EXPECT_EQ(owner_text({{12, 34}, RunPlace{"0123456789ab", 4026531836}}),
+    const SampleFileOwner placed{{12, 34}, RunPlace{"0123456789ab", 4026531836, "fedcba987654"}};
+    EXPECT_EQ(owner_text(placed), "12-34-fedcba987654m0123456789abn4026531836");
+    EXPECT_EQ(parse_owner("12-34-fedcba987654m0123456789abn4026531836"), placed);
+    // Names of earlier versions: no machine, or no place at all.
+    EXPECT_EQ(owner_text({{12, 34}, RunPlace{"0123456789ab", 4026531836, ""}}),
               "12-34-0123456789abn4026531836");
     EXPECT_EQ(parse_owner("12-34-0123456789abn4026531836"),
-              (SampleFileOwner{{12, 34}, RunPlace{"0123456789ab", 4026531836}}));
+              (SampleFileOwner{{12, 34}, RunPlace{"0123456789ab", 4026531836, ""}}));
     EXPECT_EQ(parse_owner("12-34"), (SampleFileOwner{{12, 34}, std::nullopt}));
-    for (const char* bad : {"", "12", "12-", "12-34-", "12-34-0123456789ab", "12-34-0123456789abn",
-                            "12-34-0123456789ABn5", "12-34-0123456789abx5", "12-34-0123456789an5",
-                            "12-34-0123456789abn5x", "12-34-0123456789abn-5"}) {
+    for (const char* bad :
+         {"", "12", "12-", "12-34-", "12-34-0123456789ab", "12-34-0123456789abn",
+          "12-34-0123456789ABn5", "12-34-0123456789abx5", "12-34-0123456789an5",
+          "12-34-0123456789abn5x", "12-34-0123456789abn-5", "12-34-fedcba987654m",
+          "12-34-fedcba987654mn5", "12-34-fedcba987654m0123456789ab",
+          "12-34-FEDCBA987654m0123456789abn5", "12-34-fedcba98765m0123456789abn5",
+          "12-34-fedcba987654m0123456789abm5", "12-34-fedcba987654mfedcba987654m0123456789abn5"}) {
         EXPECT_FALSE(parse_owner(bad)) << bad;
     }
 
+    const std::string elsewhere =
+        self.place->boot == "000000000000" ? "111111111111" : "000000000000";
     SampleFileOwner other = self;
     other.place->pid_namespace += 1;
     EXPECT_EQ(place_of(other), OwnerPlace::OtherNamespace);
-    other.place->boot = self.place->boot == "000000000000" ? "111111111111" : "000000000000";
+    // The boot id is the kernel's: this boot is this machine, whatever machine
+    // id the stamp names (a container may have one of its own).
+    other.place->machine = elsewhere;
+    EXPECT_EQ(place_of(other), OwnerPlace::OtherNamespace);
+    other.place->machine.clear();
+    EXPECT_EQ(place_of(other), OwnerPlace::OtherNamespace);
+    other = self;
+    other.place->boot = elsewhere;
     EXPECT_EQ(place_of(other), OwnerPlace::OtherBoot);
+    other.place->machine = elsewhere;
+    EXPECT_EQ(place_of(other), OwnerPlace::OtherMachine);
+    other.place->machine.clear();
+    EXPECT_EQ(place_of(other), OwnerPlace::OtherMachine);
     EXPECT_EQ(place_of({self.process, std::nullopt}), OwnerPlace::EarlierVersion);
 
     const std::string take = ".tmpAbC123.quillet-12-34-0123456789abn4026531836.take-48000-2.sf32";
     const auto parsed = parse_sample_file_name(take);
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->owner, (SampleFileOwner{{12, 34}, RunPlace{"0123456789ab", 4026531836}}));
+    EXPECT_EQ(parsed->owner, (SampleFileOwner{{12, 34}, RunPlace{"0123456789ab", 4026531836, ""}}));
     EXPECT_EQ(parsed->take, (TakeFormat{48000, 2}));
     EXPECT_EQ(sample_file_name_without_take(take),
               ".tmpAbC123.quillet-12-34-0123456789abn4026531836.sf32");
@@ -283,6 +320,126 @@ TEST(TakeRecovery, ATakeOfAnotherNamespaceIsLeftWhileItsProgramRuns) {
     EXPECT_EQ(recovered, 1u);
     EXPECT_TRUE(files_named_in(takes).empty());
     EXPECT_EQ(wav_data_in(data / "Recovered"), std::vector<std::string>{held_take_samples()});
+}
+
+namespace {
+
+// Stamps of this run's owner moved elsewhere: to another boot of this machine,
+// to another machine, or to another boot in an earlier version's name, which
+// names no machine.
+SampleFileOwner owner_elsewhere(bool same_machine, bool names_machine = true) {
+    SampleFileOwner owner = this_run_owner();
+    const auto other_id = [](const std::string& id) {
+        return id == "000000000000" ? std::string("111111111111") : std::string("000000000000");
+    };
+    owner.process.pid = 4242;
+    owner.place->boot = other_id(owner.place->boot);
+    if (!same_machine)
+        owner.place->machine = other_id(owner.place->machine);
+    if (!names_machine)
+        owner.place->machine.clear();
+    return owner;
+}
+
+std::string take_name_of(const SampleFileOwner& owner, const char* random = "AbC123") {
+    return std::string(".tmp") + random + ".quillet-" + owner_text(owner) +
+           take_file_suffix({48000, 2});
+}
+
+void written_minutes_ago(const fs::path& path, int minutes) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
+}
+
+}  // namespace
+
+// A take an earlier boot of this machine left (a crash, a quick reboot) is
+// saved by the first start, however recently it was written; a sample file
+// of that boot goes with the sweep at once too.
+TEST(TakeRecovery, ATakeOfAnEarlierBootOfThisMachineIsSavedAtOnce) {
+    if (!this_run_owner().place || this_run_owner().place->machine.empty())
+        GTEST_SKIP() << "this machine's id cannot be read here";
+    TempDir tmp;
+    TempDir data;
+    ScopedEnv env("TMPDIR", tmp.path().string());
+    const fs::path takes = data / "takes";
+    fs::create_directories(takes);
+    const SampleFileOwner earlier_boot = owner_elsewhere(true);
+    ASSERT_EQ(place_of(earlier_boot), OwnerPlace::OtherBoot);
+    const std::string take = take_name_of(earlier_boot);
+    quillet::core::test::write_bytes(takes / take, held_take_samples());
+    const std::string plain = *sample_file_name_without_take(take);
+    quillet::core::test::write_bytes(takes / plain, held_take_samples());
+
+    const TakeRecovery r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 1u);
+    EXPECT_EQ(r.failed, 0u);
+    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{plain});
+    EXPECT_EQ(wav_data_in(data / "Recovered"), std::vector<std::string>{held_take_samples()});
+    EXPECT_EQ(remove_ended_programs_sample_files(data.path()), 1u);
+    EXPECT_TRUE(files_named_in(takes).empty());
+}
+
+// Another machine's files on a shared folder: nothing here can tell whether
+// its program still runs (its locks may not reach this machine, and a stopped
+// take is not written), so none of them is ever removed or moved. Its take,
+// once unwritten for a minute, is copied into "Recovered" once, not at every
+// start, and stays where it is; a fresh take, a plain sample file and a
+// half-written copy of its own are left alone. A stamp of another boot that
+// names no machine (an earlier version's) counts as another machine's.
+TEST(TakeRecovery, ATakeOfAnotherMachineIsCopiedOnceAndNeverMovedNorRemoved) {
+    if (!this_run_owner().place)
+        GTEST_SKIP() << "this run's boot cannot be read here";
+    TempDir tmp;
+    TempDir data;
+    ScopedEnv env("TMPDIR", tmp.path().string());
+    const fs::path takes = data / "takes";
+    const fs::path recovered = data / "Recovered";
+    fs::create_directories(takes);
+    fs::create_directories(recovered);
+    const SampleFileOwner other_machine = owner_elsewhere(false);
+    const SampleFileOwner unnamed_machine = owner_elsewhere(false, false);
+    ASSERT_EQ(place_of(other_machine), OwnerPlace::OtherMachine);
+    ASSERT_EQ(place_of(unnamed_machine), OwnerPlace::OtherMachine);
+
+    const std::string fresh = take_name_of(other_machine, "Fresh1");
+    const std::string stopped = take_name_of(other_machine, "Stopd1");
+    const std::string earlier = take_name_of(unnamed_machine, "Early1");
+    const std::string plain = *sample_file_name_without_take(take_name_of(other_machine, "Saved1"));
+    const std::string partial = "." + take_name_of(other_machine, "Copyn1") + ".wav.tmp";
+    for (const std::string& name : {fresh, stopped, earlier, plain})
+        quillet::core::test::write_bytes(takes / name, held_take_samples());
+    quillet::core::test::write_bytes(recovered / partial, "half a copy");
+    for (const fs::path& path :
+         {takes / stopped, takes / earlier, takes / plain, recovered / partial})
+        written_minutes_ago(path, 2);
+    const std::vector<std::string> all_takes = files_named_in(takes);
+
+    TakeRecovery r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 2u);
+    EXPECT_EQ(r.failed, 0u);
+    EXPECT_EQ(remove_ended_programs_sample_files(data.path()), 0u);
+    EXPECT_EQ(files_named_in(takes), all_takes);
+    for (const std::string& name : all_takes)
+        EXPECT_EQ(bytes_of(takes / name), held_take_samples()) << name;
+    std::vector<std::string> copies = wav_data_in(recovered);
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), held_take_samples()), 2);
+    EXPECT_TRUE(fs::exists(recovered / partial));
+    const std::size_t files_in_recovered = files_named_in(recovered).size();
+    EXPECT_EQ(files_in_recovered, 3u);
+
+    // The next start copies nothing again.
+    r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 0u);
+    EXPECT_EQ(r.failed, 0u);
+    EXPECT_EQ(files_named_in(takes), all_takes);
+    EXPECT_EQ(files_named_in(recovered).size(), files_in_recovered);
+
+    // Once its machine has recovered a take, its note goes too: no note piles
+    // up for takes that are gone.
+    fs::remove(takes / stopped);
+    r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 0u);
+    EXPECT_EQ(files_named_in(data / kCopiedTakesFolder), std::vector<std::string>{earlier});
 }
 
 // In a shared temporary folder, and wherever else: a take or a sample file the

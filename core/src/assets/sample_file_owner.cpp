@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -14,36 +15,43 @@
 namespace quillet::core {
 namespace {
 
+// The boot's and the machine's part of a name: that many hex digits.
 constexpr std::size_t kBootChars = 12;
 
 bool is_boot_digit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// The boot id's first hex digits, dashes left out; empty when unreadable.
-std::string read_boot() {
-    const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+bool is_id_part(std::string_view text) {
+    return text.size() == kBootChars && std::all_of(text.begin(), text.end(), is_boot_digit);
+}
+
+// The first hex digits of the id in the file at `path` (the boot id, the
+// machine id), dashes left out; empty when unreadable.
+std::string read_id_part(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
     char text[64] = {};
     const ssize_t n = ::read(fd, text, sizeof text - 1);
     ::close(fd);
-    std::string boot;
-    for (ssize_t i = 0; i < n && boot.size() < kBootChars; ++i) {
+    std::string id;
+    for (ssize_t i = 0; i < n && id.size() < kBootChars; ++i) {
         if (is_boot_digit(text[i]))
-            boot += text[i];
+            id += text[i];
         else if (text[i] != '-')
             break;
     }
-    return boot.size() == kBootChars ? boot : std::string();
+    return id.size() == kBootChars ? id : std::string();
 }
 
 std::optional<RunPlace> read_place() {
-    std::string boot = read_boot();
+    std::string boot = read_id_part("/proc/sys/kernel/random/boot_id");
     struct stat ns {};
     if (boot.empty() || ::stat("/proc/self/ns/pid", &ns) != 0)
         return std::nullopt;
-    return RunPlace{std::move(boot), static_cast<std::uint64_t>(ns.st_ino)};
+    return RunPlace{std::move(boot), static_cast<std::uint64_t>(ns.st_ino),
+                    read_id_part("/etc/machine-id")};
 }
 
 // A lock over the whole file; `type` F_WRLCK or F_RDLCK.
@@ -78,8 +86,12 @@ SampleFileOwner this_run_owner() {
 std::string owner_text(const SampleFileOwner& owner) {
     if (!owner.place)
         return stamp_text(owner.process);
-    return fmt::format("{}-{}n{}", stamp_text(owner.process), owner.place->boot,
-                       owner.place->pid_namespace);
+    if (owner.place->machine.empty()) {
+        return fmt::format("{}-{}n{}", stamp_text(owner.process), owner.place->boot,
+                           owner.place->pid_namespace);
+    }
+    return fmt::format("{}-{}m{}n{}", stamp_text(owner.process), owner.place->machine,
+                       owner.place->boot, owner.place->pid_namespace);
 }
 
 std::optional<std::uint64_t> parse_name_number(std::string_view text) {
@@ -94,7 +106,8 @@ std::optional<std::uint64_t> parse_name_number(std::string_view text) {
 
 std::optional<SampleFileOwner> parse_owner(std::string_view text) {
     // "<pid>-<start>" then, from a version that names the place,
-    // "-<boot>n<namespace>".
+    // "-<boot>n<namespace>", and from one that names the machine too,
+    // "-<machine>m<boot>n<namespace>".
     const std::size_t first = text.find('-');
     const std::size_t second = first == std::string_view::npos ? first : text.find('-', first + 1);
     const auto process = parse_stamp(text.substr(0, second));
@@ -103,52 +116,76 @@ std::optional<SampleFileOwner> parse_owner(std::string_view text) {
     SampleFileOwner owner{*process, std::nullopt};
     if (second == std::string_view::npos)
         return owner;
-    const std::string_view place = text.substr(second + 1);
+    std::string_view place = text.substr(second + 1);
+    std::string_view machine;
+    if (place.size() > kBootChars && place[kBootChars] == 'm') {
+        machine = place.substr(0, kBootChars);
+        place.remove_prefix(kBootChars + 1);
+        if (!is_id_part(machine))
+            return std::nullopt;
+    }
     if (place.size() < kBootChars + 2 || place[kBootChars] != 'n')
         return std::nullopt;
     const std::string_view boot = place.substr(0, kBootChars);
-    for (char c : boot) {
-        if (!is_boot_digit(c))
-            return std::nullopt;
-    }
+    if (!is_id_part(boot))
+        return std::nullopt;
     const auto ns = parse_name_number(place.substr(kBootChars + 1));
     if (!ns)
         return std::nullopt;
-    owner.place = RunPlace{std::string(boot), *ns};
+    owner.place = RunPlace{std::string(boot), *ns, std::string(machine)};
     return owner;
 }
 
-bool owner_has_ended(const OwnerFacts& facts) {
+OwnerVerdict owner_verdict(const OwnerFacts& facts) {
+    using enum OwnerVerdict;
     if (facts.lock == OwnerLock::HeldElsewhere)
-        return false;
+        return Stays;
     const bool long_unwritten = facts.seconds_unwritten >= kSecondsUntilAForeignFileIsLeft;
     switch (facts.place) {
         case OwnerPlace::Here:
         case OwnerPlace::EarlierVersion:
-            return facts.process_ended;
+            return facts.process_ended ? Ended : Stays;
         case OwnerPlace::OtherNamespace:
             // The same kernel keeps the lock for every namespace: a free one
             // means its maker is gone.
-            return facts.lock == OwnerLock::Free || long_unwritten;
+            return facts.lock == OwnerLock::Free || long_unwritten ? Ended : Stays;
         case OwnerPlace::OtherBoot:
-            return long_unwritten;
+            // Every process of that boot ended with it.
+            return Ended;
+        case OwnerPlace::OtherMachine:
+            // A free lock or an old file proves nothing there: a stopped take
+            // is not written while its program runs.
+            return long_unwritten ? MayBeCopied : Stays;
     }
-    return false;
+    return Stays;
+}
+
+bool owner_has_ended(const OwnerFacts& facts) {
+    return owner_verdict(facts) == OwnerVerdict::Ended;
 }
 
 OwnerPlace place_of(const SampleFileOwner& owner) {
     if (!owner.place)
         return OwnerPlace::EarlierVersion;
     const std::optional<RunPlace>& here = this_run_owner().place;
-    // Not knowing where this run is, nothing tells a stamp of this boot from
-    // one of another: the careful side.
-    if (!here || here->boot != owner.place->boot)
+    // Not knowing where this run is, nothing tells a stamp of this machine
+    // from one of another: the careful side.
+    if (!here)
+        return OwnerPlace::OtherMachine;
+    // The boot id is the kernel's: a stamp of this boot is of this machine,
+    // whatever machine id it names (a container may have an id of its own).
+    if (here->boot == owner.place->boot) {
+        return here->pid_namespace == owner.place->pid_namespace ? OwnerPlace::Here
+                                                                 : OwnerPlace::OtherNamespace;
+    }
+    // Another boot is of this machine only where both name the same machine.
+    if (!here->machine.empty() && here->machine == owner.place->machine)
         return OwnerPlace::OtherBoot;
-    return here->pid_namespace == owner.place->pid_namespace ? OwnerPlace::Here
-                                                             : OwnerPlace::OtherNamespace;
+    return OwnerPlace::OtherMachine;
 }
 
-std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFileOwner& owner) {
+std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFileOwner& owner,
+                                       bool* only_copy) {
     if (owner == this_run_owner())
         return std::nullopt;
     // O_NONBLOCK: a fifo under a sample file's name must not hold up the start.
@@ -175,11 +212,15 @@ std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFi
         facts.process_ended = process_has_ended(owner.process);
     }
     facts.seconds_unwritten = static_cast<std::int64_t>(std::time(nullptr)) - info.st_mtim.tv_sec;
-    if (!owner_has_ended(facts)) {
-        ::close(fd);
-        return std::nullopt;
+    const OwnerVerdict verdict = owner_verdict(facts);
+    if (verdict == OwnerVerdict::Ended ||
+        (verdict == OwnerVerdict::MayBeCopied && only_copy != nullptr)) {
+        if (only_copy != nullptr)
+            *only_copy = verdict == OwnerVerdict::MayBeCopied;
+        return fd;
     }
-    return fd;
+    ::close(fd);
+    return std::nullopt;
 }
 
 bool unlocked_files_owner_has_ended(const SampleFileOwner& owner, std::int64_t modified) {

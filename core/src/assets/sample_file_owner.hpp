@@ -4,24 +4,35 @@
 // A data folder is often shared: by several machines over NFS, or with a
 // container that has its own process numbers. A process id means something
 // only on the machine, in the boot and in the process namespace it came from,
-// so the owner written into a file's name names all three:
-//   <pid>-<start ticks>-<boot>n<pid namespace>
-// (<boot>: the first 12 hex digits of the boot id; <pid namespace>: the inode
-// of /proc/self/ns/pid). Names made by earlier versions carry only
-// <pid>-<start ticks>.
+// so the owner written into a file's name names all of them:
+//   <pid>-<start ticks>-<machine>m<boot>n<pid namespace>
+// (<machine>: the first 12 hex digits of /etc/machine-id; <boot>: the first 12
+// hex digits of the boot id; <pid namespace>: the inode of /proc/self/ns/pid).
+// A run that cannot read its machine id leaves "<machine>m" out, as earlier
+// versions did; the earliest wrote only <pid>-<start ticks>.
 //
 // Besides, every sample file's maker holds an advisory lock (an open file
 // description lock, taken for writing) on it for the file's whole life, and a
 // take gets its name only once that lock is held. So:
 //  - a file whose lock another holds is left alone;
-//  - a stamp of this machine, boot and namespace, or of an earlier version,
-//    is looked up in this /proc (its id and start time);
+//  - a stamp of this boot and namespace, or one naming neither boot nor
+//    machine, is looked up in this /proc (its id and start time);
 //  - a stamp of this boot in another namespace: the lock was free, so its
-//    program has ended;
-//  - where locks cannot be had, or the stamp is of another boot (or machine,
-//    whose locks may not reach us), the file is taken only once it went
-//    unwritten for `kSecondsUntilAForeignFileIsLeft`: a take being recorded is
-//    written every block, so a wrong guess can only cost a copy, never audio.
+//    program has ended (where locks cannot be had: once the file went
+//    unwritten for `kSecondsUntilAForeignFileIsLeft`);
+//  - a stamp of an earlier boot of this machine: its program ended with that
+//    boot, whatever the file's age;
+//  - a stamp of another machine, or of another boot whose machine it does not
+//    name: that machine's locks may not reach us (NFS mounted without locks, a
+//    lease lost while the machine slept), and a take that was stopped but not
+//    saved, or a saved take under its plain name, is never written again while
+//    its program runs, so nothing here tells a running program from an ended
+//    one. Such a file is never removed, renamed or moved. A take of it that
+//    went unwritten for `kSecondsUntilAForeignFileIsLeft` may be copied
+//    (recovery copies it once), the take staying where it is for its own
+//    machine to recover; any other file of it is left alone.
+// A machine id is one installation's own: a cloned system must be given an id
+// of its own (as systemd asks), or its files count as this machine's.
 // Files the user does not own, and anything that is not a regular file, are
 // never the user's to take: they are left without a word.
 #pragma once
@@ -37,12 +48,15 @@ namespace quillet::core {
 
 inline constexpr std::int64_t kSecondsUntilAForeignFileIsLeft = 60;
 
-// The boot and the process namespace a process ran in.
+// The machine, the boot and the process namespace a process ran in.
 struct RunPlace {
     // The first 12 hex digits of /proc/sys/kernel/random/boot_id.
     std::string boot;
     // The inode of /proc/self/ns/pid.
     std::uint64_t pid_namespace = 0;
+    // The first 12 hex digits of /etc/machine-id; empty where unknown (names
+    // of earlier versions, a run that could not read it).
+    std::string machine;
     bool operator==(const RunPlace&) const = default;
 };
 
@@ -57,8 +71,9 @@ struct SampleFileOwner {
 // This process's owner (read once per process id).
 SampleFileOwner this_run_owner();
 
-// "<pid>-<start>-<boot>n<namespace>", or "<pid>-<start>" without a place;
-// parsing accepts exactly these forms.
+// "<pid>-<start>-<machine>m<boot>n<namespace>", "<pid>-<start>-<boot>n<namespace>"
+// without a machine, or "<pid>-<start>" without a place; parsing accepts
+// exactly these forms.
 std::string owner_text(const SampleFileOwner& owner);
 std::optional<SampleFileOwner> parse_owner(std::string_view text);
 
@@ -72,7 +87,13 @@ enum class OwnerLock {
     Free,           // the lock was free (and is held now by who asked)
     Unsupported,    // the file system has no locks to ask
 };
-enum class OwnerPlace { Here, EarlierVersion, OtherNamespace, OtherBoot };
+enum class OwnerPlace {
+    Here,
+    EarlierVersion,  // the stamp names neither boot nor machine
+    OtherNamespace,
+    OtherBoot,     // an earlier boot of this machine
+    OtherMachine,  // or another boot of a machine the stamp does not name
+};
 struct OwnerFacts {
     OwnerLock lock = OwnerLock::Unsupported;
     OwnerPlace place = OwnerPlace::Here;
@@ -81,6 +102,14 @@ struct OwnerFacts {
     // How long ago the file was last written (negative: in the future).
     std::int64_t seconds_unwritten = 0;
 };
+
+// What a start may do with a file another run left.
+enum class OwnerVerdict {
+    Stays,        // its owner may still run: the file is left alone
+    MayBeCopied,  // another machine's, long unwritten: copied at most, never taken
+    Ended,        // its owner has certainly ended: the file may be taken
+};
+OwnerVerdict owner_verdict(const OwnerFacts& facts);
 
 // True when the file's owner has certainly ended, so the file may be taken.
 bool owner_has_ended(const OwnerFacts& facts);
@@ -92,8 +121,11 @@ OwnerPlace place_of(const SampleFileOwner& owner);
 // rule above; when its owner has ended, returns the open handle, which holds
 // the file's lock where there are locks, so that no one else takes the file
 // while the caller saves or removes it. None when the file stays (the caller's
-// own files included), or is not the user's regular file.
-std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFileOwner& owner);
+// own files included), or is not the user's regular file. With `only_copy`
+// given, a file that may only be copied is opened too, and `*only_copy` tells
+// which of the two it is.
+std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFileOwner& owner,
+                                       bool* only_copy = nullptr);
 
 // The rule for a file that no one keeps locked (a half-written copy of a
 // take), last written at `modified` (seconds of the wall clock).

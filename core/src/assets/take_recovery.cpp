@@ -65,29 +65,27 @@ std::string wav_stem(const struct stat& info) {
 // it is not the user's own file).
 enum class Outcome { Recovered, Empty, Left };
 
-// Writes the claimed take `claimed` (in the folder open in `take_dir`, open as
-// `in`) as a WAV file into `recovered`, then removes the take. `wav_name`
-// receives the WAV file's name.
-CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, int in,
-                                      TakeFormat format, const fs::path& recovered,
-                                      std::string* wav_name = nullptr) {
+// Writes the take open as `in` as a WAV file into `recovered`, under a hidden
+// name made of `own_name` (the take's name owned by this run) until it is
+// complete on disk. `wav_name` receives the WAV file's name. Recovered, or
+// Empty for a take without a whole frame.
+CoreResult<Outcome> write_take_as_wav(const std::string& own_name, int in, TakeFormat format,
+                                      const fs::path& recovered, std::string* wav_name) {
     struct stat info {};
     if (::fstat(in, &info) != 0)
         return tl::unexpected(CoreError::io_errno(errno));
     const std::uint64_t frame_bytes = std::uint64_t{format.channels} * 4;
     // A frame cut short by the end of the run is not part of the take.
     const std::uint64_t frames = static_cast<std::uint64_t>(info.st_size) / frame_bytes;
-    if (frames == 0) {
-        ::unlinkat(take_dir, claimed.c_str(), 0);
+    if (frames == 0)
         return Outcome::Empty;
-    }
 
     FdCloser folder(::open(recovered.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return tl::unexpected(CoreError::io_errno(errno));
     // Written under a hidden name first: a WAV file under its own name is
     // always complete.
-    const std::string partial = fmt::format(".{}.wav.tmp", claimed);
+    const std::string partial = fmt::format(".{}.wav.tmp", own_name);
     FdCloser out(
         ::openat(folder.get(), partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.get() < 0)
@@ -124,9 +122,75 @@ CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, 
     }
     if (auto r = sync_folder(recovered); !r)
         return tl::unexpected(r.error());
-    // Only now, with the WAV file on disk under its name, does the take go.
-    ::unlinkat(take_dir, claimed.c_str(), 0);
     return Outcome::Recovered;
+}
+
+// Writes the claimed take `claimed` (in the folder open in `take_dir`, open as
+// `in`) as a WAV file into `recovered`, then removes the take. `wav_name`
+// receives the WAV file's name.
+CoreResult<Outcome> save_claimed_take(int take_dir, const std::string& claimed, int in,
+                                      TakeFormat format, const fs::path& recovered,
+                                      std::string* wav_name = nullptr) {
+    auto r = write_take_as_wav(claimed, in, format, recovered, wav_name);
+    // Only now, with the WAV file on disk under its name, does the take go.
+    if (r)
+        ::unlinkat(take_dir, claimed.c_str(), 0);
+    return r;
+}
+
+// The note that the take `name` of another machine was copied.
+fs::path copy_note(const fs::path& data_dir, std::string_view name) {
+    return data_dir / kCopiedTakesFolder / name;
+}
+
+// Copies the take `name` of a program on another machine, open as `in`, into
+// `recovered`, and notes so in `data_dir`, so that no later start copies it
+// again. The take stays where it is, under its name, for its own machine to
+// recover: its program may still run there and read it.
+CoreResult<Outcome> copy_take_once(const std::string& name, int in, TakeFormat format,
+                                   const fs::path& recovered, const fs::path& data_dir) {
+    const auto own_name = sample_file_name_owned_by(name, this_run_owner());
+    if (!own_name)
+        return tl::unexpected(CoreError::io_text("not a take's name"));
+    // The notes' folder first: a copy that could not be noted would be made
+    // again at every start.
+    const fs::path note = copy_note(data_dir, name);
+    std::error_code ec;
+    fs::create_directories(note.parent_path(), ec);
+    if (ec)
+        return tl::unexpected(CoreError::io(ec));
+    // Noted only once the copy is on disk: a run that ends while copying
+    // leaves the take to the next start. Two programs starting at once copy
+    // it once where the take's lock, held meanwhile, reaches across machines.
+    auto r = write_take_as_wav(*own_name, in, format, recovered, nullptr);
+    if (!r || *r != Outcome::Recovered)
+        return r;
+    // A note that cannot be made, or is lost to a power cut, costs one more
+    // copy at a later start, never the take.
+    const int made = ::open(note.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (made >= 0) {
+        ::close(made);
+        (void)sync_folder(note.parent_path());
+    }
+    return r;
+}
+
+// Forgets the copies of takes that are no longer in `folders` (their machine
+// recovered them, or a save made them saved work), so that the notes do not
+// pile up.
+void forget_copies_of_gone_takes(const fs::path& data_dir, const std::vector<fs::path>& folders) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(data_dir / kCopiedTakesFolder, ec)) {
+        const fs::path name = entry.path().filename();
+        bool gone = true;
+        for (const fs::path& folder : folders) {
+            struct stat info {};
+            if (::lstat((folder / name).c_str(), &info) == 0 || errno != ENOENT)
+                gone = false;
+        }
+        if (gone)
+            ::unlink(entry.path().c_str());
+    }
 }
 
 // Claims the take `name` of another run, open as `in`, and saves it.
@@ -144,17 +208,25 @@ CoreResult<Outcome> recover_take(int take_dir, const std::string& name, int in, 
     return save_claimed_take(take_dir, *claimed, in, format, recovered);
 }
 
+// A take a pick opened: one to save, or one of another machine to copy.
+struct OpenedTake {
+    int fd = -1;
+    bool only_copy = false;
+};
+
 // A take to save, open.
 struct FoundTake {
     std::string name;
     TakeFormat format;
     FdCloser file;
+    bool only_copy = false;
 };
 
 using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
 
 // The takes in the folder open in `dir` that `pick` opens (given the folder's
-// descriptor, the take's name and its owner; none for a take to leave alone).
+// descriptor, the take's name and its owner; an OpenedTake, or none for a take
+// to leave alone).
 // Listed first, acted on afterwards: a folder changed while it is read may list
 // an entry twice or not at all.
 template <typename Pick>
@@ -167,8 +239,9 @@ std::vector<FoundTake> list_takes(DIR* dir, Pick pick) {
     }
     std::vector<FoundTake> takes;
     for (auto& [name, parsed] : named) {
-        if (const std::optional<int> fd = pick(::dirfd(dir), name.c_str(), parsed.owner))
-            takes.push_back({std::move(name), *parsed.take, FdCloser(*fd)});
+        if (const std::optional<OpenedTake> opened = pick(::dirfd(dir), name.c_str(), parsed.owner))
+            takes.push_back(
+                {std::move(name), *parsed.take, FdCloser(opened->fd), opened->only_copy});
     }
     return takes;
 }
@@ -295,13 +368,31 @@ TakeRecovery recover_ended_programs_takes(const std::optional<fs::path>& data_di
     }
     // A take whose owner may still run, or that is not the user's own, is
     // left without a word; the handle of one to save holds its lock until the
-    // take is saved, so that no other start takes it meanwhile.
+    // take is saved, so that no other start takes it meanwhile. A take of
+    // another machine is only copied, once.
     save_found_takes(
-        data_dir, open_if_owner_ended,
+        data_dir,
+        [&](int dir, const char* name, const SampleFileOwner& owner) -> std::optional<OpenedTake> {
+            bool only_copy = false;
+            const std::optional<int> fd = open_if_owner_ended(dir, name, owner, &only_copy);
+            if (!fd)
+                return std::nullopt;
+            if (only_copy && (!data_dir || fs::exists(copy_note(*data_dir, name)))) {
+                ::close(*fd);
+                return std::nullopt;
+            }
+            return OpenedTake{*fd, only_copy};
+        },
         [&](int take_dir, FoundTake& take) {
+            // Only called once "Recovered" was made, so there is a data folder.
+            if (take.only_copy)
+                return copy_take_once(take.name, take.file.get(), take.format, out.folder,
+                                      *data_dir);
             return recover_take(take_dir, take.name, take.file.get(), take.format, out.folder);
         },
         out);
+    if (data_dir)
+        forget_copies_of_gone_takes(*data_dir, take_folders(data_dir));
     return out;
 }
 
@@ -310,11 +401,11 @@ TakeRecovery save_this_runs_takes(const std::optional<fs::path>& data_dir) {
     const SampleFileOwner self = this_run_owner();
     save_found_takes(
         data_dir,
-        [&](int dir, const char* name, const SampleFileOwner& owner) -> std::optional<int> {
+        [&](int dir, const char* name, const SampleFileOwner& owner) -> std::optional<OpenedTake> {
             if (!(owner == self))
                 return std::nullopt;
             const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
-            return fd < 0 ? std::nullopt : std::optional<int>(fd);
+            return fd < 0 ? std::nullopt : std::optional<OpenedTake>(OpenedTake{fd});
         },
         [&](int take_dir, FoundTake& take) {
             // Already this run's: no claim is needed, and should the end be cut

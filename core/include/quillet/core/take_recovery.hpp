@@ -19,6 +19,10 @@
 // program ran (another machine sharing the folder, a container with process
 // ids of its own): sample_file_owner.hpp has the rule. A take whose program
 // may still run, and a file the user does not own, are left without a word.
+// A take of another machine, whose program nothing here can tell running or
+// ended, is never moved or removed: once it went unwritten long enough it is
+// copied into "Recovered", once (a note in "takes copied" remembers it), and
+// stays where it is for its own machine to recover.
 // A take is first claimed by renaming it, in its folder, to this run's name,
 // its lock held until it is saved, so two programs starting at once never save
 // the same take twice, and a run that dies while saving leaves the take to the
@@ -39,6 +43,9 @@ namespace quillet::core {
 inline constexpr const char* kRecoveredFolder = "Recovered";
 // The notes of takes saved by runs asked to end, one file per WAV file, there too.
 inline constexpr const char* kTakesToReportFolder = "takes to report";
+// The notes of takes of other machines copied into "Recovered", one empty file
+// per take, named as the take, there too.
+inline constexpr const char* kCopiedTakesFolder = "takes copied";
 
 struct TakeRecovery {
     // Takes saved as WAV files (their sample files removed).
@@ -58,7 +65,8 @@ struct TakeRecovery {
 // Saves the takes of ended runs found in `data_dir`/takes and in the temporary
 // folder into `data_dir`/Recovered (created when missing). Takes holding no
 // whole frame are removed without a file. Without a data folder no take is
-// touched. The takes noted by runs that saved their own count as saved here.
+// touched. The takes noted by runs that saved their own, and the takes of
+// other machines copied, count as saved here.
 TakeRecovery recover_ended_programs_takes(const std::optional<std::filesystem::path>& data_dir);
 
 // Saves this run's own takes (every recording's sample file it still has) into
