@@ -92,7 +92,7 @@ enum class OwnerPlace {
     EarlierVersion,  // the stamp names neither boot nor machine
     OtherNamespace,
     OtherBoot,     // an earlier boot of this machine
-    OtherMachine,  // or another boot of a machine the stamp does not name
+    OtherMachine,  // another machine, or another boot whose stamp names no machine
 };
 struct OwnerFacts {
     OwnerLock lock = OwnerLock::Unsupported;
