@@ -14,6 +14,7 @@
 #include "quillet/core/audio_import.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/core/project_io.hpp"
+#include "quillet/testing/folder_that_takes_no_file.hpp"
 #include "quillet/testing/temp_dir.hpp"
 
 using namespace quillet::core;
@@ -138,11 +139,8 @@ TEST(TemporaryFolder, ATemporaryFolderThatCannotBeMadeGivesWayToTmp) {
 TEST(TemporaryFolder, AnErrorOfTheTemporaryFolderNamesIt) {
     TempDir tmp;
     const UserFiles files = write_user_files(tmp.path());
-    fs::path crowded = tmp.path();
-    while (crowded.string().size() < 4040)
-        crowded /= std::string(std::min<std::size_t>(200, 4040 - crowded.string().size()), 'd');
-    ASSERT_LT(crowded.string().size(), 4060u);
-    fs::create_directories(crowded);
+    const quillet::testing::FolderThatTakesNoFile no_room;
+    const fs::path& crowded = no_room.path();
     ScopedEnv env("TMPDIR", crowded.string());
     for (const NamedOperation& op : kOperations) {
         SCOPED_TRACE(op.name);
