@@ -39,6 +39,10 @@ CoreError&& CoreError::with_cause(CoreErrorCause cause, std::string detail) && {
 CoreError CoreError::with_cause_if_unspecified(CoreErrorCause cause) const {
     return cause_ == CoreErrorCause::Unspecified ? with_cause(cause) : *this;
 }
+CoreError&& CoreError::of_folder(std::filesystem::path folder) && {
+    folder_ = std::move(folder);
+    return std::move(*this);
+}
 CoreError CoreError::io_errno(int err) {
     return io(std::error_code(err, std::generic_category()));
 }
@@ -64,6 +68,8 @@ CoreError CoreError::serialization(std::string message) {
 std::string CoreError::display() const {
     switch (kind_) {
         case CoreErrorKind::Io:
+            if (!folder_.empty())
+                return fmt::format("I/O error: {}: {}", folder_.string(), payload_);
             return fmt::format("I/O error: {}", payload_);
         case CoreErrorKind::Decode:
             return fmt::format("Audio decode error: {}", payload_);

@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <cerrno>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "process_stamp.hpp"
 #include "quillet/base/log.hpp"
@@ -24,29 +26,29 @@ std::string target_stem(const fs::path& target) {
     return target.filename().replace_extension().string();
 }
 
-// The writer's stamp when `name` is a temporary file of `stem` with `suffix`.
-std::optional<ProcessStamp> writer_of(std::string_view name, std::string_view stem,
-                                      std::string_view suffix) {
+// The writer when `name` is a temporary file of `stem` with `suffix`.
+std::optional<SampleFileOwner> writer_of(std::string_view name, std::string_view stem,
+                                         std::string_view suffix) {
     if (name.size() <= stem.size() + 1 + suffix.size() || !name.starts_with(stem) ||
         name[stem.size()] != '.' || !name.ends_with(suffix)) {
         return std::nullopt;
     }
     std::string_view tag = name.substr(stem.size() + 1);
     tag.remove_suffix(suffix.size());
-    // "<pid>-<start>-<six random>"
+    // "<owner>-<six random>"
     if (tag.size() <= kRandomChars + 1 || tag[tag.size() - kRandomChars - 1] != '-')
         return std::nullopt;
     for (char c : tag.substr(tag.size() - kRandomChars)) {
         if (std::string_view(kAlphabet).find(c) == std::string_view::npos)
             return std::nullopt;
     }
-    return parse_stamp(tag.substr(0, tag.size() - kRandomChars - 1));
+    return parse_owner(tag.substr(0, tag.size() - kRandomChars - 1));
 }
 
 }  // namespace
 
-std::optional<ProcessStamp> temporary_file_writer(std::string_view name, const fs::path& target,
-                                                  std::string_view suffix) {
+std::optional<SampleFileOwner> temporary_file_writer(std::string_view name, const fs::path& target,
+                                                     std::string_view suffix) {
     return writer_of(name, target_stem(target), suffix);
 }
 
@@ -54,7 +56,7 @@ CoreResult<ReplacementFile> ReplacementFile::create(const fs::path& target, std:
                                                     const std::optional<fs::path>& records) {
     const fs::path folder = target.parent_path();
     const std::string stem = target_stem(target);
-    const std::string stamp = stamp_text(this_process_stamp());
+    const std::string stamp = owner_text(this_run_owner());
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[kRandomChars];
         if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
@@ -77,10 +79,21 @@ CoreResult<ReplacementFile> ReplacementFile::create(const fs::path& target, std:
         }
         // 0666 less the umask, like any document the user creates.
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return ReplacementFile(target, path, std::string(suffix), fd, std::move(record));
-        if (errno != EEXIST)
+        if (fd < 0 && errno != EEXIST)
             return tl::unexpected(CoreError::io_errno(errno));
+        if (fd < 0)
+            continue;
+        // Held for the file's whole life, as a sample file's maker holds its
+        // own; where there are no locks the save goes on without.
+        (void)hold_owner_lock(fd);
+        const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (lock_fd < 0) {
+            const int err = errno;
+            ::unlink(path.c_str());
+            ::close(fd);
+            return tl::unexpected(CoreError::io_errno(err));
+        }
+        return ReplacementFile(target, path, std::string(suffix), fd, lock_fd, std::move(record));
     }
     return tl::unexpected(CoreError::io_errno(EEXIST));
 }
@@ -90,9 +103,11 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       path_(std::move(other.path_)),
       suffix_(std::move(other.suffix_)),
       fd_(other.fd_),
+      lock_fd_(other.lock_fd_),
       renamed_(other.renamed_),
       record_(std::move(other.record_)) {
     other.fd_ = -1;
+    other.lock_fd_ = -1;
     other.renamed_ = true;
 }
 
@@ -101,6 +116,9 @@ ReplacementFile::~ReplacementFile() {
         ::close(fd_);
     if (!renamed_)
         ::unlink(path_.c_str());
+    // Gone (or the target) before its lock is let go.
+    if (lock_fd_ >= 0)
+        ::close(lock_fd_);
 }
 
 CoreResult<void> ReplacementFile::sync_and_close() {
@@ -117,6 +135,8 @@ CoreResult<void> ReplacementFile::replace_target() {
     if (::rename(path_.c_str(), target_.c_str()) != 0)
         return tl::unexpected(CoreError::io_errno(errno));
     renamed_ = true;
+    ::close(lock_fd_);
+    lock_fd_ = -1;
     auto synced = sync_folder(target_.parent_path());
     // The temporary is the target now, whatever the sync said.
     record_.remove();
@@ -137,15 +157,21 @@ std::size_t remove_ended_writers_files(const fs::path& target, std::string_view 
                                             ::closedir);
     if (!dir)
         return 0;
-    const ProcessStamp self = this_process_stamp();
-    std::size_t removed = 0;
+    std::vector<std::pair<std::string, SampleFileOwner>> found;
     while (const dirent* entry = ::readdir(dir.get())) {
-        const auto writer = writer_of(entry->d_name, stem, suffix);
-        // Our own files belong to saves or exports still running here.
-        if (!writer || *writer == self || !process_has_ended(*writer))
+        if (const auto writer = writer_of(entry->d_name, stem, suffix))
+            found.emplace_back(entry->d_name, *writer);
+    }
+    std::size_t removed = 0;
+    for (const auto& [name, writer] : found) {
+        // Our own files, and those of writers that may still run, anywhere,
+        // stay; the lock is held while the file goes.
+        const auto fd = open_if_owner_ended(::dirfd(dir.get()), name.c_str(), writer);
+        if (!fd)
             continue;
-        if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
+        if (::unlinkat(::dirfd(dir.get()), name.c_str(), 0) == 0)
             ++removed;
+        ::close(*fd);
     }
     return removed;
 }

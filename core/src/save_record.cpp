@@ -37,10 +37,7 @@ CoreResult<void> write_all(int fd, std::string_view text) {
     return {};
 }
 
-std::optional<std::string> read_small_file(int dir, const char* name) {
-    const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return std::nullopt;
+std::optional<std::string> read_small_file(int fd) {
     std::optional<std::string> text(std::in_place);
     char buffer[4096];
     for (;;) {
@@ -56,29 +53,39 @@ std::optional<std::string> read_small_file(int dir, const char* name) {
             break;
         text->append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return text;
 }
 
 // Removes `temporary` when it is what the record's writer would have written
-// for the target: in the target's folder, named as that writer's temporary.
+// for the target (in the target's folder, named as that writer's temporary)
+// and its writer has ended by the temporary's own lock too.
 std::optional<std::uint64_t> remove_recorded_temporary(const SaveRecordContent& record,
-                                                       const ProcessStamp& writer) {
+                                                       const SampleFileOwner& writer) {
     if (!record.temporary.is_absolute() || record.temporary.parent_path().empty() ||
         record.temporary.parent_path() != record.target.parent_path()) {
         return std::nullopt;
     }
-    const auto named_writer =
-        temporary_file_writer(record.temporary.filename().string(), record.target, record.suffix);
+    const std::string name = record.temporary.filename().string();
+    const auto named_writer = temporary_file_writer(name, record.target, record.suffix);
     if (!named_writer || !(*named_writer == writer))
         return std::nullopt;
+    const int folder =
+        ::open(record.temporary.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return std::nullopt;
+    std::optional<std::uint64_t> removed;
+    // A link in the temporary's place was not made by a save: it is left,
+    // as is anything not the user's own regular file.
     struct stat info {};
-    // A link in the temporary's place was not made by a save: leave it.
-    if (::lstat(record.temporary.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    if (::unlink(record.temporary.c_str()) != 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(info.st_size);
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+        if (const auto fd = open_if_owner_ended(folder, name.c_str(), writer)) {
+            if (::fstat(*fd, &info) == 0 && ::unlinkat(folder, name.c_str(), 0) == 0)
+                removed = static_cast<std::uint64_t>(info.st_size);
+            ::close(*fd);
+        }
+    }
+    ::close(folder);
+    return removed;
 }
 
 }  // namespace
@@ -110,15 +117,15 @@ std::optional<SaveRecordContent> parse_save_record(std::string_view text) {
     return SaveRecordContent{fs::path(fields[0]), fs::path(fields[1]), std::string(fields[2])};
 }
 
-std::optional<ProcessStamp> save_record_writer(std::string_view file_name) {
+std::optional<SampleFileOwner> save_record_writer(std::string_view file_name) {
     if (!file_name.ends_with(kRecordSuffix))
         return std::nullopt;
     file_name.remove_suffix(kRecordSuffix.size());
-    // "<pid>-<start>-<tag>"
+    // "<owner>-<tag>"
     const std::size_t last_dash = file_name.rfind('-');
     if (last_dash == std::string_view::npos || last_dash + 1 == file_name.size())
         return std::nullopt;
-    return parse_stamp(file_name.substr(0, last_dash));
+    return parse_owner(file_name.substr(0, last_dash));
 }
 
 CoreResult<SaveRecord> SaveRecord::write(const fs::path& folder, const fs::path& target,
@@ -129,11 +136,14 @@ CoreResult<SaveRecord> SaveRecord::write(const fs::path& folder, const fs::path&
     if (ec)
         return tl::unexpected(CoreError::io(ec));
     const fs::path path =
-        folder / fmt::format("{}-{}{}", stamp_text(this_process_stamp()), tag, kRecordSuffix);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        folder / fmt::format("{}-{}{}", owner_text(this_run_owner()), tag, kRecordSuffix);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return tl::unexpected(CoreError::io_errno(errno));
-    SaveRecord record(path);
+    // Where the file system has no locks, the record goes on without one, as
+    // sample files do.
+    (void)hold_owner_lock(fd);
+    SaveRecord record(path, fd);
     const std::string text = save_record_text(
         {fs::absolute(target, ec), fs::absolute(temporary, ec), std::string(suffix)});
     auto written = write_all(fd, text);
@@ -141,7 +151,6 @@ CoreResult<SaveRecord> SaveRecord::write(const fs::path& folder, const fs::path&
     // the temporary without its record either.
     const bool synced = written && ::fsync(fd) == 0;
     const int err = errno;
-    ::close(fd);
     if (!written)
         return tl::unexpected(written.error());
     if (!synced)
@@ -151,23 +160,31 @@ CoreResult<SaveRecord> SaveRecord::write(const fs::path& folder, const fs::path&
     return record;
 }
 
-SaveRecord::SaveRecord(SaveRecord&& other) noexcept : path_(std::move(other.path_)) {
+SaveRecord::SaveRecord(SaveRecord&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_) {
     other.path_.clear();
+    other.fd_ = -1;
 }
 
 SaveRecord& SaveRecord::operator=(SaveRecord&& other) noexcept {
     if (this != &other) {
         remove();
         path_ = std::move(other.path_);
+        fd_ = other.fd_;
         other.path_.clear();
+        other.fd_ = -1;
     }
     return *this;
 }
 
 void SaveRecord::remove() noexcept {
+    // Gone before its lock is let go, so no one finds it unlocked.
     if (!path_.empty())
         ::unlink(path_.c_str());
     path_.clear();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 EndedSaves remove_ended_saves_temporaries(const fs::path& records) {
@@ -175,16 +192,17 @@ EndedSaves remove_ended_saves_temporaries(const fs::path& records) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(records.c_str()), ::closedir);
     if (!dir)
         return out;
-    std::vector<std::string> ended;
-    const ProcessStamp self = this_process_stamp();
+    std::vector<std::pair<std::string, SampleFileOwner>> found;
     while (const dirent* entry = ::readdir(dir.get())) {
-        const auto writer = save_record_writer(entry->d_name);
-        if (writer && !(*writer == self) && process_has_ended(*writer))
-            ended.emplace_back(entry->d_name);
+        if (const auto writer = save_record_writer(entry->d_name))
+            found.emplace_back(entry->d_name, *writer);
     }
-    for (const std::string& name : ended) {
-        const ProcessStamp writer = *save_record_writer(name);
-        if (const auto text = read_small_file(::dirfd(dir.get()), name.c_str())) {
+    for (const auto& [name, writer] : found) {
+        // Held while the temporary goes: no one else judges the record then.
+        const auto fd = open_if_owner_ended(::dirfd(dir.get()), name.c_str(), writer);
+        if (!fd)
+            continue;
+        if (const auto text = read_small_file(*fd)) {
             if (const auto record = parse_save_record(*text)) {
                 if (const auto bytes = remove_recorded_temporary(*record, writer)) {
                     ++out.removed;
@@ -193,6 +211,7 @@ EndedSaves remove_ended_saves_temporaries(const fs::path& records) {
             }
         }
         ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
+        ::close(*fd);
     }
     return out;
 }

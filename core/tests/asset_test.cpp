@@ -14,6 +14,7 @@
 #include "process_stamp.hpp"
 #include "quillet/core/asset.hpp"
 #include "quillet/core/recording_sink.hpp"
+#include "quillet/testing/folder_that_takes_no_file.hpp"
 #include "quillet/testing/signals.hpp"
 #include "quillet/testing/temp_dir.hpp"
 
@@ -116,12 +117,15 @@ TEST(Asset, ConstructorRulesAndErrors) {
 }
 
 TEST(Asset, UnwritableTemporaryFolderIsAnIoError) {
-    ScopedEnv env("TMPDIR", "/nonexistent/quillet");
+    const quillet::testing::FolderThatTakesNoFile folder;
+    ScopedEnv env("TMPDIR", folder.path().string());
     const std::vector<float> s(10, 0.f);
     auto a = Asset::from_stereo_samples("x", 48000, s, s);
     ASSERT_FALSE(a);
     EXPECT_EQ(a.error().kind(), CoreErrorKind::Io);
-    EXPECT_EQ(a.error().display(), "I/O error: No such file or directory");
+    EXPECT_TRUE(a.error().folder() == folder.path());
+    EXPECT_TRUE(a.error().display() ==
+                "I/O error: " + folder.path().string() + ": File name too long");
 }
 
 TEST(Asset, PeakColumnsPickRawOrLevel) {

@@ -529,7 +529,7 @@ TEST(SavesInProgress, ARecordLivesAsLongAsItsTemporary) {
         ASSERT_TRUE(dropped);
         const auto names = names_in(records);
         ASSERT_EQ(names.size(), 1u);
-        EXPECT_EQ(save_record_writer(names[0]), this_process_stamp());
+        EXPECT_EQ(save_record_writer(names[0]), this_run_owner());
         const auto record = parse_save_record(read_bytes(records / names[0]));
         ASSERT_TRUE(record);
         EXPECT_EQ(record->target, target);

@@ -10,6 +10,7 @@
 #include "quillet/core/offline_mix.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/native/au_host.hpp"
+#include "quillet/testing/folder_that_takes_no_file.hpp"
 #include "quillet/testing/lv2_plugins.hpp"
 #include "quillet/testing/signals.hpp"
 #include "quillet/testing/temp_dir.hpp"
@@ -183,6 +184,7 @@ TEST(PluginRender, FailuresLeaveProjectAndHistoryAlone) {
         RenderScene scene;
         Project& p = scene.project;
         std::uint64_t track = scene.voice;
+        const quillet::testing::FolderThatTakesNoFile no_room;
         std::optional<quillet::testing::ScopedEnv> no_temp;
         p.tracks.edit(0).fx.au_plugins = {amplifier_slot(1, 6.0f)};
         const std::string name = c.name;
@@ -197,7 +199,7 @@ TEST(PluginRender, FailuresLeaveProjectAndHistoryAlone) {
             p.tracks.edit(1).clips.push_back(clip_of(scene.tone, 230000));
             p.selection = Selection{std::nullopt, 230000, 300000};
         } else {
-            no_temp.emplace("TMPDIR", "/nonexistent/quillet");
+            no_temp.emplace("TMPDIR", no_room.path().string());
         }
         fill_history(p);
         const DeepState before(p);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "quillet/core/project.hpp"
+#include "quillet/testing/folder_that_takes_no_file.hpp"
 #include "quillet/testing/signals.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "selection_fixtures.hpp"
@@ -165,7 +166,8 @@ TEST(TimePitch, FailedSampleFileLeavesProjectAndHistoryAlone) {
     const auto undo = p.undo_stack;
     const auto redo = p.redo_stack;
     const std::uint64_t revision = p.revision;
-    quillet::testing::ScopedEnv env("TMPDIR", "/nonexistent/quillet");
+    const quillet::testing::FolderThatTakesNoFile no_room;
+    quillet::testing::ScopedEnv env("TMPDIR", no_room.path().string());
     auto secs = p.apply_time_pitch(TimePitchMode::Pitch, 3.0f);
     ASSERT_FALSE(secs);
     EXPECT_EQ(secs.error().kind(), CoreErrorKind::Io);

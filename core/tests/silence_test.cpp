@@ -5,6 +5,7 @@
 #include "quillet/core/clip_render.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/core/silence.hpp"
+#include "quillet/testing/folder_that_takes_no_file.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "selection_fixtures.hpp"
 #include "timeline_fixtures.hpp"
@@ -375,7 +376,8 @@ TEST(Silence, FailedSampleFileLeavesProjectAndHistoryAlone) {
     const auto redo_before = p.redo_stack;
     const std::uint64_t revision = p.revision;
 
-    quillet::testing::ScopedEnv env("TMPDIR", "/nonexistent/quillet");
+    const quillet::testing::FolderThatTakesNoFile no_room;
+    quillet::testing::ScopedEnv env("TMPDIR", no_room.path().string());
     auto report = p.truncate_silence({});
     ASSERT_FALSE(report);
     EXPECT_EQ(report.error().kind(), CoreErrorKind::Io);

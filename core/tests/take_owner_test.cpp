@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "project_file_fixtures.hpp"
 #include "quillet/core/held_takes.hpp"
 #include "quillet/core/project.hpp"
+#include "quillet/core/project_io.hpp"
 #include "quillet/core/recording_sink.hpp"
 #include "quillet/core/take_recovery.hpp"
 #include "quillet/core/temp_file.hpp"
@@ -547,4 +549,144 @@ TEST(HeldTakes, ATakeASavedProjectHoldsIsNoTakeToRecover) {
     // The samples were never touched.
     EXPECT_EQ(bytes_of(takes / take_names[0]), held_take_samples());
     EXPECT_TRUE(copied_at_an_end());
+}
+
+// A take named a take again before a save that no longer holds it: should
+// that rename fail (here a file already stands at the take's name), the save
+// fails with its error and writes nothing, the file on the disk still holds
+// the take under its plain name; with the way clear, the next save goes.
+TEST(HeldTakes, ARenameBackThatFailsFailsTheSave) {
+    TempDir tmp;
+    TempDir data;
+    TempDir work;
+    ScopedEnv temp_env("TMPDIR", tmp.path().string());
+    ScopedEnv data_env("XDG_DATA_HOME", data.path().string());
+    const fs::path takes = data / "quillet" / "takes";
+
+    auto sink = RecordingSink::create("Take", 48000, 2);
+    ASSERT_TRUE(sink) << sink.error().display();
+    ASSERT_TRUE(sink->append(std::vector<float>(2 * 4800, 0.25f)));
+    auto finished = std::move(*sink).finish();
+    ASSERT_TRUE(finished.asset) << finished.asset.error().display();
+    const AssetRef asset = *finished.asset;
+    const std::string take_name = asset->file_path().filename().string();
+
+    Project holding;
+    holding.add_track_with_asset(asset, 0);
+    const Project empty;
+    const fs::path song = work / "song.quillet";
+    ASSERT_TRUE(write_project_holding_takes(holding, song));
+    const fs::path plain = asset->file_path();
+    ASSERT_NE(plain.filename().string(), take_name);
+    const std::string saved = bytes_of(song);
+
+    quillet::core::test::write_bytes(takes / take_name, "in the way");
+    const auto failed = write_project_holding_takes(empty, song);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), CoreError::io_errno(EEXIST)) << failed.error().display();
+    EXPECT_EQ(bytes_of(song), saved);
+    const auto read = read_project_file(song);
+    ASSERT_TRUE(read) << read.error().display();
+    ASSERT_EQ(read->tracks.size(), 1u);
+    ASSERT_EQ(read->tracks[0].clips.size(), 1u);
+    EXPECT_EQ(asset->file_path(), plain);
+    EXPECT_EQ(bytes_of(plain), held_take_samples());
+    EXPECT_EQ(files_named_in(work.path()), std::vector<std::string>{"song.quillet"});
+
+    fs::remove(takes / take_name);
+    ASSERT_TRUE(write_project_holding_takes(empty, song));
+    EXPECT_EQ(asset->file_path(), takes / take_name);
+    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{take_name});
+    const auto emptied = read_project_file(song);
+    ASSERT_TRUE(emptied) << emptied.error().display();
+    EXPECT_TRUE(emptied->tracks.empty());
+}
+
+// Run by TheRenameBackIsOnTheDiskBeforeTheFileIsWritten in a child process
+// under strace: records a take, saves a project holding it, then one that
+// does not.
+TEST(HeldTakes, ReleasingSaverChild) {
+    const char* target = std::getenv("QUILLET_TEST_RELEASE_TARGET");
+    if (target == nullptr)
+        GTEST_SKIP() << "runs only as the child of the rename-back test";
+    auto sink = RecordingSink::create("Take", 48000, 2);
+    ASSERT_TRUE(sink);
+    ASSERT_TRUE(sink->append(std::vector<float>(2 * 4800, 0.25f)));
+    auto finished = std::move(*sink).finish();
+    ASSERT_TRUE(finished.asset);
+    Project holding;
+    holding.add_track_with_asset(*finished.asset, 0);
+    ASSERT_TRUE(write_project_holding_takes(holding, target));
+    ASSERT_TRUE(write_project_holding_takes(Project(), target));
+}
+
+// What the kernel was asked, in order: the take is named a take again, its
+// folder is synced, and only then is the new project file begun.
+TEST(HeldTakes, TheRenameBackIsOnTheDiskBeforeTheFileIsWritten) {
+    if (!quillet::testing::have_tool("strace"))
+        GTEST_SKIP() << "needs strace";
+    TempDir tmp;
+    TempDir work;
+    ScopedEnv temp_env("TMPDIR", tmp.path().string());
+    const fs::path song = work / "song.quillet";
+    ScopedEnv target_env("QUILLET_TEST_RELEASE_TARGET", song.string());
+    const fs::path trace = tmp / "trace";
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    ASSERT_EQ(quillet::testing::run_tool_quietly(
+                  {"strace", "-f", "-qq", "-e", "trace=rename,renameat,renameat2,openat,fsync",
+                   "-o", trace.string(), exe, "--gtest_filter=HeldTakes.ReleasingSaverChild"}),
+              0);
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    // The rename back: the last of the take's plain name to its name as a
+    // take (the first, as the take was made, is from its name as it was made).
+    const auto quoted = [](const std::string& line) {
+        std::vector<std::string> out;
+        for (std::size_t at = line.find('"'); at != std::string::npos;) {
+            const std::size_t end = line.find('"', at + 1);
+            if (end == std::string::npos)
+                break;
+            out.push_back(line.substr(at + 1, end - at - 1));
+            at = line.find('"', end + 1);
+        }
+        return out;
+    };
+    const auto is_take = [](const std::string& path) {
+        return path.ends_with(".take-48000-2.sf32");
+    };
+    std::size_t renamed = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto paths = quoted(lines[i]);
+        if (lines[i].find("rename") != std::string::npos && paths.size() == 2 &&
+            !is_take(paths[0]) && is_take(paths[1]) && lines[i].ends_with(" = 0")) {
+            renamed = i;
+        }
+    }
+    ASSERT_LT(renamed, lines.size()) << "no rename back in the trace";
+    const fs::path takes = fs::path(quoted(lines[renamed])[1]).parent_path();
+    // Then the takes folder opened and synced, then the project's temporary.
+    std::size_t synced = lines.size();
+    std::size_t begun = lines.size();
+    std::string folder_fd;
+    for (std::size_t i = renamed + 1; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (folder_fd.empty() && l.find("openat(") != std::string::npos &&
+            l.find("\"" + takes.string() + "\"") != std::string::npos &&
+            l.find("O_DIRECTORY") != std::string::npos) {
+            folder_fd = l.substr(l.rfind("= ") + 2);
+        } else if (!folder_fd.empty() && synced == lines.size() &&
+                   l.find("fsync(" + folder_fd + ")") != std::string::npos) {
+            synced = i;
+        } else if (begun == lines.size() && l.find("openat(") != std::string::npos &&
+                   l.find(".quillet.tmp\"") != std::string::npos &&
+                   l.find("O_CREAT") != std::string::npos) {
+            begun = i;
+        }
+    }
+    ASSERT_LT(begun, lines.size()) << "the second save wrote no file";
+    EXPECT_LT(synced, begun) << "the takes folder was not synced before the save began";
 }

@@ -127,6 +127,24 @@ TEST(FailureTexts, EveryCoreErrorReadsInTheInterfaceLanguage) {
               "无法执行编辑");
 }
 
+// An error of the temporary folder is no fault of the file being opened or
+// imported: in every language it names that folder, whole, and not the file,
+// with the words of its cause.
+TEST(FailureTexts, AnErrorOfTheTemporaryFolderNamesThatFolder) {
+    const std::filesystem::path folder = "/run/user/1000/scratch";
+    const CoreError errors[] = {CoreError::io_errno(ENOENT).of_folder(folder),
+                                CoreError::io_errno(ENOSPC).of_folder(folder)};
+    for (const CoreError& error : errors) {
+        for (Language l : kAllLanguages) {
+            const std::string text = file_failure_text(l, "/music/Song.quillet", error);
+            SCOPED_TRACE(text);
+            EXPECT_NE(text.find(folder.string()), std::string::npos);
+            EXPECT_EQ(text.find("Song.quillet"), std::string::npos);
+            EXPECT_NE(text.find(core_error_text(l, error)), std::string::npos);
+        }
+    }
+}
+
 TEST(FailureTexts, EveryEngineErrorReadsInTheInterfaceLanguage) {
     struct Case {
         EngineError error;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app_fixture.hpp"
+#include "quillet/testing/folder_that_takes_no_file.hpp"
 #include "quillet/testing/temp_dir.hpp"
 #include "quillet/ui/app/app.hpp"
 
@@ -87,22 +88,17 @@ TEST(Generators, InsertedOnANewTrackOrReported) {
                                            4.0 * rate / static_cast<double>(rate)));
     EXPECT_FALSE(app.status.is_error);
 
-    // A temporary folder that cannot be written (a file stands where it
-    // should be: refused even to root): the error, no track, no file.
-    quillet::testing::TempDir dir;
-    const fs::path not_a_folder = dir / "not_a_folder";
-    std::ofstream(not_a_folder) << "x";
+    // A temporary folder that cannot be written (no room for a file's name
+    // in its path: refused even to root): the error, no track, no file.
+    const quillet::testing::FolderThatTakesNoFile no_room;
     {
-        quillet::testing::ScopedEnv tmp("TMPDIR", not_a_folder.string());
+        quillet::testing::ScopedEnv tmp("TMPDIR", no_room.path().string());
         insert_generated_clip(app, generate_noise("White Noise", rate, 0.1f, 1.0f));
     }
     EXPECT_EQ(app.project.tracks.size(), 1u);
     EXPECT_TRUE(app.status.is_error);
     EXPECT_EQ(app.status.text.rfind("Generate error: ", 0), 0u) << app.status.text;
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
-        ++files;
-    EXPECT_EQ(files, 1u);
+    EXPECT_TRUE(fs::is_empty(no_room.path()));
 }
 
 TEST(DemoSession, AddsThreeTracksAsThreeEdits) {

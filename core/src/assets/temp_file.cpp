@@ -19,6 +19,7 @@
 #include "assets/rename_no_replace.hpp"
 #include "assets/sample_file_name.hpp"
 #include "assets/sample_file_owner.hpp"
+#include "assets/temporary_folder.hpp"
 #include "quillet/core/takes_folder.hpp"
 
 namespace quillet::core {
@@ -28,15 +29,17 @@ std::atomic<bool> g_keep_takes{false};
 
 std::filesystem::path temp_directory() {
     // TMPDIR first, as every Unix tool does; /tmp otherwise.
-    if (const char* dir = std::getenv("TMPDIR"); dir != nullptr && dir[0] != '\0')
-        return dir;
-    return "/tmp";
+    return usable_temporary_folder();
 }
 
 }  // namespace
 
 CoreResult<TempFile> TempFile::create(const char* suffix) {
-    return create_in(temp_directory(), suffix);
+    const std::filesystem::path folder = temp_directory();
+    // A failure here is the temporary folder's, not the file's being worked on.
+    return create_in(folder, suffix).map_error([&](CoreError e) {
+        return std::move(e).of_folder(folder);
+    });
 }
 
 CoreResult<TempFile> TempFile::create_in(const std::filesystem::path& folder, const char* suffix) {

@@ -12,6 +12,7 @@
 #include "assets/sample_file_name.hpp"
 #include "quillet/base/log.hpp"
 #include "quillet/core/project_io.hpp"
+#include "replacement_file.hpp"
 
 namespace quillet::core {
 namespace {
@@ -50,25 +51,43 @@ std::unordered_map<std::uint64_t, AssetRef> assets_of(const Project& project) {
     return assets;
 }
 
-// Before the write: the takes this file held that the project no longer does.
-void release_takes_no_longer_held(const std::unordered_map<std::uint64_t, AssetRef>& assets,
-                                  const fs::path& key) {
+// Before the write: the takes this file held that the project no longer does
+// are named takes again, and the renames are on the disk, so that no power cut
+// leaves a take under a plain name that no saved file holds (the next start's
+// sweep would remove it). A rename that fails fails the save: the file on the
+// disk still holds that take.
+CoreResult<void> release_takes_no_longer_held(
+    const std::unordered_map<std::uint64_t, AssetRef>& assets, const fs::path& key) {
+    std::vector<fs::path> folders;
     for (auto it = g_held.begin(); it != g_held.end();) {
         HeldTake& held = it->second;
         const AssetRef asset = held.asset.lock();
-        if (asset && !assets.contains(it->first))
-            std::erase(held.holders, key);
-        if (asset && held.holders.empty()) {
-            if (auto r = asset->rename_sample_file(held.take_name); !r) {
-                base::log_warn(kSaveLogTarget, "the take {} could not be named a take again: {}",
-                               asset->file_path().string(), r.error().display());
+        if (asset && !assets.contains(it->first)) {
+            const auto holder = std::find(held.holders.begin(), held.holders.end(), key);
+            if (holder != held.holders.end() && held.holders.size() == 1) {
+                if (auto r = asset->rename_sample_file(held.take_name); !r) {
+                    base::log_warn(kSaveLogTarget,
+                                   "the take {} could not be named a take again: {}",
+                                   asset->file_path().string(), r.error().display());
+                    return r;
+                }
+                const fs::path folder = asset->file_path().parent_path();
+                if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                    folders.push_back(folder);
             }
+            if (holder != held.holders.end())
+                held.holders.erase(holder);
         }
         if (!asset || held.holders.empty())
             it = g_held.erase(it);
         else
             ++it;
     }
+    for (const fs::path& folder : folders) {
+        if (auto r = sync_folder(folder); !r)
+            return r;
+    }
+    return {};
 }
 
 // After the write: every take the file holds.
@@ -103,7 +122,8 @@ CoreResult<void> write_project_holding_takes(const Project& project, const fs::p
     std::lock_guard guard(g_lock);
     const auto assets = assets_of(project);
     const fs::path key = holder_key(target);
-    release_takes_no_longer_held(assets, key);
+    if (auto released = release_takes_no_longer_held(assets, key); !released)
+        return released;
     if (auto written = write_project_file(project, target, records); !written)
         return written;
     hold_takes(assets, key);

@@ -110,6 +110,12 @@ std::string core_error_text(Language l, const core::CoreError& error) {
 
 std::string file_failure_text(Language l, const std::filesystem::path& file,
                               const core::CoreError& error) {
+    // An error of a folder of its own (the temporary folder) is no fault of
+    // the file: it names that folder, whole.
+    if (!error.folder().empty()) {
+        return texts::kFileFailure.format(l, base::replace_invalid_utf8(error.folder().string()),
+                                          core_error_text(l, error));
+    }
     return named_file(l, file, core_error_text(l, error));
 }
 

@@ -4,6 +4,7 @@
 
 #include <tl/expected.hpp>
 
+#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -76,6 +77,12 @@ class CoreError {
     CoreError&& with_cause(CoreErrorCause cause, std::string detail = {}) &&;
     // The same error with `cause` when it has no cause that says more.
     CoreError with_cause_if_unspecified(CoreErrorCause cause) const;
+    // The same error, of `folder` rather than of the file the operation was
+    // asked to work on (the temporary folder the work goes through): the
+    // display text and the interface name that folder.
+    CoreError&& of_folder(std::filesystem::path folder) &&;
+    // Empty unless the error is of a folder of its own.
+    const std::filesystem::path& folder() const { return folder_; }
 
     CoreErrorKind kind() const { return kind_; }
     CoreErrorCause cause() const { return cause_; }
@@ -95,6 +102,7 @@ class CoreError {
     std::string payload_;
     CoreErrorCause cause_;
     std::string detail_;
+    std::filesystem::path folder_;
 };
 
 template <class T>

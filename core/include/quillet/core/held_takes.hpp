@@ -6,8 +6,10 @@
 // a start after a crash copies it to "Recovered" again, and the start-up sweep
 // removes it with the other sample files of ended runs. Should a later save of
 // that project file no longer hold it (its clips were deleted, undo may bring
-// them back), it becomes a take again before that file is written, so it is
-// never without a copy on the disk.
+// them back), it becomes a take again before that file is written, that
+// rename made durable first (its folder synced), so it is never without a
+// copy on the disk; a rename back that fails fails the save with its error,
+// and the file on the disk, which still holds the take, stays as it was.
 //
 // Runs on the worker-pool job that saves; saves are serialised here.
 #pragma once

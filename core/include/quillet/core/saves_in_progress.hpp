@@ -24,9 +24,12 @@ struct EndedSaves {
 };
 
 // Removes the temporary files named by records in `records` whose writing
-// program has ended, then those records. A record of a program still running
-// (this one included) stays with its file. Only a file named as that writer's
-// temporary of that target is ever removed, whatever a record says.
+// program has certainly ended, by the rule sample files follow
+// (sample_file_owner.hpp: a save holds its record's and its temporary's lock
+// until it is done), then those records. A record of a program still running
+// (this one included, or one in another process namespace) stays with its
+// file. Only a file named as that writer's temporary of that target is ever
+// removed, whatever a record says.
 EndedSaves remove_ended_saves_temporaries(const std::filesystem::path& records);
 
 }  // namespace quillet::core

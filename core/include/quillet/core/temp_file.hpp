@@ -61,7 +61,9 @@ class TempFile {
 // of the process.
 void keep_takes_from_now_on();
 
-// The folder sample files go to: TMPDIR when set, else /tmp.
+// The folder sample files go to: TMPDIR when set, else /tmp. A missing TMPDIR
+// folder is made (0700); where it cannot be, /tmp is used and the log says so.
+// `TempFile::create` fails with an error of that folder (CoreError::folder).
 std::filesystem::path temporary_folder();
 
 // Removes the ".sf32" files in the temporary folder, and in `data_dir`/takes

@@ -21,7 +21,8 @@ std::string_view failure_reason(Language language, core::CoreErrorCause cause,
 // words for the error's kind when no cause says more.
 std::string core_error_text(Language language, const core::CoreError& error);
 // "'Bad.quillet': not a Quillet project file"; the reason alone when the file
-// is not known (an empty path).
+// is not known (an empty path). An error of a folder of its own (the
+// temporary folder) names that folder, whole, instead of the file.
 std::string file_failure_text(Language language, const std::filesystem::path& file,
                               const core::CoreError& error);
 // The same for a failure known only by its text.
