@@ -5,6 +5,7 @@
 // temporary folder), then removes their other sample files, and prints how
 // many of each.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "quillet/core/take_recovery.hpp"
@@ -19,5 +20,8 @@ int main(int argc, char** argv) {
     const quillet::core::TakeRecovery r = quillet::core::recover_ended_programs_takes(data);
     const std::size_t removed = quillet::core::remove_ended_programs_sample_files(data);
     std::printf("recovered %zu, failed %zu, removed %zu\n", r.recovered, r.failed, removed);
-    return r.failed == 0 ? 0 : 1;
+    std::fflush(stdout);
+    // Ended without the exit handlers: tests trace this program, and the leak
+    // checker of a sanitizer build, run at exit, cannot work under a trace.
+    std::_Exit(r.failed == 0 ? 0 : 1);
 }
