@@ -54,15 +54,18 @@ std::optional<RunPlace> read_place() {
                     read_id_part("/etc/machine-id")};
 }
 
-// A lock over the whole file; `type` F_WRLCK or F_RDLCK.
+// The lock on the owner's byte; `type` F_WRLCK or F_RDLCK.
 OwnerLock try_owner_lock(int fd, short type) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
+    lock.l_start = kOwnerLockByte;
+    lock.l_len = 1;
     if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
         return OwnerLock::Free;
     if (errno == EAGAIN || errno == EACCES)
         return OwnerLock::HeldElsewhere;
+    // ENOLCK, EINVAL, EOPNOTSUPP and the like: no locks here to ask.
     return OwnerLock::Unsupported;
 }
 
@@ -188,6 +191,13 @@ std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFi
                                        bool* only_copy) {
     if (owner == this_run_owner())
         return std::nullopt;
+    // Where this /proc can tell, a program still at work is never asked for
+    // its lock: holding it even for a moment, while that program makes the
+    // file, would make its own lock fail.
+    const OwnerPlace place = place_of(owner);
+    const bool looked_up = place == OwnerPlace::Here || place == OwnerPlace::EarlierVersion;
+    if (looked_up && !process_has_ended(owner.process))
+        return std::nullopt;
     // O_NONBLOCK: a fifo under a sample file's name must not hold up the start.
     int fd = ::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     short lock_type = F_WRLCK;
@@ -206,11 +216,8 @@ std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFi
     }
     OwnerFacts facts;
     facts.lock = try_owner_lock(fd, lock_type);
-    facts.place = place_of(owner);
-    if (facts.lock != OwnerLock::HeldElsewhere &&
-        (facts.place == OwnerPlace::Here || facts.place == OwnerPlace::EarlierVersion)) {
-        facts.process_ended = process_has_ended(owner.process);
-    }
+    facts.place = place;
+    facts.process_ended = looked_up;
     facts.seconds_unwritten = static_cast<std::int64_t>(std::time(nullptr)) - info.st_mtim.tv_sec;
     const OwnerVerdict verdict = owner_verdict(facts);
     if (verdict == OwnerVerdict::Ended ||
@@ -235,8 +242,12 @@ bool unlocked_files_owner_has_ended(const SampleFileOwner& owner, std::int64_t m
     return owner_has_ended(facts);
 }
 
+OwnerLock take_owner_lock(int fd) {
+    return try_owner_lock(fd, F_WRLCK);
+}
+
 bool hold_owner_lock(int fd) {
-    return try_owner_lock(fd, F_WRLCK) == OwnerLock::Free;
+    return take_owner_lock(fd) == OwnerLock::Free;
 }
 
 }  // namespace quillet::core

@@ -13,7 +13,13 @@
 //
 // Besides, every sample file's maker holds an advisory lock (an open file
 // description lock, taken for writing) on it for the file's whole life, and a
-// take gets its name only once that lock is held. So:
+// take gets its name only once that lock is held. The lock covers one byte
+// far past any data (`kOwnerLockByte`), never the data itself: where
+// byte-range locks are enforced (SMB mounts), a lock over the data would
+// refuse the file's own writes through its other handles. Where this /proc
+// can tell (below), the owner's process is looked up before its lock is
+// asked: a program still at work never finds its file's lock held by
+// another, not even for the moment while it makes the file. So:
 //  - a file whose lock another holds is left alone;
 //  - a stamp of this boot and namespace, or one naming neither boot nor
 //    machine, is looked up in this /proc (its id and start time);
@@ -37,6 +43,8 @@
 // never the user's to take: they are left without a word.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +55,11 @@
 namespace quillet::core {
 
 inline constexpr std::int64_t kSecondsUntilAForeignFileIsLeft = 60;
+
+// The byte the owner's lock covers, the same for the maker and for whoever
+// judges the file: far beyond any file's size, yet within every file
+// system's lock range (as databases kept on shared folders do).
+inline constexpr off_t kOwnerLockByte = off_t{1} << 62;
 
 // The machine, the boot and the process namespace a process ran in.
 struct RunPlace {
@@ -132,7 +145,12 @@ std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFi
 bool unlocked_files_owner_has_ended(const SampleFileOwner& owner, std::int64_t modified);
 
 // Takes the lock a sample file's maker holds for the file's whole life, on its
-// handle (open for writing). False where there are no locks.
+// handle (open for writing): Free once it is held; HeldElsewhere when another
+// holds it (the file is then not certainly the caller's: a new file whose lock
+// someone took first is given up); Unsupported where there are no locks.
+OwnerLock take_owner_lock(int fd);
+
+// The same, true only when the lock is now held.
 bool hold_owner_lock(int fd);
 
 }  // namespace quillet::core

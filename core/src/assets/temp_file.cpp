@@ -32,6 +32,14 @@ std::filesystem::path temp_directory() {
     return usable_temporary_folder();
 }
 
+// Whether `path` still names the file open as `fd`.
+bool names_open_file(const std::string& path, int fd) {
+    struct stat named {};
+    struct stat opened {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 }  // namespace
 
 CoreResult<TempFile> TempFile::create(const char* suffix) {
@@ -46,6 +54,7 @@ CoreResult<TempFile> TempFile::create_in(const std::filesystem::path& folder, co
     const std::string owner = fmt::format("{}{}", kSampleFileOwner, owner_text(this_run_owner()));
     const std::string final_suffix = suffix == nullptr ? std::string() : std::string(suffix);
     const std::string plain_suffix = fmt::format("{}{}", owner, kSampleFileSuffix);
+    int last_error = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Made under a plain sample file's name, and locked before it gets its
         // own: a later run never finds a take's name on a file whose lock is
@@ -57,7 +66,18 @@ CoreResult<TempFile> TempFile::create_in(const std::filesystem::path& folder, co
         const int fd = mkostemps(name.data(), static_cast<int>(plain_suffix.size()), O_CLOEXEC);
         if (fd < 0)
             return tl::unexpected(CoreError::io_errno(errno));
-        (void)hold_owner_lock(fd);
+        // Another start judging the new file may hold its lock, or have taken
+        // the file already, before we could lock it: it is then no longer
+        // certainly ours (and left unlocked it would look ended to a program
+        // in another namespace). Given up, another made. Where there are no
+        // locks, the file is kept as it is.
+        if (take_owner_lock(fd) == OwnerLock::HeldElsewhere || !names_open_file(name, fd)) {
+            if (names_open_file(name, fd))
+                ::unlink(name.c_str());
+            ::close(fd);
+            last_error = EAGAIN;
+            continue;
+        }
         const std::string wanted = fmt::format("{}{}", owner, final_suffix);
         if (wanted == plain_suffix)
             return TempFile(std::filesystem::path(name), fd);
@@ -70,8 +90,9 @@ CoreResult<TempFile> TempFile::create_in(const std::filesystem::path& folder, co
         // Taken already: another six characters.
         if (err != EEXIST)
             return tl::unexpected(CoreError::io_errno(err));
+        last_error = err;
     }
-    return tl::unexpected(CoreError::io_errno(EEXIST));
+    return tl::unexpected(CoreError::io_errno(last_error));
 }
 
 TempFile::TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {

@@ -4,7 +4,8 @@
 // are named ".tmp" + six random characters + ".quillet-<owner>" (the process
 // that made them: its id and start time, its boot and process namespace) +
 // suffix, are created exclusively, stay locked by their maker for as long as
-// it has them, and are deleted when their owner goes. The owner in the name
+// it has them (a new file whose lock another took first is given up for
+// another), and are deleted when their owner goes. The owner in the name
 // and the lock let a later run remove what a crashed or killed run left behind
 // (sample_file_owner.hpp); a recording's file also names its format
 // (".take-<rate>-<channels>.sf32"), so that what a killed run recorded can be
