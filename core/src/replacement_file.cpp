@@ -83,9 +83,13 @@ CoreResult<ReplacementFile> ReplacementFile::create(const fs::path& target, std:
             return tl::unexpected(CoreError::io_errno(errno));
         if (fd < 0)
             continue;
-        // Held for the file's whole life, as a sample file's maker holds its
-        // own; where there are no locks the save goes on without.
-        (void)hold_owner_lock(fd);
+        // Locked for the file's whole life, as a sample file's maker locks its
+        // own, and given up for another when another start took it first;
+        // where there are no locks the save goes on without.
+        if (!claim_new_file(path.string(), fd)) {
+            ::close(fd);
+            continue;
+        }
         const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (lock_fd < 0) {
             const int err = errno;

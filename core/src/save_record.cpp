@@ -137,12 +137,21 @@ CoreResult<SaveRecord> SaveRecord::write(const fs::path& folder, const fs::path&
         return tl::unexpected(CoreError::io(ec));
     const fs::path path =
         folder / fmt::format("{}-{}{}", owner_text(this_run_owner()), tag, kRecordSuffix);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Locked as a sample file's maker locks its own: a record another start
+    // took first is made again; where the file system has no locks, the record
+    // goes on without one.
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return tl::unexpected(CoreError::io_errno(errno));
+        if (!claim_new_file(path.string(), fd)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
-        return tl::unexpected(CoreError::io_errno(errno));
-    // Where the file system has no locks, the record goes on without one, as
-    // sample files do.
-    (void)hold_owner_lock(fd);
+        return tl::unexpected(CoreError::io_errno(EAGAIN));
     SaveRecord record(path, fd);
     const std::string text = save_record_text(
         {fs::absolute(target, ec), fs::absolute(temporary, ec), std::string(suffix)});

@@ -16,6 +16,7 @@
 
 #include "assets/sample_file_name.hpp"
 #include "assets/sample_file_owner.hpp"
+#include "folder_watch.hpp"
 #include "lock_watched_child.hpp"
 #include "project_file_fixtures.hpp"
 #include "quillet/core/take_recovery.hpp"
@@ -33,27 +34,10 @@ using quillet::testing::locked_by_another;
 using quillet::testing::ScopedEnv;
 using quillet::testing::TempDir;
 namespace fs = std::filesystem;
+using quillet::core::test::comes_true;
+using quillet::core::test::names_in_folder;
 
 namespace owner_lock_test {
-
-bool comes_true(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-std::vector<std::string> names_in_folder(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // An owner this machine has no process for, of this boot and namespace.
 SampleFileOwner ended_owner() {

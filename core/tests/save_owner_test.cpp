@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "assets/sample_file_owner.hpp"
+#include "folder_watch.hpp"
 #include "project_file_fixtures.hpp"
 #include "quillet/core/saves_in_progress.hpp"
 #include "quillet/testing/file_lock.hpp"
@@ -25,27 +26,10 @@ using namespace quillet::core;
 using namespace std::chrono_literals;
 using quillet::testing::TempDir;
 namespace fs = std::filesystem;
+using quillet::core::test::comes_true;
+using quillet::core::test::names_in_folder;
 
 namespace save_owner_test {
-
-bool soon(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-std::vector<std::string> names_in_folder(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A child program, killed with SIGKILL and reaped when the object goes.
 class SavingChild {
@@ -97,7 +81,7 @@ TEST(SavesInProgress, ASaveOfAnotherNamespaceIsLeftWhileItsProgramRuns) {
     // --kill-child: the namespace's first process goes with unshare.
     SavingChild child({"unshare", "--pid", "--fork", "--kill-child", "--mount-proc",
                        QUILLET_SAVE_HOLDER, target.string(), records.string(), ready.string()});
-    ASSERT_TRUE(soon([&] { return fs::exists(ready) || !child.running(); }));
+    ASSERT_TRUE(comes_true([&] { return fs::exists(ready) || !child.running(); }));
     if (!fs::exists(ready))
         GTEST_SKIP() << "no process namespace could be made here";
     const fs::path temporary = quillet::core::test::read_bytes(ready);
@@ -127,7 +111,7 @@ TEST(SavesInProgress, ASaveOfAnotherNamespaceIsLeftWhileItsProgramRuns) {
 
     child.end();
     // The namespace's process is killed as unshare ends, a moment later.
-    ASSERT_TRUE(soon([&] {
+    ASSERT_TRUE(comes_true([&] {
         return !quillet::testing::locked_by_another(temporary) &&
                !quillet::testing::locked_by_another(records / record_names[0]);
     }));

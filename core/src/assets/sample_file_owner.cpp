@@ -246,8 +246,18 @@ OwnerLock take_owner_lock(int fd) {
     return try_owner_lock(fd, F_WRLCK);
 }
 
-bool hold_owner_lock(int fd) {
-    return take_owner_lock(fd) == OwnerLock::Free;
+bool claim_new_file(const std::string& path, int fd) {
+    const auto names_it = [&] {
+        struct stat named {};
+        struct stat opened {};
+        return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 &&
+               named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    };
+    if (take_owner_lock(fd) != OwnerLock::HeldElsewhere && names_it())
+        return true;
+    if (names_it())
+        ::unlink(path.c_str());
+    return false;
 }
 
 }  // namespace quillet::core

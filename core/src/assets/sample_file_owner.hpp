@@ -150,7 +150,13 @@ bool unlocked_files_owner_has_ended(const SampleFileOwner& owner, std::int64_t m
 // someone took first is given up); Unsupported where there are no locks.
 OwnerLock take_owner_lock(int fd);
 
-// The same, true only when the lock is now held.
-bool hold_owner_lock(int fd);
+// Whether a file its maker just created exclusively at `path`, open as `fd`,
+// is certainly the maker's: another start judging the new file may hold its
+// lock, or have taken the file already, before the maker could lock it, and
+// left unlocked it would look ended to a program in another namespace. Such a
+// file is given up: its name removed where it still names the file (the
+// caller closes `fd` and makes another). Where there are no locks, the file is
+// kept as it is.
+bool claim_new_file(const std::string& path, int fd);
 
 }  // namespace quillet::core

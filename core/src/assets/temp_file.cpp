@@ -32,14 +32,6 @@ std::filesystem::path temp_directory() {
     return usable_temporary_folder();
 }
 
-// Whether `path` still names the file open as `fd`.
-bool names_open_file(const std::string& path, int fd) {
-    struct stat named {};
-    struct stat opened {};
-    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 &&
-           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-}
-
 }  // namespace
 
 CoreResult<TempFile> TempFile::create(const char* suffix) {
@@ -66,14 +58,9 @@ CoreResult<TempFile> TempFile::create_in(const std::filesystem::path& folder, co
         const int fd = mkostemps(name.data(), static_cast<int>(plain_suffix.size()), O_CLOEXEC);
         if (fd < 0)
             return tl::unexpected(CoreError::io_errno(errno));
-        // Another start judging the new file may hold its lock, or have taken
-        // the file already, before we could lock it: it is then no longer
-        // certainly ours (and left unlocked it would look ended to a program
-        // in another namespace). Given up, another made. Where there are no
-        // locks, the file is kept as it is.
-        if (take_owner_lock(fd) == OwnerLock::HeldElsewhere || !names_open_file(name, fd)) {
-            if (names_open_file(name, fd))
-                ::unlink(name.c_str());
+        // Not certainly ours (another start took its lock or the file first):
+        // given up, another made.
+        if (!claim_new_file(name, fd)) {
             ::close(fd);
             last_error = EAGAIN;
             continue;
