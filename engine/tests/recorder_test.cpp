@@ -384,10 +384,10 @@ TEST_F(RecorderServerTest, ASuspendedMicrophoneIsABreakOfTheInput) {
     EXPECT_FALSE((*done)->error);
 }
 
-// Every sync of the take waits 6 s, longer than the write queue and the input
-// ring hold together, as a busy disk, a USB stick or a network home can make
-// it: the take goes on being written while a sync waits and arrives whole; only
-// what is on the disk lags behind it.
+// Every sync of the take waits 6 s, longer than the write queue holds, as a
+// busy disk, a USB stick or a network home can make it: the take goes on being
+// written while a sync waits and arrives whole; only what is on the disk lags
+// behind it.
 TEST_F(RecorderServerTest, SyncsThatWaitLongerThanTheQueueHoldsLoseNothing) {
     quillet::testing::TakeConditions c;
     c.length = 9s;
@@ -407,9 +407,9 @@ TEST_F(RecorderServerTest, SyncsThatWaitLongerThanTheQueueHoldsLoseNothing) {
 }
 
 // A take of 20 s under load (a busy thread per core), with the interface thread
-// stalled for 2 s while it holds the take's sink and the disk stopped for 2.5 s
-// (longer than the input ring holds), arrives whole: every frame of the signal
-// fed to the microphone, in order, with its value.
+// stalled for 2 s while it holds the take's sink and the disk stopped for 2.5 s,
+// arrives whole: every frame of the signal fed to the microphone, in order,
+// with its value.
 TEST_F(EngineServerTest, LongTakeUnderTroubleArrivesWhole) {
     quillet::testing::TakeConditions c;
     c.length = 20s;
