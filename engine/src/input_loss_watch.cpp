@@ -40,9 +40,27 @@ void InputLossTally::add_group(std::int64_t lowest_dating_ns, std::int64_t captu
             holes_.back().lost += hole.lost;
         else
             holes_.push_back(hole);
+    } else if (level_ && level < *level_) {
+        take_back(*level_ - level);
     }
     level_ = level;
     off_.clear();
+}
+
+void InputLossTally::take_back(std::int64_t drop) {
+    // A loss only ever dates the stream's frames later: a level that comes back
+    // down shows that as much of the latest holes was none (the server's
+    // latency figures stepped, not the audio). What is left of a hole within
+    // the tolerance could never have been told as one.
+    while (drop > 0 && !holes_.empty()) {
+        Hole& hole = holes_.back();
+        const std::int64_t taken = std::min(drop, hole.lost);
+        hole.lost -= taken;
+        drop -= taken;
+        if (hole.lost > kTolerance)
+            break;
+        holes_.pop_back();
+    }
 }
 
 std::optional<InputLoss> InputLossTally::loss() const {

@@ -107,7 +107,8 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
     shared->sink.sink.emplace(std::move(*sink));
 
     auto [producer, consumer] =
-        SpscRing<float>::create(static_cast<std::uint64_t>(device_rate) * channels);
+        SpscRing<float>::create(static_cast<std::uint64_t>(device_rate) * channels *
+                                static_cast<std::uint64_t>(kInputRingSpan.count()) / 1000);
     auto [queue_in, queue_out] =
         SpscRing<float>::create(std::uint64_t{rate} * channels * kWriteQueueSeconds);
 

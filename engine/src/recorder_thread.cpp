@@ -2,7 +2,8 @@
 // rate converter into the write queue. It runs at the audio threads' priority
 // and touches no lock, file or interface state, so a stalled interface or disk
 // never delays the draining of the ring; when the write queue is full it stops
-// draining and the input ring (a second) takes up the slack. Its buffers are
+// draining and the input ring (a second more than the server keeps for a late
+// client) takes up the slack. Its buffers are
 // made when it starts; the pass allocates nothing.
 #include <algorithm>
 #include <chrono>
@@ -85,11 +86,13 @@ void recorder_thread_main(RecorderThreadState state) {
 
     for (;;) {
         // What the queue had no room for goes first; until it has gone the ring
-        // is left alone (it holds a second).
+        // is left alone (it holds a second more than the server's backlog).
         if (!out.empty() && !out.send(state.write_queue)) {
             std::this_thread::sleep_for(kIdleSleep);
             continue;
         }
+        if (const std::uint32_t stall = shared.simulated_recorder_stall_ms.exchange(0, kRelaxed))
+            std::this_thread::sleep_for(std::chrono::milliseconds(stall));
         look_at_ring();
         while (input.size() < kDrainBlock) {
             auto pieces = state.ring.read_available(kDrainBlock - input.size());

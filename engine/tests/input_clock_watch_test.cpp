@@ -121,6 +121,16 @@ TEST(InputLossTally, HolesFromGroupsOfReadings) {
          InputLoss{300 * kMs, 4 * kStep, 1}},
         {"two holes apart", groups({repeat(0, 4), repeat(100, 5), repeat(300, 4)}),
          InputLoss{300 * kMs, 4 * kStep, 2}},
+        {"a hole that holds", groups({repeat(0, 4), repeat(800, 8)}),
+         InputLoss{800 * kMs, 4 * kStep, 1}},
+        // The server's latency figures step up and back: no frame was lost.
+        {"a step up and back down", groups({repeat(0, 4), repeat(15, 4), repeat(0, 4)}),
+         std::nullopt},
+        {"a step up and back down after a hole",
+         groups({repeat(0, 4), repeat(800, 8), repeat(815, 4), repeat(800, 4)}),
+         InputLoss{800 * kMs, 4 * kStep, 1}},
+        {"a hole partly taken back", groups({repeat(0, 4), repeat(800, 4), repeat(780, 4)}),
+         InputLoss{780 * kMs, 4 * kStep, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

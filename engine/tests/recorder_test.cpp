@@ -11,7 +11,9 @@
 #include "engine_server_fixture.hpp"
 #include "quillet/engine/audio_system.hpp"
 #include "quillet/engine/recorder.hpp"
+#include "quillet/testing/counted_signal.hpp"
 #include "quillet/testing/counted_take.hpp"
+#include "quillet/testing/tools.hpp"
 
 using namespace std::chrono_literals;
 using namespace quillet;
@@ -266,42 +268,100 @@ class StallingInputHost : public AudioHost {
 
 }  // namespace
 
-// The microphone's audio stops reaching the program for 3 s, longer than the
-// server keeps it (2 s): the server drops the rest, and the take closes up
-// over the hole. The finished take tells how much it lost (what the server
-// could not keep, give or take the socket's share) and where: after the
-// audio captured before the stall and what the server kept.
-TEST_F(RecorderServerTest, AMicrophoneThatStopsDeliveringTellsItsHole) {
-    auto stalling = std::make_shared<StallingInputHost>(host_);
-    audio_.host = stalling;
-    audio_.input_device_name = "Quillet_Test_Mic";
-    ASSERT_TRUE(begin_recording(audio_, 1, 0, 48000));
-    // Past the start, where the watch has found the input's pace.
-    ASSERT_TRUE(eventually([&] { return frames_written() >= 2 * 48000; }));
-    stalling->stall_ms.store(3000);
-    ASSERT_TRUE(eventually([&] { return stalling->stall_began.load(); }));
-    const std::uint64_t before_stall = frames_written();
-    ASSERT_TRUE(eventually([&] { return stalling->stall_ended.load(); }));
-    // What the server kept arrives at once; then long enough for the readings
-    // to agree on the new pace.
-    ASSERT_TRUE(eventually([&] { return frames_written() >= before_stall + 2 * 48000; }));
-    const std::uint64_t after_stall = frames_written();
-    ASSERT_TRUE(eventually([&] { return frames_written() >= after_stall + 5 * 48000 / 2; }, 20s));
-    auto done = finish_recording(audio_);
-    ASSERT_TRUE(done && *done);
-    const FinishedRecording& take = **done;
-    EXPECT_FALSE(take.error) << take.error->display();
-    ASSERT_TRUE(take.input_loss) << "no loss told of a take " << take.asset->frames() / 48000.0
-                                 << " s long";
-    const double lost = static_cast<double>(take.input_loss->lost_ns) / 1e9;
-    const double at = static_cast<double>(take.input_loss->first_hole_at_ns) / 1e9;
-    std::cerr << "lost " << lost << " s at " << at << " s; the stall began at "
-              << before_stall / 48000.0 << " s of the take\n";
-    EXPECT_EQ(take.input_loss->holes, 1u);
-    EXPECT_GT(lost, 0.3);
-    EXPECT_LT(lost, 1.2);
-    EXPECT_GT(at, static_cast<double>(before_stall) / 48000.0 + 1.0);
-    EXPECT_LT(at, static_cast<double>(before_stall) / 48000.0 + 3.5);
+// The program stops in the middle of a take (its input stream's thread held
+// up, as SIGSTOP, a debugger or a swapping machine would hold it) while a
+// counted signal plays into the microphone; its recorder thread gets going
+// only half a second after the stream does, as on a busy machine. A stop within
+// what the server keeps for a late client (2 s) costs no frame and tells no
+// hole: all of it arrives at once after the stop and the input ring holds it.
+// A longer stop loses what the server could not keep, about a second of a
+// 3 s stop, told as the hole it is, within a few milliseconds of the frames
+// missing in the take; the take goes on after it.
+TEST_F(RecorderServerTest, AProgramStoppedLosesOnlyWhatTheServerCouldNotKeep) {
+    struct Case {
+        const char* name;
+        std::uint32_t stop_ms;
+        bool loses;
+    };
+    const Case cases[] = {{"a stop within the backlog", 1500, false},
+                          {"a stop longer than the backlog", 3000, true}};
+    constexpr std::uint32_t kRate = 48000;
+    constexpr std::uint32_t kRecorderLateMs = 500;
+    // Longer than any take below: the signal plays on until the take ends.
+    std::vector<float> signal(2 * 20 * kRate);
+    for (std::size_t n = 0; n < signal.size() / 2; ++n)
+        quillet::testing::counted_frame(n, signal[2 * n], signal[2 * n + 1]);
+    quillet::testing::TempDir dir;
+    const std::string signal_path = (dir / "counted.raw").string();
+    write_floats(signal_path, signal);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stalling = std::make_shared<StallingInputHost>(host_);
+        audio_.host = stalling;
+        audio_.input_device_name = "Quillet_Test_Mic";
+        ASSERT_TRUE(begin_recording(audio_, 1, 0, kRate));
+        const std::shared_ptr<RecorderShared> shared = audio_.recording->shared;
+        struct Feed {
+            int pid;
+            ~Feed() {
+                if (pid > 0) {
+                    ::kill(pid, SIGTERM);
+                    ::waitpid(pid, nullptr, 0);
+                }
+            }
+        } feed{quillet::testing::spawn_tool_quietly({"pacat", "-s", address_, "--raw", "-d",
+                                                     "q_mic_feed", "--format=float32le",
+                                                     "--rate=48000", "--channels=2", signal_path})};
+        ASSERT_GT(feed.pid, 0);
+        // Past the start, where the watch has found the input's pace.
+        ASSERT_TRUE(eventually([&] { return frames_written() >= 2 * kRate; }));
+        shared->simulated_recorder_stall_ms.store(c.stop_ms + kRecorderLateMs);
+        stalling->stall_ms.store(c.stop_ms);
+        ASSERT_TRUE(eventually([&] { return stalling->stall_began.load(); }));
+        const std::uint64_t before_stop = frames_written();
+        ASSERT_TRUE(eventually([&] { return stalling->stall_ended.load(); }));
+        // What the server kept arrives at once; then long enough for the
+        // readings to agree on the input's new pace.
+        ASSERT_TRUE(eventually([&] { return frames_written() >= before_stop + 2 * kRate; }));
+        const std::uint64_t after_stop = frames_written();
+        ASSERT_TRUE(
+            eventually([&] { return frames_written() >= after_stop + 5 * kRate / 2; }, 20s));
+        auto done = finish_recording(audio_);
+        ASSERT_TRUE(done && *done);
+        const FinishedRecording& take = **done;
+        EXPECT_FALSE(take.error) << take.error->display();
+        EXPECT_EQ(shared->dropped_frames.load(), 0u);
+        const quillet::testing::TakeCheck check =
+            quillet::testing::check_counted_take(take.asset->samples());
+        ASSERT_TRUE(check.found);
+        const double missing = static_cast<double>(check.missing) / kRate;
+        const double lead_in = static_cast<double>(take.asset->frames() - check.frames_in_take);
+        const double first_break = (lead_in + static_cast<double>(check.first_break)) / kRate;
+        std::cerr << c.name << ": " << missing << " s of the signal missing, the first break "
+                  << first_break << " s into the take, the stop " << before_stop / double(kRate)
+                  << " s into it\n";
+        EXPECT_EQ(check.repeated + check.foreign, 0u);
+        if (!c.loses) {
+            EXPECT_EQ(check.missing, 0u);
+            EXPECT_FALSE(take.input_loss) << take.input_loss->lost_ns / 1'000'000 << " ms told";
+            continue;
+        }
+        ASSERT_TRUE(take.input_loss)
+            << "no loss told of a take " << take.asset->frames() / 48000.0 << " s long";
+        const double lost = static_cast<double>(take.input_loss->lost_ns) / 1e9;
+        const double at = static_cast<double>(take.input_loss->first_hole_at_ns) / 1e9;
+        std::cerr << "told: lost " << lost << " s at " << at << " s\n";
+        EXPECT_EQ(take.input_loss->holes, 1u);
+        EXPECT_GT(missing, 0.5);
+        EXPECT_LT(missing, 1.3);
+        EXPECT_NEAR(lost, missing, 0.02);
+        EXPECT_GT(at, first_break - 0.05);
+        EXPECT_LT(at, first_break + 1.0);
+        // The take went on after the hole.
+        EXPECT_GT(check.frames_in_take, check.first_break + 2 * kRate);
+        audio_.host = host_;
+    }
 }
 
 // The microphone's source suspended and resumed in the middle of a take
@@ -324,10 +384,10 @@ TEST_F(RecorderServerTest, ASuspendedMicrophoneIsABreakOfTheInput) {
     EXPECT_FALSE((*done)->error);
 }
 
-// Every sync of the take waits 6 s, longer than the write queue and the input
-// ring hold together, as a busy disk, a USB stick or a network home can make
-// it: the take goes on being written while a sync waits and arrives whole; only
-// what is on the disk lags behind it.
+// Every sync of the take waits 6 s, longer than the write queue holds, as a
+// busy disk, a USB stick or a network home can make it: the take goes on being
+// written while a sync waits and arrives whole; only what is on the disk lags
+// behind it.
 TEST_F(RecorderServerTest, SyncsThatWaitLongerThanTheQueueHoldsLoseNothing) {
     quillet::testing::TakeConditions c;
     c.length = 9s;
@@ -347,9 +407,9 @@ TEST_F(RecorderServerTest, SyncsThatWaitLongerThanTheQueueHoldsLoseNothing) {
 }
 
 // A take of 20 s under load (a busy thread per core), with the interface thread
-// stalled for 2 s while it holds the take's sink and the disk stopped for 2.5 s
-// (longer than the input ring holds), arrives whole: every frame of the signal
-// fed to the microphone, in order, with its value.
+// stalled for 2 s while it holds the take's sink and the disk stopped for 2.5 s,
+// arrives whole: every frame of the signal fed to the microphone, in order,
+// with its value.
 TEST_F(EngineServerTest, LongTakeUnderTroubleArrivesWhole) {
     quillet::testing::TakeConditions c;
     c.length = 20s;

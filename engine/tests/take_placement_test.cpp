@@ -175,23 +175,25 @@ std::size_t clicks_before_a_dropout(const std::vector<std::int64_t>& offsets) {
 // that it may not line up: it is never silently off. `early_dropouts` of
 // them, other than those the case brings about itself, may have come before
 // the first click was heard and delayed every click alike: nothing tells
-// where the take belongs then.
-void expect_placed_or_flagged(const FinishedRecording& f, const char* name,
+// where the take belongs then. Whether the take was dated and its clicks
+// judged.
+bool expect_placed_or_flagged(const FinishedRecording& f, const char* name,
                               std::uint64_t early_dropouts) {
     if (f.timing_unknown) {
         std::cerr << name << ": flagged as not lined up\n";
-        return;
+        return false;
     }
     if (early_dropouts != 0) {
         std::cerr << name << ": " << early_dropouts
                   << " dropouts before the first click; not judged\n";
-        return;
+        return false;
     }
     const std::vector<std::int64_t> offsets = click_offsets(f, name);
-    ASSERT_FALSE(offsets.empty());
+    EXPECT_FALSE(offsets.empty());
     const std::size_t judged = clicks_before_a_dropout(offsets);
     for (std::size_t i = 0; i < judged; ++i)
         EXPECT_LE(std::abs(offsets[i]), kClickTolerance) << name << ", click " << i;
+    return judged > 0;
 }
 
 class TakePlacementTest : public EngineServerTest {};
@@ -430,29 +432,30 @@ TEST_F(TakePlacementTest, AnInputThatLosesFramesIsPlacedFromBeforeTheLoss) {
 // The output stalls for 150 ms right after it handed the play's first frame,
 // before the server had it: the server's buffer runs dry, and that frame and
 // all after it are heard later by the gap than the clock measured before the
-// stall says. The take lies on the clicks it recorded, or says it may not
-// line up.
+// stall says. Every take lies on the clicks it recorded, or says it may not
+// line up; and dating across the underrun works: at least one of the tries is
+// dated, its clicks judged within 3 ms. A try that is flagged, or whose other
+// early dropouts leave nothing to judge, is followed by another.
 TEST_F(TakePlacementTest, AStallBeforeThePlayIsHeardIsPlacedOrFlagged) {
     core::Project project(kClickRate);
     add_track(project, {make_clip(click_asset(), 0, kFirstClick + kClicks * kClickRate)});
     add_track(project);
     const std::uint64_t armed = project.tracks[1].id;
     const std::uint64_t length = kFirstClick + (kClicks - 1) * kClickRate + kClickRate / 4;
-    // The stall runs the server's buffer dry once; a take with other early
-    // dropouts is taken again (at most three tries).
-    LoopTake take;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        take = record_over(host_, project, armed, 0, length, {}, 0, 150);
+    constexpr int kTries = 3;
+    bool judged = false;
+    for (int attempt = 0; attempt < kTries && !judged; ++attempt) {
+        const LoopTake take = record_over(host_, project, armed, 0, length, {}, 0, 150);
         ASSERT_TRUE(take.finished);
         ASSERT_FALSE(take.finished->error) << take.finished->error->display();
         std::cerr << "try " << attempt + 1 << ": " << take.dropouts << " dropouts, "
                   << take.early_dropouts << " early\n";
+        // The stall runs the server's buffer dry once.
         EXPECT_GT(take.early_dropouts, 0u) << "the stall ran nothing dry";
-        if (take.early_dropouts <= 1)
-            break;
+        judged = expect_placed_or_flagged(*take.finished, "stalled",
+                                          take.early_dropouts > 0 ? take.early_dropouts - 1 : 0);
     }
-    expect_placed_or_flagged(*take.finished, "stalled",
-                             take.early_dropouts > 0 ? take.early_dropouts - 1 : 0);
+    EXPECT_TRUE(judged) << "no take of " << kTries << " was dated and judged";
 }
 
 // With nothing to hear the take starts at the playhead, whatever the

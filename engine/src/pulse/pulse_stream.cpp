@@ -26,10 +26,10 @@ namespace {
 constexpr std::uint32_t kTargetLatencyMs = 80;
 constexpr std::uint32_t kRequestMs = 10;
 constexpr std::uint32_t kPrebufferMs = 10;
-// Input: fragments of 10 ms, and up to 2 s kept at the server for a client
+// Input: fragments of 10 ms, and kInputBacklog kept at the server for a client
 // that comes late before anything is lost.
 constexpr std::uint32_t kFragmentMs = 10;
-constexpr std::uint32_t kCaptureBacklogMs = 2000;
+constexpr auto kCaptureBacklogMs = static_cast<std::uint32_t>(kInputBacklog.count());
 constexpr std::size_t kSilenceFrames = 1024;
 constexpr pa_usec_t kCloseTimeout = PA_USEC_PER_SEC;
 

@@ -17,6 +17,7 @@
 #include "quillet/ui/app/app.hpp"
 #include "quillet/ui/text/audio_error_texts.hpp"
 #include "quillet/ui/text/engine_error_text.hpp"
+#include "quillet/ui/text/take_end_text.hpp"
 #include "quillet/ui/text/texts.hpp"
 
 namespace quillet::ui {
@@ -45,12 +46,17 @@ std::uint64_t project_end(const core::Project& project) {
     return end;
 }
 
-// A take that ended by a failure: what went wrong, in the interface's words.
-void take_failed(App& app, const engine::EngineError& error) {
-    log_engine_error("a take", error);
-    set_status_message(
-        app, texts::kRecordingError.format(app.language, engine_error_text(app.language, error)),
-        true);
+// The status line that ends a take (and the log's words on what went wrong).
+void tell_take_end(App& app, const engine::FinishedRecording& take, double seconds) {
+    if (take.error) {
+        log_engine_error("a take", *take.error);
+    } else if (take.timing_unknown) {
+        base::log_warn("quillet_ui::errors",
+                       "a take over the playback starts at the playhead: the devices' timing "
+                       "could not be read");
+    }
+    const TakeEndText end = take_end_text(app.language, take, seconds);
+    set_status_message(app, end.text, end.flagged);
 }
 
 }  // namespace
@@ -236,22 +242,6 @@ void start_recording(App& app) {
     set_status_message(app, text, session.take_outside_takes_folder);
 }
 
-namespace {
-
-// What a take's input lost before it reached the take, as words appended to
-// the line that ends the take; empty when it lost nothing.
-std::string input_loss_text(Language language, const std::optional<engine::InputLoss>& loss) {
-    if (!loss)
-        return {};
-    const double lost = static_cast<double>(loss->lost_ns) / 1e9;
-    const double at = static_cast<double>(loss->first_hole_at_ns) / 1e9;
-    if (loss->holes > 1)
-        return texts::kRecordingLostInputInPlaces.format(language, lost, loss->holes, at);
-    return texts::kRecordingLostInput.format(language, lost, at);
-}
-
-}  // namespace
-
 void stop_recording(App& app) {
     auto finished = engine::finish_recording(app.audio);
     if (!finished) {
@@ -273,7 +263,7 @@ void stop_recording(App& app) {
     // sample file goes with the asset.
     if (asset->frames() <= take.source_offset) {
         if (take.error)
-            take_failed(app, *take.error);
+            tell_take_end(app, take, seconds);
         else
             set_status_message(app, texts::kRecordingFinished.format(app.language, seconds), false);
         return;
@@ -302,22 +292,7 @@ void stop_recording(App& app) {
     app.project.mark_changed();
     publish_snapshot(app);
 
-    if (take.error) {
-        take_failed(app, *take.error);
-    } else if (take.timing_unknown) {
-        base::log_warn("quillet_ui::errors",
-                       "a take over the playback starts at the playhead: the devices' timing "
-                       "could not be read");
-        set_status_message(app,
-                           texts::kRecordingMayNotLineUp.format(app.language, seconds) +
-                               input_loss_text(app.language, take.input_loss),
-                           true);
-    } else {
-        set_status_message(app,
-                           texts::kRecordingFinished.format(app.language, seconds) +
-                               input_loss_text(app.language, take.input_loss),
-                           take.input_loss.has_value());
-    }
+    tell_take_end(app, take, seconds);
 }
 
 void toggle_recording(App& app) {

@@ -23,6 +23,7 @@ std::span<const LocalizedText* const> localized_text_catalogue() {
     static constexpr const LocalizedText* kAll[] = {
         &kNewProjectCreated,
         &kRecordingStarted,
+        &kFullStop,
         &kLanguageSwitched,
         &kDefaultDevice,
         &kKeymapDescriptions[0],

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A take during which the program was stopped (SIGSTOP) for 3 s, longer than
-# the sound server keeps a recording stream's audio (2 s): the server drops
-# the rest, and the line that ends the take says how much audio the input
-# lost and about where.
+# A take during which the program was stopped (SIGSTOP) for 1.5 s, within what
+# the sound server keeps of a recording stream's audio (2 s), and later for
+# 3 s, longer than that: the server drops the rest of the second stop, and the
+# line that ends the take says how much audio the input lost and about where,
+# one place only (the first stop lost nothing).
 #   record_loss_test.sh <quillet executable>
 set -euo pipefail
 quillet=$1
@@ -48,71 +49,63 @@ only_the_dot_is_red() {
 }
 line_is_red() { [ "$(status_red)" -gt $((red_while_recording + 150)) ]; }
 
-# One take with the program stopped in it; false when the take failed because
-# the burst of what the server kept after the stop overran the program's
-# input ring on a loaded machine (a failure the status line names), which
-# leaves no loss to tell: the test then takes again.
-take_with_a_stop() {
-  rm -f "$takes"/*
-  TMPDIR="$work/tmp" wt_start_app "$quillet"
-  wt_wait_window
-  wt_menu_titles
-  take=""
-  # R records; pressed again should the frame have missed it.
-  for _ in 1 2 3; do
-    xdotool windowfocus --sync "$win_id" 2>/dev/null || true
-    xdotool key --window "$win_id" r
-    for _ in $(seq 40); do
-      take=$({ find "$takes" -maxdepth 1 -name '*.take-48000-2.sf32' 2>/dev/null || true; } |
-        head -n 1)
-      [ -n "$take" ] && break 2
-      sleep 0.25
-    done
-  done
-  [ -n "$take" ] || fail "R started no recording"
-  # Past the take's start, where its input's pace is known.
-  wait_size "$take" $((3 * second)) || fail "the take did not grow to 3 s"
-
-  wt_until "the status bar does not show the take running (red dot only)" only_the_dot_is_red
-  echo "red pixels in the status bar while recording: $red_while_recording"
-
-  kill -STOP "$app_pid"
-  sleep 3
-  kill -CONT "$app_pid"
-  # What the server kept arrives at once; then long enough for the input's pace
-  # to be known again.
-  wait_size "$take" $(($(take_size "$take") + 2 * second)) &&
-    wait_size "$take" $(($(take_size "$take") + 3 * second))
-  local grew=$?
-  if [ "$grew" = 0 ]; then
-    xdotool windowfocus --sync "$win_id" 2>/dev/null || true
-    xdotool key --window "$win_id" r
-    wt_wait_log "Recording finished (" && return 0
-  fi
-  grep -qF "the recorder fell behind" "$work/app.log" ||
-    fail "R did not end the take (or it stopped growing)"
-  echo "the take failed with the input ring overrun after the stop; taking again"
-  wt_stop_app
-  return 1
-}
-
 wt_start_xvfb
-took=0
+TMPDIR="$work/tmp" wt_start_app "$quillet"
+wt_wait_window
+wt_menu_titles
+take=""
+# R records; pressed again should the frame have missed it.
 for _ in 1 2 3; do
-  take_with_a_stop && { took=1; break; }
+  xdotool windowfocus --sync "$win_id" 2>/dev/null || true
+  xdotool key --window "$win_id" r
+  for _ in $(seq 40); do
+    take=$({ find "$takes" -maxdepth 1 -name '*.take-48000-2.sf32' 2>/dev/null || true; } |
+      head -n 1)
+    [ -n "$take" ] && break 2
+    sleep 0.25
+  done
 done
-[ "$took" = 1 ] || fail "three takes in a row overran the input ring"
+[ -n "$take" ] || fail "R started no recording"
+# Past the take's start, where its input's pace is known.
+wait_size "$take" $((3 * second)) || fail "the take did not grow to 3 s"
+
+wt_until "the status bar does not show the take running (red dot only)" only_the_dot_is_red
+echo "red pixels in the status bar while recording: $red_while_recording"
+
+# The program stopped for $1 s; then the take grows by what the server kept
+# and on, long enough for the input's pace to be known again.
+stop_the_program() {
+  kill -STOP "$app_pid"
+  sleep "$1"
+  kill -CONT "$app_pid"
+  wait_size "$take" $(($(take_size "$take") + 2 * second)) &&
+    wait_size "$take" $(($(take_size "$take") + 3 * second)) ||
+    fail "the take stopped growing after a stop of $1 s"
+}
+# Within what the server keeps (2 s): nothing is lost.
+stop_the_program 1.5
+# Longer: the server drops the rest.
+long_stop_at=$(($(take_size "$take") / second))
+stop_the_program 3
+echo "the 3 s stop began $long_stop_at s into the take"
+
+xdotool windowfocus --sync "$win_id" 2>/dev/null || true
+xdotool key --window "$win_id" r
+wt_wait_log "Recording finished (" || fail "R did not end the take"
 line=$(grep -F "Recording finished (" "$work/app.log" | tail -n 1)
 echo "$line"
-python3 - "$line" <<'PY' || fail "the end of the take does not tell the loss: $line"
+python3 - "$line" "$long_stop_at" <<'PY' || fail "the end of the take does not tell the loss: $line"
 import re, sys
-m = re.search(r"The input lost ([0-9.]+)s of audio, about ([0-9]+)s into the take\.", sys.argv[1])
-assert m, "no loss named"
-lost, at = float(m.group(1)), int(m.group(2))
-# Some of the 3 s stopped; the server keeps up to 2 s of it.
-assert 0.3 <= lost <= 3.0, "lost %.2f s" % lost
-# The hole follows the 3 s recorded before the stop and what the server kept.
-assert 3 <= at <= 10, "the hole at %d s" % at
+m = re.search(r"\(([0-9.]+)s\)\. The input lost ([0-9.]+)s of audio, about ([0-9]+)s into the take\.",
+              sys.argv[1])
+assert m, "no loss of one place named after the finish"
+lost, at, stop_at = float(m.group(2)), int(m.group(3)), int(sys.argv[2])
+# About a second of the 3 s stop; the server keeps 2 s of it, and the 1.5 s
+# stop lost nothing.
+assert 0.5 <= lost <= 1.5, "lost %.2f s" % lost
+# The hole follows what was recorded before the 3 s stop and what the server
+# kept of it.
+assert stop_at + 1 <= at <= stop_at + 4, "the hole at %d s" % at
 PY
 # On the screen too: the status line that tells the loss is flagged.
 wt_until "the status line telling the loss is not drawn flagged" line_is_red

@@ -21,6 +21,7 @@
 
 #include <tl/expected.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,6 +64,11 @@ struct DeviceError {
 
 template <class T>
 using DeviceResult = tl::expected<T, DeviceError>;
+
+// How much of an input's audio the sound server keeps for a client that comes
+// late (a program stopped, a busy machine) before it drops any: after such a
+// stall all of it arrives at once, and what takes it in must have room for it.
+inline constexpr std::chrono::milliseconds kInputBacklog{2000};
 
 struct StreamRequest {
     // The device's `id`; none opens the server's current default device, pinned

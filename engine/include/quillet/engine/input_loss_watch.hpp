@@ -42,8 +42,11 @@ struct InputLoss {
 // the level moves it (a long take's clock drifts from the steady clock
 // slowly), and a new level needs kAgreeingGroups agreeing groups again, so a
 // stray group moves nothing. A new level later than the old one is a hole of
-// the difference, at the audio captured at the first group of the new level;
-// an earlier one only replaces the level.
+// the difference, at the audio captured at the first group of the new level.
+// A lost frame can never make later datings earlier again, so a new level
+// earlier than the old one takes back as much of the holes counted so far,
+// the latest first (the server's latency figures stepped up and back down:
+// no loss); without holes to take back it only replaces the level.
 class InputLossTally {
   public:
     static constexpr std::size_t kAgreeingGroups = 3;
@@ -63,6 +66,8 @@ class InputLossTally {
         std::int64_t at = 0;
         std::int64_t lost = 0;
     };
+    void take_back(std::int64_t drop);
+
     std::optional<std::int64_t> level_;
     // Consecutive groups off the level (before the first level: all of them).
     std::vector<Group> off_;

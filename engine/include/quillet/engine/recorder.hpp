@@ -1,7 +1,8 @@
 // Recording from an input device into a new clip. Three threads carry a take:
 // - the input callback (the sound server client's thread, real-time;
 //   src/input_callback.cpp) picks the recorded channels into the input ring
-//   (1 s);
+//   (`kInputRingSpan`: what the server keeps for a late client, and a second
+//   more);
 // - the recorder thread "quillet-recorder" (real-time priority where allowed)
 //   drains that ring through the rate converter into the write queue (4 s); it
 //   touches no lock and no file, so nothing the interface or the disk does can
@@ -23,9 +24,14 @@
 // waiting for their reader) and the frame counts.
 //
 // Faults a take survives:
-// - The ring fills (the recorder fell a second behind, or the write queue stayed
-//   full): the input callback drops whole frames only, so left and right never
-//   swap; the count is reported.
+// - The program stops (a machine swapping, a paused virtual machine, a
+//   debugger): what the server kept arrives at once when it goes on, and the
+//   ring holds all of it while the recorder catches up, so a stop within the
+//   server's backlog costs nothing.
+// - The ring fills (the recorder fell more than a second behind what the server
+//   kept, or the write queue stayed full longer than it holds): the input
+//   callback drops whole frames only, so left and right never swap; the count
+//   is reported.
 // - A write or a sync fails (disk full, a disk error): the take ends with the
 //   error, and what reached the file is kept as the clip.
 // - The input device goes away: the take ends with the stream's error and keeps
@@ -124,6 +130,10 @@ struct RecorderShared {
     std::atomic<std::uint64_t> longest_write_ns{0};
     std::atomic<std::uint64_t> longest_sync_ns{0};
     std::atomic<std::uint64_t> most_queued_samples{0};
+    // For tests: when set, the recorder thread sleeps this long before it next
+    // drains the input ring (once), as a stopped program or a busy machine
+    // would hold it.
+    std::atomic<std::uint32_t> simulated_recorder_stall_ms{0};
     // For benchmarks and tests: when set, the writer sleeps this long before
     // its next append (once), as a disk that stops would hold it.
     std::atomic<std::uint32_t> simulated_disk_stall_ms{0};
@@ -222,6 +232,11 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
 // should be ended now.
 bool recording_failed(const AudioSystem& audio);
 
+// The input ring holds this much audio at the device's rate: all the server
+// keeps for a client that comes late (kInputBacklog), which arrives at once
+// after a stall of the program, and a second more for the recorder thread to
+// get going again meanwhile.
+inline constexpr std::chrono::milliseconds kInputRingSpan = kInputBacklog + std::chrono::seconds(1);
 // The write queue holds this much audio at the recording rate.
 inline constexpr std::uint32_t kWriteQueueSeconds = 4;
 // How often the writer has the take's file synced to the disk: the most a

@@ -99,6 +99,10 @@ inline constexpr LocalizedTemplate kRecordingMayNotLineUp{
     "헤드 "
     "위치에 두었습니다."};
 
+// Closes the sentence before another on the status line, where the sentence
+// has no full stop of its own.
+inline constexpr LocalizedText kFullStop{".", ".", "。", "。", "."};
+
 // Appended to the end of a take whose input lost audio before it reached
 // the take (the sound server dropped it): "{seconds lost:.2}", "{seconds into
 // the take of the hole:.0}".
