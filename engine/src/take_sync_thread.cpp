@@ -136,6 +136,7 @@ void TakeSyncThread::run() {
 }
 
 void TakeSyncThread::last_sync(std::unique_lock<std::mutex>& guard) {
+    const std::optional<std::uint64_t> frames = last_frames_;
     core::CoreResult<void> outcome;
     // A wait the writer did not collect: its failure is the take's.
     if (state_ == State::Done) {
@@ -143,16 +144,16 @@ void TakeSyncThread::last_sync(std::unique_lock<std::mutex>& guard) {
         state_ = State::Idle;
     }
     // A take that failed has said so; what reached its file stays as it is.
-    if (!last_frames_)
+    if (!frames)
         outcome = {};
     // Never logs or waits holding the lock the interface asks for the outcome with.
     guard.unlock();
-    if (outcome && last_frames_) {
+    if (outcome && frames) {
         outcome = wait_once();
         if (outcome) {
-            shared_->frames_on_disk.store(*last_frames_, std::memory_order_release);
+            shared_->frames_on_disk.store(*frames, std::memory_order_release);
             base::log_info(kTakeSyncLog, "the take's last sync ended: {} frames on the disk",
-                           *last_frames_);
+                           *frames);
         }
     }
     if (!outcome)
