@@ -15,7 +15,9 @@
 //   stop_pulse_server
 // longest_sync is the longest a sync waited; most_unsynced is the most audio
 // written but not yet synced to the disk (what a power cut would have cost)
-// seen during a run.
+// seen during a run; stop is how long ending the take held the thread that
+// ended it (the interface thread, in the program), which never waits for a
+// sync.
 // Frames lost are frames of the signal missing, repeated or changed in the take;
 // silence between frames of the signal with no number missing is the signal's
 // own pause (its stream ran dry: `feed_underruns`) and is reported apart.
@@ -78,6 +80,7 @@ void print_run(const Run& run, const testing::TakeFigures& f, double minutes) {
                         "ms");
     bench::print_figure(n + "_most_queued", static_cast<double>(f.most_queued_samples) / 2 / 48.0,
                         "ms");
+    bench::print_figure(n + "_stop", static_cast<double>(f.stop_ns) / 1e6, "ms");
     if (f.error)
         fmt::print("note: {} run: {}\n", n, *f.error);
 }

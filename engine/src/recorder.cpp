@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "quillet/engine/clock_requests.hpp"
 #include "quillet/engine/realtime_priority.hpp"
 #include "quillet/engine/take_placement.hpp"
+#include "take_sync_thread.hpp"
 
 namespace quillet::engine {
 
@@ -138,6 +140,11 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
     RecordingWriterState writer_state;
     writer_state.shared = shared;
     writer_state.write_queue = std::move(queue_out);
+    // A test of the real program may have every sync of the take wait.
+    if (const char* wait = std::getenv(kSimulatedSyncWaitVariable))
+        shared->simulated_sync_wait_ms.store(
+            static_cast<std::uint32_t>(std::strtoul(wait, nullptr, 10)), kRelaxed);
+    writer_state.syncs = std::make_shared<TakeSyncThread>(shared, shared->sink.sink->file_sync());
     RecorderThreadState thread_state;
     thread_state.shared = shared;
     thread_state.ring = std::move(consumer);
@@ -149,6 +156,7 @@ tl::expected<void, EngineError> begin_recording(AudioSystem& audio, std::uint64_
     auto session = std::make_unique<RecorderSession>();
     session->shared = shared;
     session->input_stream = std::move(*stream);
+    session->syncs = writer_state.syncs;
     try {
         // The consumer first: the recorder thread waits for room in its queue.
         session->writer_thread = std::thread([s = std::move(writer_state)]() mutable {
@@ -327,6 +335,10 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
     session->shared->capture_done.store(true, kRelease);
     if (session->writer_thread.joinable())
         session->writer_thread.join();
+    // Everything is in the file; its last sync goes on apart, and the take is
+    // handed over now.
+    if (session->syncs)
+        audio.syncing_takes.push_back({session->shared, std::move(session->syncs)});
     RecorderShared& shared = *session->shared;
     // The input stream's error, left by its callback, is logged here.
     std::optional<std::string> device_error = shared.device_error_note.take();
@@ -371,6 +383,27 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
     else if (const auto lost = shared.dropped_frames.load(kRelaxed); lost != 0)
         out.error = EngineError::input_frames_lost(lost);
     return std::optional<FinishedRecording>(std::move(out));
+}
+
+std::vector<SyncedTake> collect_synced_takes(AudioSystem& audio) {
+    std::vector<SyncedTake> synced;
+    auto& takes = audio.syncing_takes;
+    for (auto it = takes.begin(); it != takes.end();) {
+        const std::optional<core::CoreResult<void>> outcome =
+            it->syncs ? it->syncs->last_outcome() : core::CoreResult<void>{};
+        if (!outcome) {
+            ++it;
+            continue;
+        }
+        SyncedTake take;
+        take.frames_on_disk = it->shared->frames_on_disk.load(kAcquire);
+        if (!*outcome)
+            take.error = outcome->error();
+        synced.push_back(std::move(take));
+        // Its sync has ended: the thread goes without a wait.
+        it = takes.erase(it);
+    }
+    return synced;
 }
 
 }  // namespace quillet::engine

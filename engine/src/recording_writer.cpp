@@ -4,7 +4,8 @@
 // and the write queue (four seconds) covers that wait, so the recorder thread
 // never does. The syncs wait on a thread of their own (take_sync_thread.hpp):
 // a sync that takes longer than the queue holds only delays what counts as on
-// the disk.
+// the disk, and the take's last sync ends there after the take was handed
+// over.
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -85,9 +86,7 @@ void recording_writer_main(RecordingWriterState state) {
         shared.sink.sink ? std::max<std::size_t>(shared.sink.sink->channels(), 1) : 1;
     std::vector<float> block;
     block.reserve(kWriteBlock);
-    std::optional<TakeSyncThread> syncs;
-    if (shared.sink.sink)
-        syncs.emplace(shared);
+    TakeSyncThread* syncs = shared.sink.sink ? state.syncs.get() : nullptr;
     auto next_sync = std::chrono::steady_clock::now() + kTakeSyncInterval;
     // A sync starts every interval, or as soon as the last one ended when it
     // took longer.
@@ -131,15 +130,21 @@ void recording_writer_main(RecordingWriterState state) {
         raise_to(shared.longest_write_ns, ns_since(started));
         sync_when_due();
     }
-    // The take stays in its file until a project file holds it: the tail too
-    // goes to the disk before the take is handed over.
+    // Everything is in the file: the take is handed over now. It stays in its
+    // file until a project file holds it, so the tail too goes to the disk,
+    // in the last sync, which follows the wait in progress on the sync
+    // thread; this thread ends without waiting for either.
     if (syncs) {
-        if (auto waited = syncs->collect_when_done())
+        if (auto waited = syncs->collect())
             end_sync(shared, std::move(*waited));
-        if (begin_sync(shared, *syncs)) {
-            if (auto waited = syncs->collect_when_done())
-                end_sync(shared, std::move(*waited));
+        std::optional<std::uint64_t> frames;
+        if (!shared.write_failed.load(kRelaxed)) {
+            if (auto flushed = shared.sink.sink->begin_sync())
+                frames = *flushed;
+            else
+                sync_failed(shared);
         }
+        syncs->finish_apart(frames);
     }
 }
 

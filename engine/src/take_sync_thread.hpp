@@ -1,18 +1,29 @@
 // "quillet-recsync": waits for the take's file to reach the disk, apart from
-// the writer. A sync on a busy disk, a USB stick or a network home can take
-// seconds, longer than the write queue holds; waiting here, it only makes the
-// disk lag behind the take, and the writer goes on appending meanwhile. One
-// thread per take, owned by its writer; one wait at a time, which the writer
-// begins and ends in the sink (RecordingSink::begin_sync, end_sync) on its own
-// thread.
+// the writer and from the interface. A sync on a busy disk, a USB stick or a
+// network home can take seconds, longer than the write queue holds; waiting
+// here, it only makes the disk lag behind the take, and the writer goes on
+// appending meanwhile. One thread per take; one wait at a time, which the
+// writer begins and ends in the sink (RecordingSink::begin_sync, end_sync) on
+// its own thread while the take records.
+//
+// The take's last sync ends here too: the writer, once everything is in the
+// file, asks for it (`finish_apart`) and ends without waiting, so stopping a
+// take hands the take over at once. The last sync follows the wait in
+// progress, waits through the take's own handle on the file
+// (core::TakeFileSync, which outlives the sink) and then publishes the whole
+// take as on the disk. The thread ends only after it: whoever drops the last
+// reference waits for it.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "quillet/core/core_error.hpp"
+#include "quillet/core/take_file_sync.hpp"
 
 namespace quillet::engine {
 
@@ -23,9 +34,10 @@ inline constexpr char kTakeSyncThreadName[] = "quillet-recsync";
 class TakeSyncThread {
   public:
     // Starts the thread. When the system cannot start it (logged), each wait
-    // runs on the writer's thread, as syncs did before the thread.
-    explicit TakeSyncThread(RecorderShared& shared);
-    // Lets a wait in progress end, then joins.
+    // runs on the caller's thread, as syncs did before the thread.
+    TakeSyncThread(std::shared_ptr<RecorderShared> shared,
+                   std::shared_ptr<core::TakeFileSync> file);
+    // Lets a wait in progress and the last sync end, then joins.
     ~TakeSyncThread();
     TakeSyncThread(const TakeSyncThread&) = delete;
     TakeSyncThread& operator=(const TakeSyncThread&) = delete;
@@ -38,21 +50,34 @@ class TakeSyncThread {
     // The last wait's result, once, when it has ended; none while it goes on
     // or when it was collected.
     std::optional<core::CoreResult<void>> collect();
-    // As `collect`, after waiting for the wait in progress to end.
-    std::optional<core::CoreResult<void>> collect_when_done();
+
+    // The writer's last call, with the frames the file holds (none when the
+    // take failed and says so itself): once the wait in progress has ended,
+    // one more wait puts them all on the disk and publishes them in
+    // `frames_on_disk`. Returns at once.
+    void finish_apart(std::optional<std::uint64_t> frames);
+    // Once the last sync has ended: its outcome (a wait in progress that
+    // failed fails it too); none while it goes on.
+    std::optional<core::CoreResult<void>> last_outcome();
 
   private:
     enum class State { Idle, Waiting, Done };
     void run();
     // One wait for the disk, timed into `longest_sync_ns`.
     core::CoreResult<void> wait_once();
+    // The last sync; `guard` holds `lock_` and is let go while it waits.
+    void last_sync(std::unique_lock<std::mutex>& guard);
 
-    RecorderShared& shared_;
+    std::shared_ptr<RecorderShared> shared_;
+    std::shared_ptr<core::TakeFileSync> file_;
     std::mutex lock_;
     std::condition_variable changed_;
     State state_ = State::Idle;
     bool stopping_ = false;
     core::CoreResult<void> result_;
+    bool last_asked_ = false;
+    std::optional<std::uint64_t> last_frames_;
+    std::optional<core::CoreResult<void>> last_outcome_;
     std::thread thread_;
 };
 

@@ -110,7 +110,7 @@ class RecorderServerTest : public EngineServerTest {
 
 // What is played into the sink feeding the microphone lands in the take sample
 // for sample, at the track and start frame given, and all of it is on the
-// disk when the take is handed over.
+// disk once the take's last sync has ended.
 TEST_F(RecorderServerTest, RecordsWhatReachesTheMicrophone) {
     audio_.input_device_name = "Quillet_Test_Mic";
     ASSERT_TRUE(begin_recording(audio_, 7, 1234, 48000));
@@ -131,8 +131,61 @@ TEST_F(RecorderServerTest, RecordsWhatReachesTheMicrophone) {
     EXPECT_EQ(take.asset->channels(), 2u);
     const std::vector<float> samples(take.asset->samples().begin(), take.asset->samples().end());
     EXPECT_EQ(find_signal(samples, noise).size(), 1u) << samples.size() / 2 << " frames";
-    EXPECT_EQ(shared->frames_on_disk.load(), take.asset->frames());
     EXPECT_FALSE(audio_.recording);
+    std::vector<SyncedTake> synced;
+    ASSERT_TRUE(eventually([&] {
+        synced = collect_synced_takes(audio_);
+        return !synced.empty();
+    }));
+    EXPECT_FALSE(synced[0].error) << synced[0].error->display();
+    EXPECT_EQ(synced[0].frames_on_disk, take.asset->frames());
+    EXPECT_EQ(shared->frames_on_disk.load(), take.asset->frames());
+}
+
+// Stopping a take never waits for the disk. Every sync of the take is held up,
+// as a slow disk holds it, until the test lets the disk answer; the take is
+// stopped while a sync waits. The take is handed over whole at once, with its
+// last sync still under way, and counts as on the disk only once that sync
+// has ended: collected by the interface, or waited for when the program ends
+// (the audio record drops it).
+TEST_F(RecorderServerTest, StoppingATakeLeavesItsLastSyncToEndApart) {
+    audio_.input_device_name = "Quillet_Test_Mic";
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "collected");
+        ASSERT_TRUE(begin_recording(audio_, 1, 0, 48000));
+        const std::shared_ptr<RecorderShared> shared = audio_.recording->shared;
+        // Longer than the test runs: only the test ends the waits.
+        shared->simulated_sync_wait_ms.store(600'000);
+        // Past the first sync's start (kTakeSyncInterval).
+        ASSERT_TRUE(eventually([&] { return frames_written() > 5 * 48000 / 2; }));
+        auto done = finish_recording(audio_);
+        ASSERT_TRUE(done && *done);
+        const FinishedRecording& take = **done;
+        EXPECT_FALSE(take.error) << take.error->display();
+        EXPECT_EQ(take.asset->frames(), shared->frames_written.load());
+        ASSERT_EQ(audio_.syncing_takes.size(), 1u);
+        EXPECT_TRUE(collect_synced_takes(audio_).empty())
+            << "the stop waited for the take's last sync";
+        EXPECT_LT(shared->frames_on_disk.load(), take.asset->frames());
+        ASSERT_EQ(audio_.syncing_takes.size(), 1u);
+
+        if (dropped) {
+            std::thread ending([&] { audio_.syncing_takes.clear(); });
+            shared->simulated_sync_wait_ms.store(0);
+            ending.join();
+        } else {
+            shared->simulated_sync_wait_ms.store(0);
+            std::vector<SyncedTake> synced;
+            ASSERT_TRUE(eventually([&] {
+                synced = collect_synced_takes(audio_);
+                return !synced.empty();
+            }));
+            EXPECT_FALSE(synced[0].error) << synced[0].error->display();
+            EXPECT_EQ(synced[0].frames_on_disk, take.asset->frames());
+            EXPECT_TRUE(audio_.syncing_takes.empty());
+        }
+        EXPECT_EQ(shared->frames_on_disk.load(), take.asset->frames());
+    }
 }
 
 // A 44.1 kHz microphone into a 48 kHz project goes through the rate converter:

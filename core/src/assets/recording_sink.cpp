@@ -12,7 +12,6 @@
 #include "quillet/base/log.hpp"
 #include "quillet/core/data_dir.hpp"
 #include "quillet/core/takes_folder.hpp"
-#include "replacement_file.hpp"
 
 namespace quillet::core {
 namespace {
@@ -54,7 +53,7 @@ RecordingSink::RecordingSink(RecordingSink&& other) noexcept
       write_error_(std::move(other.write_error_)),
       outside_takes_folder_(other.outside_takes_folder_),
       frames_syncing_(other.frames_syncing_),
-      entry_synced_(other.entry_synced_) {}
+      file_sync_(std::move(other.file_sync_)) {}
 
 CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t sample_rate,
                                                 std::uint16_t channels) {
@@ -87,6 +86,10 @@ CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t 
     RecordingSink sink(std::move(name), std::move(*file), BufferedWriter(*fd, kWriterCapacity),
                        sample_rate, channels);
     sink.outside_takes_folder_ = outside;
+    auto file_sync = TakeFileSync::open(sink.writer_.fd(), sink.folder());
+    if (!file_sync)
+        return tl::unexpected(file_sync.error());
+    sink.file_sync_ = std::move(*file_sync);
     return sink;
 }
 
@@ -132,17 +135,8 @@ CoreResult<std::uint64_t> RecordingSink::begin_sync() {
 }
 
 CoreResult<void> RecordingSink::wait_for_disk() {
-    // Only the handle, which never changes while the take records, and the
-    // folder's path: the writer may append meanwhile.
-    // EINVAL: a file system that cannot sync at all; there is nothing to wait for.
-    if (::fdatasync(writer_.fd()) != 0 && errno != EINVAL)
-        return tl::unexpected(CoreError::io_errno(errno));
-    if (!entry_synced_) {
-        if (auto r = sync_folder(temp_file_.path().parent_path()); !r)
-            return tl::unexpected(r.error());
-        entry_synced_ = true;
-    }
-    return {};
+    // Through a handle of its own: the writer may append meanwhile.
+    return file_sync_->wait_for_disk();
 }
 
 CoreResult<std::uint64_t> RecordingSink::end_sync(CoreResult<void> waited) {

@@ -310,6 +310,13 @@ void follow_recording(App& app) {
         stop_recording(app);
 }
 
+void follow_take_syncs(App& app) {
+    for (const engine::SyncedTake& synced : engine::collect_synced_takes(app.audio)) {
+        if (synced.error)
+            take_failed(app, engine::EngineError::core(*synced.error));
+    }
+}
+
 void follow_output_suspension(App& app) {
     const engine::Engine* engine = app.audio.engine.get();
     if (engine != nullptr && engine->shared->output_suspended.load(std::memory_order_acquire)) {

@@ -87,8 +87,10 @@ void engine_bookkeeping(App& app, Clock::time_point now) {
     // 2. Every change so far reaches the mixer in this frame.
     publish_snapshot(app);
     //    A take whose device, disk or track failed ends now, keeping its clip;
-    //    a suspended output device is told.
+    //    a finished take whose last sync failed, and a suspended output
+    //    device, are told.
     follow_recording(app);
+    follow_take_syncs(app);
     follow_output_suspension(app);
     // 3. The meters watch the selected track.
     if (app.audio.engine) {

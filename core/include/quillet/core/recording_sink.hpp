@@ -17,6 +17,7 @@
 
 #include "quillet/core/asset.hpp"
 #include "quillet/core/peak_pyramid.hpp"
+#include "quillet/core/take_file_sync.hpp"
 #include "quillet/core/temp_file.hpp"
 
 namespace quillet::core {
@@ -57,7 +58,7 @@ class RecordingSink {
     //   the disk;
     // - `wait_for_disk` (any one thread, while the writer appends) waits until
     //   the file's data are on the disk, and the first time also its entry in
-    //   its folder;
+    //   its folder; `file_sync` waits the same way and outlives the sink;
     // - `end_sync` (the writer's thread) takes the wait's result and says how
     //   many frames are now on the disk: those counted by `begin_sync`, not
     //   the ones appended while it waited. A failed sync is a write failure
@@ -67,6 +68,8 @@ class RecordingSink {
     CoreResult<std::uint64_t> end_sync(CoreResult<void> waited);
     // The three in a row: the frames appended so far outlive a power cut.
     CoreResult<void> sync_to_disk();
+    // The take's own handle for `wait_for_disk`, shared with the sink.
+    const std::shared_ptr<TakeFileSync>& file_sync() const { return file_sync_; }
 
     // Flushes and turns the file into an asset (its pyramid built as usual).
     // A latched write error is returned, with the asset of what reached the disk.
@@ -115,9 +118,8 @@ class RecordingSink {
     bool outside_takes_folder_ = false;
     // The frames the sync in progress puts on the disk.
     std::uint64_t frames_syncing_ = 0;
-    // The file's entry in its folder was synced. Only `wait_for_disk` touches
-    // it, and one wait runs at a time.
-    bool entry_synced_ = false;
+    // Waits for the disk on a handle of its own; one wait at a time.
+    std::shared_ptr<TakeFileSync> file_sync_;
 };
 
 // The slot the recorder and the interface share: an outer reader-writer lock

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "quillet/core/project.hpp"
 #include "quillet/engine/audio_device.hpp"
@@ -39,6 +40,9 @@ struct AudioSystem {
     std::shared_ptr<au::AuRegistry> au_registry;
     // The running recording.
     std::unique_ptr<RecorderSession> recording;
+    // Finished takes whose last sync is still under way (finish_recording);
+    // waited for when this record goes.
+    std::vector<SyncingTake> syncing_takes;
     // The output follows the server's default device rather than a named one.
     bool follow_default = true;
     // The device layer; every engine and recording opens its streams here.

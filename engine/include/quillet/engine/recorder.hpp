@@ -13,9 +13,11 @@
 //   more at the end) has the file synced to the disk, so that a power cut
 //   costs at most those last seconds. A disk whose writes stop for a few
 //   seconds only fills the queue;
-// - the sync thread "quillet-recsync" (ordinary priority, one per take, owned
-//   by the writer) waits for those syncs, so that a sync that takes longer
-//   than the queue holds only delays what is on the disk, never the take.
+// - the sync thread "quillet-recsync" (ordinary priority, one per take) waits
+//   for those syncs, so that a sync that takes longer than the queue holds
+//   only delays what is on the disk, never the take. It also ends the take's
+//   last sync after the take was handed over (`SyncingTake`), so stopping a
+//   take never waits for the disk.
 // The interface starts and ends the take.
 //
 // The writer never takes the sink's outer lock: the sink is there from the
@@ -91,6 +93,12 @@ PickedChannels picked_channels(InputChannelMode mode, std::uint16_t index,
 
 // What the input callback, the recorder thread, the writer and the interface
 // share.
+class TakeSyncThread;
+
+// For the tests that drive the real program: milliseconds every sync of a
+// take waits (`RecorderShared::simulated_sync_wait_ms`).
+inline constexpr char kSimulatedSyncWaitVariable[] = "QUILLET_SIMULATED_SYNC_WAIT_MS";
+
 struct RecorderShared {
     core::SharedRecordingSink sink;
     // Asks the recorder thread to finish once the input ring is empty.
@@ -102,7 +110,8 @@ struct RecorderShared {
     std::atomic<std::uint64_t> frames_written{0};
     // Of those, the frames the last sync that ended put on the disk (the
     // frames appended before it began): what a power cut would leave of the
-    // take.
+    // take. All of them only once the take's last sync has ended, after the
+    // take was handed over.
     std::atomic<std::uint64_t> frames_on_disk{0};
     // Largest absolute recorded sample of the last input callback.
     std::atomic<float> input_peak{0.0f};
@@ -138,7 +147,9 @@ struct RecorderShared {
     // its next append (once), as a disk that stops would hold it.
     std::atomic<std::uint32_t> simulated_disk_stall_ms{0};
     // For benchmarks and tests: while set, every sync waits this long before
-    // it waits on the disk, as a slow disk would hold it.
+    // it waits on the disk, as a slow disk would hold it (a wait under way
+    // ends early once it is cleared). The program takes it from
+    // `kSimulatedSyncWaitVariable`.
     std::atomic<std::uint32_t> simulated_sync_wait_ms{0};
 };
 
@@ -180,6 +191,9 @@ struct RecorderSession {
     // "quillet-recorder" and "quillet-rec-io".
     std::thread recorder_thread;
     std::thread writer_thread;
+    // "quillet-recsync", shared with the writer; its last reference waits for
+    // the take's last sync.
+    std::shared_ptr<TakeSyncThread> syncs;
 
     RecorderSession() = default;
     RecorderSession(RecorderSession&&) = default;
@@ -223,10 +237,33 @@ struct FinishedRecording {
     std::optional<EngineError> error;
 };
 
-// Ends the running take: stops playback, the input stream and then the thread
-// (everything captured reaches the file), and turns the file into an asset.
-// None when no take was running; an error only when no asset could be made.
+// Ends the running take: stops playback, the input stream and then the
+// threads (everything captured reaches the file), and turns the file into an
+// asset. Never waits for the disk: the take's last sync goes on apart, in
+// `AudioSystem::syncing_takes`. None when no take was running; an error only
+// when no asset could be made.
 tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(AudioSystem& audio);
+
+// A finished take whose last sync goes on apart. The take counts as on the
+// disk only once that sync has ended without error (`frames_on_disk` then
+// holds all of it). Dropping the last copy waits for the sync to end, so a
+// program never ends before its takes are on the disk.
+struct SyncingTake {
+    std::shared_ptr<RecorderShared> shared;
+    std::shared_ptr<TakeSyncThread> syncs;
+};
+
+// A take's last sync that has ended.
+struct SyncedTake {
+    // Frames on the disk: the whole take, unless the sync failed.
+    std::uint64_t frames_on_disk = 0;
+    // Why the take is not all on the disk.
+    std::optional<core::CoreError> error;
+};
+
+// The takes of `audio.syncing_takes` whose last sync has ended, taken out of
+// it. Never waits: for the interface thread, once a frame.
+std::vector<SyncedTake> collect_synced_takes(AudioSystem& audio);
 
 // The running take has failed (its device went away or a write failed) and
 // should be ended now.
@@ -277,10 +314,12 @@ void recorder_thread_main(RecorderThreadState state);
 struct RecordingWriterState {
     std::shared_ptr<RecorderShared> shared;
     SpscRing<float>::Consumer write_queue;
+    std::shared_ptr<TakeSyncThread> syncs;
 };
 // The body of "quillet-rec-io": write queue -> sink, syncing the sink's file
-// every `kTakeSyncInterval` on a "quillet-recsync" thread of its own, until
-// `capture_done` and an empty queue; then syncs once more and waits for that.
+// every `kTakeSyncInterval` on `syncs`, until `capture_done` and an empty
+// queue; then flushes the sink and asks `syncs` for the last sync, without
+// waiting for it.
 void recording_writer_main(RecordingWriterState state);
 
 }  // namespace quillet::engine

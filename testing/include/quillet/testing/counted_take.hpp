@@ -90,6 +90,9 @@ struct TakeFigures {
     // The most frames written but not yet on the disk the interface saw: what
     // a power cut would have cost at worst.
     std::uint64_t most_unsynced_frames = 0;
+    // How long ending the take held its caller (in the program, the interface
+    // thread).
+    std::uint64_t stop_ns = 0;
     // Audio the take's input lost before it reached the take, as it told.
     std::optional<engine::InputLoss> input_loss;
     // Why there is no take, or what the take reported.
@@ -216,14 +219,20 @@ inline TakeFigures record_counted_take(const std::shared_ptr<engine::AudioHost>&
         interface.join();
     }
 
-    const engine::RecorderShared& shared = *audio.recording->shared;
-    figures.dropped_frames = shared.dropped_frames.load();
-    figures.server_overflows = shared.server_overflows.load();
-    figures.longest_recorder_wait_ns = shared.longest_drain_gap_ns.load();
-    figures.longest_write_ns = shared.longest_write_ns.load();
-    figures.longest_sync_ns = shared.longest_sync_ns.load();
-    figures.most_queued_samples = shared.most_queued_samples.load();
+    const std::shared_ptr<engine::RecorderShared> shared = audio.recording->shared;
+    figures.dropped_frames = shared->dropped_frames.load();
+    figures.server_overflows = shared->server_overflows.load();
+    figures.longest_recorder_wait_ns = shared->longest_drain_gap_ns.load();
+    figures.longest_write_ns = shared->longest_write_ns.load();
+    figures.most_queued_samples = shared->most_queued_samples.load();
+    const auto stopping = Clock::now();
     auto finished = engine::finish_recording(audio);
+    figures.stop_ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - stopping).count());
+    // The take's last sync ends apart: waited for here, it counts among the
+    // syncs too.
+    audio.syncing_takes.clear();
+    figures.longest_sync_ns = shared->longest_sync_ns.load();
     figures.feed_underruns = feed->underruns.load() - underruns_before;
     feed_stream->reset();
     if (!finished) {

@@ -52,6 +52,10 @@ void start_playback(App& app);
 // Per frame: a take whose input device went away, whose file could not be
 // written or whose track vanished ends now, and its clip is kept.
 void follow_recording(App& app);
+// Per frame: the last syncs of finished takes that have ended; one that
+// failed (the take is not all on the disk) is told as a take's failure is.
+// Never waits for one.
+void follow_take_syncs(App& app);
 // Per frame: tells on the status line when the output device was suspended
 // (nothing plays, the transport stands) and when it resumed.
 void follow_output_suspension(App& app);
