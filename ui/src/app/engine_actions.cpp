@@ -312,8 +312,14 @@ void follow_recording(App& app) {
 
 void follow_take_syncs(App& app) {
     for (const engine::SyncedTake& synced : engine::collect_synced_takes(app.audio)) {
-        if (synced.error)
-            take_failed(app, engine::EngineError::core(*synced.error));
+        if (!synced.error)
+            continue;
+        const engine::EngineError error = engine::EngineError::core(*synced.error);
+        log_engine_error("a take's last sync", error);
+        set_status_message(
+            app,
+            texts::kRecordingError.format(app.language, engine_error_text(app.language, error)),
+            true);
     }
 }
 
