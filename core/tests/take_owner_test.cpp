@@ -630,6 +630,8 @@ TEST(HeldTakes, TheRenameBackIsOnTheDiskBeforeTheFileIsWritten) {
     ScopedEnv temp_env("TMPDIR", tmp.path().string());
     const fs::path song = work / "song.quillet";
     ScopedEnv target_env("QUILLET_TEST_RELEASE_TARGET", song.string());
+    // The leak checker cannot run in a traced program.
+    ScopedEnv leaks_env("ASAN_OPTIONS", "detect_leaks=0");
     const fs::path trace = tmp / "trace";
     const std::string exe = fs::read_symlink("/proc/self/exe").string();
     ASSERT_EQ(quillet::testing::run_tool_quietly(

@@ -25,7 +25,8 @@ records="$work/config/quillet/saves in progress"
 
 # Seconds every fsync of the save waits: long enough that the program below
 # starts while the save's temporary file waits for its own.
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+# The leak checker of a sanitizer build cannot run in a traced program.
+ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
   unshare --pid --fork --mount-proc \
   strace -f -o "$work/strace.log" -e trace=fsync -e inject=fsync:delay_enter=15000000 \
   "$saver" save "$target" 20 "$work/progress" >"$work/saver.log" 2>&1 &
