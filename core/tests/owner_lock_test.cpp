@@ -16,7 +16,7 @@
 
 #include "assets/sample_file_name.hpp"
 #include "assets/sample_file_owner.hpp"
-#include "folder_watch.hpp"
+#include "child_watch.hpp"
 #include "lock_watched_child.hpp"
 #include "project_file_fixtures.hpp"
 #include "quillet/core/take_recovery.hpp"
@@ -35,6 +35,7 @@ using quillet::testing::ScopedEnv;
 using quillet::testing::TempDir;
 namespace fs = std::filesystem;
 using quillet::core::test::comes_true;
+using quillet::core::test::KilledChild;
 using quillet::core::test::names_in_folder;
 
 namespace owner_lock_test {
@@ -47,36 +48,6 @@ SampleFileOwner ended_owner() {
     owner.process.pid = static_cast<pid_t>(highest + 1);
     return owner;
 }
-
-// A child started quietly, killed and reaped when the object goes.
-class Child {
-  public:
-    explicit Child(const std::vector<std::string>& argv)
-        : pid_(quillet::testing::spawn_tool_quietly(argv)) {}
-    ~Child() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    bool running() {
-        if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_)
-            pid_ = -1;
-        return pid_ > 0;
-    }
-    // Its exit code once it has ended by itself.
-    int exit_code() {
-        if (pid_ > 0 && ::waitpid(pid_, &status_, 0) == pid_)
-            pid_ = -1;
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-    }
-
-  private:
-    pid_t pid_;
-    int status_ = 0;
-};
 
 // Takes the owner's lock on `path` through a description of this process's
 // own; the descriptor, or -1 when the lock was not to be had.
@@ -179,7 +150,7 @@ TEST(OwnerLock, AStartNeverHoldsTheFilesOfALiveProgramOfItsNamespace) {
     const fs::path takes = data / "takes";
     fs::create_directories(takes);
     const fs::path ready = tmp / "ready";
-    Child live({QUILLET_TAKE_HOLDER, takes.string(), ready.string()});
+    KilledChild live({QUILLET_TAKE_HOLDER, takes.string(), ready.string()});
     ASSERT_TRUE(comes_true([&] { return fs::exists(ready) || !live.running(); }));
     ASSERT_TRUE(live.running()) << "the child could not make a take";
     const std::string live_take = read_bytes(ready);
@@ -244,11 +215,11 @@ TEST(OwnerLock, TheMakersLockCoversOneByteFarPastTheData) {
 
     // Another process asks for the byte and is refused; the data it may lock.
     const fs::path ready = tmp / "ready";
-    Child refused({QUILLET_LOCK_HOLDER, file->path().string(), std::to_string(kOwnerLockByte), "1",
-                   ready.string()});
+    KilledChild refused({QUILLET_LOCK_HOLDER, file->path().string(), std::to_string(kOwnerLockByte),
+                         "1", ready.string()});
     EXPECT_EQ(refused.exit_code(), 3);
-    Child over_data({QUILLET_LOCK_HOLDER, file->path().string(), "0",
-                     std::to_string(samples.size()), ready.string()});
+    KilledChild over_data({QUILLET_LOCK_HOLDER, file->path().string(), "0",
+                           std::to_string(samples.size()), ready.string()});
     EXPECT_TRUE(comes_true([&] { return fs::exists(ready) || !over_data.running(); }));
     EXPECT_TRUE(over_data.running());
 }
@@ -271,13 +242,13 @@ TEST(OwnerLock, AStartJudgesByTheSameByte) {
         fs::create_directories(takes);
         const fs::path take = takes / (".tmpTake01" + ended + take_file_suffix({48000, 2}));
         const fs::path plain = tmp / (".tmpPlain1" + ended + ".sf32");
-        std::vector<std::unique_ptr<Child>> holders;
+        std::vector<std::unique_ptr<KilledChild>> holders;
         for (const fs::path& path : {take, plain}) {
             write_bytes(path, samples_bytes());
             const fs::path ready = tmp / ("ready-" + path.filename().string());
             const std::string start = c.on_the_byte ? std::to_string(kOwnerLockByte) : "0";
             const std::string length = c.on_the_byte ? "1" : std::to_string(samples_bytes().size());
-            holders.push_back(std::make_unique<Child>(std::vector<std::string>{
+            holders.push_back(std::make_unique<KilledChild>(std::vector<std::string>{
                 QUILLET_LOCK_HOLDER, path.string(), start, length, ready.string()}));
             ASSERT_TRUE(
                 comes_true([&] { return fs::exists(ready) || !holders.back()->running(); }));

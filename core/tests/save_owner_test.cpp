@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "assets/sample_file_owner.hpp"
-#include "folder_watch.hpp"
+#include "child_watch.hpp"
 #include "project_file_fixtures.hpp"
 #include "quillet/core/saves_in_progress.hpp"
 #include "quillet/testing/file_lock.hpp"
@@ -27,40 +27,10 @@ using namespace std::chrono_literals;
 using quillet::testing::TempDir;
 namespace fs = std::filesystem;
 using quillet::core::test::comes_true;
+using quillet::core::test::KilledChild;
 using quillet::core::test::names_in_folder;
 
-namespace save_owner_test {
-
-// A child program, killed with SIGKILL and reaped when the object goes.
-class SavingChild {
-  public:
-    explicit SavingChild(const std::vector<std::string>& argv)
-        : pid_(quillet::testing::spawn_tool_quietly(argv)) {}
-    ~SavingChild() { end(); }
-    SavingChild(const SavingChild&) = delete;
-    SavingChild& operator=(const SavingChild&) = delete;
-    bool running() {
-        if (pid_ <= 0)
-            return false;
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        return true;
-    }
-    void end() {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-}  // namespace save_owner_test
+namespace save_owner_test {}  // namespace save_owner_test
 
 using namespace save_owner_test;
 
@@ -79,7 +49,7 @@ TEST(SavesInProgress, ASaveOfAnotherNamespaceIsLeftWhileItsProgramRuns) {
     quillet::core::test::write_bytes(target, "the saved project");
     const fs::path ready = tmp / "ready";
     // --kill-child: the namespace's first process goes with unshare.
-    SavingChild child({"unshare", "--pid", "--fork", "--kill-child", "--mount-proc",
+    KilledChild child({"unshare", "--pid", "--fork", "--kill-child", "--mount-proc",
                        QUILLET_SAVE_HOLDER, target.string(), records.string(), ready.string()});
     ASSERT_TRUE(comes_true([&] { return fs::exists(ready) || !child.running(); }));
     if (!fs::exists(ready))

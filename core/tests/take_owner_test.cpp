@@ -19,6 +19,7 @@
 
 #include "assets/sample_file_name.hpp"
 #include "assets/sample_file_owner.hpp"
+#include "child_watch.hpp"
 #include "project_file_fixtures.hpp"
 #include "quillet/core/held_takes.hpp"
 #include "quillet/core/project.hpp"
@@ -32,6 +33,7 @@
 
 using namespace quillet::core;
 using namespace std::chrono_literals;
+using quillet::core::test::KilledChild;
 using quillet::testing::ScopedEnv;
 using quillet::testing::TempDir;
 namespace fs = std::filesystem;
@@ -67,37 +69,6 @@ pid_t pid_beyond_the_highest() {
     std::ifstream("/proc/sys/kernel/pid_max") >> highest;
     return static_cast<pid_t>(highest + 1);
 }
-
-// A child holding a take (children/take_holder.cpp), killed with SIGKILL and
-// reaped when the object goes.
-class TakeHolder {
-  public:
-    explicit TakeHolder(std::vector<std::string> argv) {
-        pid_ = quillet::testing::spawn_tool_quietly(argv);
-    }
-    ~TakeHolder() { end(); }
-    TakeHolder(const TakeHolder&) = delete;
-    TakeHolder& operator=(const TakeHolder&) = delete;
-    bool running() {
-        if (pid_ <= 0)
-            return false;
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        return true;
-    }
-    void end() {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 // The WAV files in `folder`, each as its samples (the 58-byte float header left out).
 std::vector<std::string> wav_data_in(const fs::path& folder) {
@@ -257,7 +228,8 @@ TEST(TakeRecovery, ATakeIsLeftWhileItsProgramHoldsItAndSavedOnceItHasEnded) {
     fs::create_directories(takes);
     const fs::path ready = tmp / "ready";
     const pid_t absent = pid_beyond_the_highest();
-    TakeHolder child({QUILLET_TAKE_HOLDER, takes.string(), ready.string(), std::to_string(absent)});
+    KilledChild child(
+        {QUILLET_TAKE_HOLDER, takes.string(), ready.string(), std::to_string(absent)});
     ASSERT_TRUE(eventually([&] { return fs::exists(ready) || !child.running(); }));
     ASSERT_TRUE(child.running()) << "the child could not make a take";
     const std::string name = bytes_of(ready);
@@ -294,8 +266,8 @@ TEST(TakeRecovery, ATakeOfAnotherNamespaceIsLeftWhileItsProgramRuns) {
     fs::create_directories(takes);
     const fs::path ready = tmp / "ready";
     // --kill-child: the namespace's first process goes with unshare.
-    TakeHolder child({"unshare", "--pid", "--fork", "--kill-child", "--mount-proc",
-                      QUILLET_TAKE_HOLDER, takes.string(), ready.string()});
+    KilledChild child({"unshare", "--pid", "--fork", "--kill-child", "--mount-proc",
+                       QUILLET_TAKE_HOLDER, takes.string(), ready.string()});
     ASSERT_TRUE(eventually([&] { return fs::exists(ready) || !child.running(); }));
     if (!fs::exists(ready))
         GTEST_SKIP() << "no process namespace could be made here";
