@@ -17,8 +17,10 @@
 #include <functional>
 #include <thread>
 
+#include <fmt/format.h>
 #include "assets/sample_file_name.hpp"
 #include "assets/sample_file_owner.hpp"
+
 #include "child_watch.hpp"
 #include "project_file_fixtures.hpp"
 #include "quillet/core/held_takes.hpp"
@@ -379,7 +381,7 @@ TEST(TakeRecovery, ATakeOfAnotherMachineIsCopiedOnceAndNeverMovedNorRemoved) {
     const std::string stopped = take_name_of(other_machine, "Stopd1");
     const std::string earlier = take_name_of(unnamed_machine, "Early1");
     const std::string plain = *sample_file_name_without_take(take_name_of(other_machine, "Saved1"));
-    const std::string partial = "." + take_name_of(other_machine, "Copyn1") + ".wav.tmp";
+    const std::string partial = fmt::format(".{}.wav.tmp", take_name_of(other_machine, "Copyn1"));
     for (const std::string& name : {fresh, stopped, earlier, plain})
         quillet::core::test::write_bytes(takes / name, held_take_samples());
     quillet::core::test::write_bytes(recovered / partial, "half a copy");
@@ -649,7 +651,7 @@ TEST(HeldTakes, TheRenameBackIsOnTheDiskBeforeTheFileIsWritten) {
     for (std::size_t i = renamed + 1; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         if (folder_fd.empty() && l.find("openat(") != std::string::npos &&
-            l.find("\"" + takes.string() + "\"") != std::string::npos &&
+            l.find(fmt::format("\"{}\"", takes.string())) != std::string::npos &&
             l.find("O_DIRECTORY") != std::string::npos) {
             folder_fd = l.substr(l.rfind("= ") + 2);
         } else if (!folder_fd.empty() && synced == lines.size() &&
