@@ -95,10 +95,11 @@ const std::string& held_take_samples() {
 
 // The one rule: a lock another holds always wins; a process of this machine,
 // boot and namespace (or of the earliest versions' names) is looked up;
-// another namespace of this boot ended when its lock was free; an earlier boot
-// of this machine has ended at once; a file system without locks in another
-// namespace ended once the file went unwritten for a minute; another machine
-// never ends: its take, unwritten for a minute, may only be copied.
+// another namespace of this boot ended when its lock was free; another boot
+// of this machine has ended at once where the file was last written before
+// this boot began; a file system without locks in another namespace ended once
+// the file went unwritten for a minute; another machine never ends: its take,
+// unwritten for a minute, may only be copied.
 TEST(SampleFileOwner, TheRuleTakesOnlyFilesWhoseOwnerHasCertainlyEnded) {
     using L = OwnerLock;
     using P = OwnerPlace;
@@ -110,12 +111,16 @@ TEST(SampleFileOwner, TheRuleTakesOnlyFilesWhoseOwnerHasCertainlyEnded) {
         bool process_ended;
         std::int64_t seconds_unwritten;
         OwnerVerdict verdict;
+        // How long ago this boot began, where known.
+        std::optional<std::int64_t> seconds_since_boot = std::nullopt;
     };
+    constexpr std::int64_t kHour = 3600;
+    constexpr std::int64_t kSlack = kBootTimeSlackSeconds;
     const Case cases[] = {
         {L::HeldElsewhere, P::Here, true, 10 * kLeft, V::Stays},
         {L::HeldElsewhere, P::EarlierVersion, true, 10 * kLeft, V::Stays},
         {L::HeldElsewhere, P::OtherNamespace, true, 10 * kLeft, V::Stays},
-        {L::HeldElsewhere, P::OtherBoot, true, 10 * kLeft, V::Stays},
+        {L::HeldElsewhere, P::OtherBoot, true, 10 * kLeft, V::Stays, kLeft},
         {L::HeldElsewhere, P::OtherMachine, true, 10 * kLeft, V::Stays},
         {L::Free, P::Here, false, 10 * kLeft, V::Stays},
         {L::Free, P::Here, true, 0, V::Ended},
@@ -126,27 +131,57 @@ TEST(SampleFileOwner, TheRuleTakesOnlyFilesWhoseOwnerHasCertainlyEnded) {
         {L::Free, P::OtherNamespace, false, 0, V::Ended},
         {L::Unsupported, P::OtherNamespace, true, kLeft - 1, V::Stays},
         {L::Unsupported, P::OtherNamespace, false, kLeft, V::Ended},
-        // An earlier boot of this machine: ended, however fresh the file.
-        {L::Free, P::OtherBoot, false, 0, V::Ended},
-        {L::Unsupported, P::OtherBoot, false, 0, V::Ended},
-        {L::Unsupported, P::OtherBoot, false, -10 * kLeft, V::Ended},
-        {L::Free, P::OtherBoot, false, 100 * kLeft, V::Ended},
+        // Another boot of this machine, the file last written before this
+        // boot began: ended, however briefly it went unwritten.
+        {L::Free, P::OtherBoot, false, 100 * kLeft, V::Ended, kHour},
+        {L::Unsupported, P::OtherBoot, false, kLeft - 1, V::Ended, kLeft - 1 - kSlack},
+        {L::Unsupported, P::OtherBoot, false, kHour + kSlack, V::Ended, kHour},
+        // Written since this boot began (or within its time's slack, or this
+        // boot's time unknown): a twin cloned with this machine's id may be
+        // writing it. Judged as another machine's: never ended.
+        {L::Free, P::OtherBoot, false, 0, V::Stays, kHour},
+        {L::Unsupported, P::OtherBoot, false, kLeft - 1, V::Stays, kHour},
+        {L::Unsupported, P::OtherBoot, false, -10 * kLeft, V::Stays, kHour},
+        {L::Free, P::OtherBoot, false, kLeft, V::MayBeCopied, kHour},
+        {L::Unsupported, P::OtherBoot, false, kHour + kSlack - 1, V::MayBeCopied, kHour},
+        {L::Free, P::OtherBoot, false, 100 * kLeft, V::MayBeCopied},
         // Another machine: neither a free lock nor a file's age tells its
         // program has ended; a long unwritten take may be copied.
         {L::Free, P::OtherMachine, true, kLeft - 1, V::Stays},
         {L::Unsupported, P::OtherMachine, true, -10 * kLeft, V::Stays},
         {L::Free, P::OtherMachine, true, kLeft, V::MayBeCopied},
         {L::Unsupported, P::OtherMachine, false, 100 * kLeft, V::MayBeCopied},
+        {L::Free, P::OtherMachine, true, 100 * kLeft, V::MayBeCopied, kLeft},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "lock " << static_cast<int>(c.lock) << ", place "
                      << static_cast<int>(c.place) << ", process ended " << c.process_ended
-                     << ", unwritten " << c.seconds_unwritten << " s");
-        const OwnerFacts facts{c.lock, c.place, c.process_ended, c.seconds_unwritten};
+                     << ", unwritten " << c.seconds_unwritten << " s, boot began "
+                     << c.seconds_since_boot.value_or(-1) << " s ago");
+        const OwnerFacts facts{c.lock, c.place, c.process_ended, c.seconds_unwritten,
+                               c.seconds_since_boot};
         EXPECT_EQ(owner_verdict(facts), c.verdict);
         EXPECT_EQ(owner_has_ended(facts), c.verdict == V::Ended);
     }
+}
+
+// This boot's time is the "btime" line of /proc/stat; without a number there
+// is none (and no file of another boot is ended for it).
+TEST(SampleFileOwner, TheBootTimeIsTheBtimeLineOfProcStat) {
+    EXPECT_EQ(boot_time_in("cpu  1 2 3\nintr 4 5\nctxt 6\nbtime 1765960000\nprocesses 7\n"),
+              1765960000);
+    EXPECT_EQ(boot_time_in("ctxt 6\nbtime 17"), 17);
+    for (const char* none :
+         {"", "cpu  1 2 3\n", "xbtime 17\n", "btime\n", "btime \n", "btime -17\n", "btime 17x\n"})
+        EXPECT_FALSE(boot_time_in(none)) << none;
+    // This machine's: where the clock since the boot puts it.
+    const auto here = boot_time_in(bytes_of("/proc/stat"));
+    ASSERT_TRUE(here);
+    timespec since_boot{};
+    ASSERT_EQ(::clock_gettime(CLOCK_BOOTTIME, &since_boot), 0);
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    EXPECT_NEAR(static_cast<double>(*here), static_cast<double>(now - since_boot.tv_sec), 2.0);
 }
 
 // The owner in a name names the machine, the boot and the namespace; names of
@@ -326,14 +361,35 @@ void written_minutes_ago(const fs::path& path, int minutes) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
 }
 
+// When this boot began, as /proc/stat tells it.
+std::int64_t this_boot_began() {
+    const auto began = boot_time_in(bytes_of("/proc/stat"));
+    EXPECT_TRUE(began);
+    return began.value_or(0);
+}
+
+// Sets the file's time of last write to `seconds` of the wall clock.
+void written_at(const fs::path& path, std::int64_t seconds) {
+    const timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                               {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
 }  // namespace
 
-// A take an earlier boot of this machine left (a crash, a quick reboot) is
-// saved by the first start, however recently it was written; a sample file
-// of that boot goes with the sweep at once too.
+// A take an earlier boot of this machine left (a crash, a quick reboot), last
+// written before this boot began, is saved by the first start; a sample file
+// of that boot goes with the sweep at once too. A
+// file under a stamp alike but written since this boot began may be a twin's,
+// cloned with this machine's id, on a share without locks: it is judged as
+// another machine's (its take copied once, unwritten for a minute, and left
+// where it is; the rest left alone).
 TEST(TakeRecovery, ATakeOfAnEarlierBootOfThisMachineIsSavedAtOnce) {
     if (!this_run_owner().place || this_run_owner().place->machine.empty())
         GTEST_SKIP() << "this machine's id cannot be read here";
+    const std::int64_t boot = this_boot_began();
+    if (std::time(nullptr) - boot < 5 * 60)
+        GTEST_SKIP() << "this boot is too young for files written minutes ago within it";
     TempDir tmp;
     TempDir data;
     ScopedEnv env("TMPDIR", tmp.path().string());
@@ -342,17 +398,89 @@ TEST(TakeRecovery, ATakeOfAnEarlierBootOfThisMachineIsSavedAtOnce) {
     const SampleFileOwner earlier_boot = owner_elsewhere(true);
     ASSERT_EQ(place_of(earlier_boot), OwnerPlace::OtherBoot);
     const std::string take = take_name_of(earlier_boot);
-    quillet::core::test::write_bytes(takes / take, held_take_samples());
     const std::string plain = *sample_file_name_without_take(take);
-    quillet::core::test::write_bytes(takes / plain, held_take_samples());
+    const std::string twins_fresh = take_name_of(earlier_boot, "Twin01");
+    const std::string twins_stopped = take_name_of(earlier_boot, "Twin02");
+    const std::string twins_plain = *sample_file_name_without_take(twins_stopped);
+    for (const std::string& name : {take, plain, twins_fresh, twins_stopped, twins_plain})
+        quillet::core::test::write_bytes(takes / name, held_take_samples());
+    for (const std::string& name : {take, plain})
+        written_at(takes / name, boot - 10);
+    for (const std::string& name : {twins_stopped, twins_plain})
+        written_minutes_ago(takes / name, 2);
+
+    TakeRecovery r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 2u);
+    EXPECT_EQ(r.failed, 0u);
+    const std::vector<std::string> twins = files_named_in(takes);
+    EXPECT_EQ(twins.size(), 4u);
+    EXPECT_EQ(std::count(twins.begin(), twins.end(), take), 0);
+    EXPECT_EQ(wav_data_in(data / "Recovered"), std::vector<std::string>(2, held_take_samples()));
+    EXPECT_EQ(files_named_in(data / kCopiedTakesFolder), std::vector<std::string>{twins_stopped});
+    EXPECT_EQ(remove_ended_programs_sample_files(data.path()), 1u);
+    std::vector<std::string> twins_left = {twins_fresh, twins_stopped, twins_plain};
+    std::sort(twins_left.begin(), twins_left.end());
+    EXPECT_EQ(files_named_in(takes), twins_left);
+    for (const std::string& name : twins_left)
+        EXPECT_EQ(bytes_of(takes / name), held_take_samples()) << name;
+
+    // The next start copies nothing again.
+    r = recover_ended_programs_takes(data.path());
+    EXPECT_EQ(r.recovered, 0u);
+    EXPECT_EQ(files_named_in(takes), twins_left);
+    EXPECT_EQ(files_named_in(data / "Recovered").size(), 2u);
+}
+
+// The twin at work: a take under this machine's id and another boot, written
+// every tenth of a second by a program whose lock cannot reach here (it holds
+// none), while a start here recovers takes and sweeps sample files. The take
+// stays where it is, whole: after the start, its writer still writes into it
+// under its name, and it ends holding every byte written.
+TEST(TakeRecovery, ATakeOfThisMachineIdBeingWrittenInAnotherBootIsLeftWhole) {
+    if (!this_run_owner().place || this_run_owner().place->machine.empty())
+        GTEST_SKIP() << "this machine's id cannot be read here";
+    TempDir tmp;
+    TempDir data;
+    ScopedEnv env("TMPDIR", tmp.path().string());
+    const fs::path takes = data / "takes";
+    fs::create_directories(takes);
+    const SampleFileOwner twin = owner_elsewhere(true);
+    ASSERT_EQ(place_of(twin), OwnerPlace::OtherBoot);
+    const fs::path take = takes / take_name_of(twin);
+    const fs::path stop = tmp / "stop";
+    const fs::path done = tmp / "done";
+    constexpr std::uintmax_t kBlock = 2 * 4800 * sizeof(float);
+    const auto written = [&] {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(take, ec);
+        return ec ? 0 : size;
+    };
+    KilledChild writer({QUILLET_TAKE_WRITER, take.string(), stop.string(), done.string()});
+    ASSERT_TRUE(quillet::core::test::comes_true(
+        [&] { return written() >= 2 * kBlock || !writer.running(); }));
+    ASSERT_TRUE(writer.running()) << "the writer could not make its take";
 
     const TakeRecovery r = recover_ended_programs_takes(data.path());
-    EXPECT_EQ(r.recovered, 1u);
+    EXPECT_EQ(r.recovered, 0u);
     EXPECT_EQ(r.failed, 0u);
-    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{plain});
-    EXPECT_EQ(wav_data_in(data / "Recovered"), std::vector<std::string>{held_take_samples()});
-    EXPECT_EQ(remove_ended_programs_sample_files(data.path()), 1u);
-    EXPECT_TRUE(files_named_in(takes).empty());
+    EXPECT_EQ(remove_ended_programs_sample_files(data.path()), 0u);
+    EXPECT_TRUE(files_named_in(data / "Recovered").empty());
+    EXPECT_EQ(files_named_in(takes), std::vector<std::string>{take.filename().string()});
+    // Still the file its writer writes: it grows on under its name.
+    const std::uintmax_t after_the_start = written();
+    ASSERT_GT(after_the_start, 0u) << "the take was taken from its writer";
+    EXPECT_TRUE(quillet::core::test::comes_true([&] { return written() > after_the_start; }));
+
+    quillet::core::test::write_bytes(stop, "");
+    ASSERT_EQ(writer.exit_code(), 0);
+    const std::size_t blocks = std::stoul(bytes_of(done));
+    std::string expected;
+    for (std::size_t n = 0; n < blocks; ++n) {
+        const std::vector<float> block(2 * 4800, static_cast<float>(n + 1));
+        expected.append(reinterpret_cast<const char*>(block.data()), kBlock);
+    }
+    EXPECT_TRUE(bytes_of(take) == expected)
+        << "the take holds " << written() << " bytes of the " << expected.size() << " written";
 }
 
 // Another machine's files on a shared folder: nothing here can tell whether

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace quillet::core {
 namespace {
@@ -52,6 +54,25 @@ std::optional<RunPlace> read_place() {
         return std::nullopt;
     return RunPlace{std::move(boot), static_cast<std::uint64_t>(ns.st_ino),
                     read_id_part("/etc/machine-id")};
+}
+
+// When this boot began, read afresh: setting the clock moves it.
+std::optional<std::int64_t> this_boot_began() {
+    std::ifstream in("/proc/stat");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return boot_time_in(text.str());
+}
+
+// How long ago a file was last written (at `modified`) and, for one of
+// another boot, how long ago this boot began: both from one look at the clock.
+void note_times(OwnerFacts& facts, std::int64_t modified) {
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    facts.seconds_unwritten = now - modified;
+    if (facts.place != OwnerPlace::OtherBoot)
+        return;
+    if (const auto began = this_boot_began())
+        facts.seconds_since_boot = now - *began;
 }
 
 // The lock on the owner's byte; `type` F_WRLCK or F_RDLCK.
@@ -139,6 +160,24 @@ std::optional<SampleFileOwner> parse_owner(std::string_view text) {
     return owner;
 }
 
+std::optional<std::int64_t> boot_time_in(std::string_view proc_stat) {
+    constexpr std::string_view kKey = "btime ";
+    for (std::size_t at = 0; at < proc_stat.size();) {
+        std::size_t end = proc_stat.find('\n', at);
+        if (end == std::string_view::npos)
+            end = proc_stat.size();
+        const std::string_view line = proc_stat.substr(at, end - at);
+        if (line.starts_with(kKey)) {
+            const auto seconds = parse_name_number(line.substr(kKey.size()));
+            if (!seconds)
+                return std::nullopt;
+            return static_cast<std::int64_t>(*seconds);
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
 OwnerVerdict owner_verdict(const OwnerFacts& facts) {
     using enum OwnerVerdict;
     if (facts.lock == OwnerLock::HeldElsewhere)
@@ -153,8 +192,14 @@ OwnerVerdict owner_verdict(const OwnerFacts& facts) {
             // means its maker is gone.
             return facts.lock == OwnerLock::Free || long_unwritten ? Ended : Stays;
         case OwnerPlace::OtherBoot:
-            // Every process of that boot ended with it.
-            return Ended;
+            // Every process of that boot ended with it: a file last written
+            // before this boot began is that boot's. One written since may be
+            // a twin's (a system cloned with this machine's id): judged as
+            // another machine's.
+            if (facts.seconds_since_boot &&
+                facts.seconds_unwritten >= *facts.seconds_since_boot + kBootTimeSlackSeconds)
+                return Ended;
+            [[fallthrough]];
         case OwnerPlace::OtherMachine:
             // A free lock or an old file proves nothing there: a stopped take
             // is not written while its program runs.
@@ -218,7 +263,7 @@ std::optional<int> open_if_owner_ended(int dir, const char* name, const SampleFi
     facts.lock = try_owner_lock(fd, lock_type);
     facts.place = place;
     facts.process_ended = looked_up;
-    facts.seconds_unwritten = static_cast<std::int64_t>(std::time(nullptr)) - info.st_mtim.tv_sec;
+    note_times(facts, info.st_mtim.tv_sec);
     const OwnerVerdict verdict = owner_verdict(facts);
     if (verdict == OwnerVerdict::Ended ||
         (verdict == OwnerVerdict::MayBeCopied && only_copy != nullptr)) {
@@ -238,7 +283,7 @@ bool unlocked_files_owner_has_ended(const SampleFileOwner& owner, std::int64_t m
     facts.place = place_of(owner);
     if (facts.place == OwnerPlace::Here || facts.place == OwnerPlace::EarlierVersion)
         facts.process_ended = process_has_ended(owner.process);
-    facts.seconds_unwritten = static_cast<std::int64_t>(std::time(nullptr)) - modified;
+    note_times(facts, modified);
     return owner_has_ended(facts);
 }
 

@@ -26,8 +26,9 @@
 //  - a stamp of this boot in another namespace: the lock was free, so its
 //    program has ended (where locks cannot be had: once the file went
 //    unwritten for `kSecondsUntilAForeignFileIsLeft`);
-//  - a stamp of an earlier boot of this machine: its program ended with that
-//    boot, whatever the file's age;
+//  - a stamp of another boot of this machine, on a file last written before
+//    this boot began: its program ended with that boot, whatever the file's
+//    age;
 //  - a stamp of another machine, or of another boot whose machine it does not
 //    name: that machine's locks may not reach us (NFS mounted without locks, a
 //    lease lost while the machine slept), and a take that was stopped but not
@@ -37,8 +38,10 @@
 //    went unwritten for `kSecondsUntilAForeignFileIsLeft` may be copied
 //    (recovery copies it once), the take staying where it is for its own
 //    machine to recover; any other file of it is left alone.
-// A machine id is one installation's own: a cloned system must be given an id
-// of its own (as systemd asks), or its files count as this machine's.
+// A machine id should be one installation's own, yet systems cloned from one
+// image often share it: a file stamped with this machine and another boot but
+// written since this boot began may be such a twin's, and is judged as
+// another machine's.
 // Files the user does not own, and anything that is not a regular file, are
 // never the user's to take: they are left without a word.
 #pragma once
@@ -104,7 +107,7 @@ enum class OwnerPlace {
     Here,
     EarlierVersion,  // the stamp names neither boot nor machine
     OtherNamespace,
-    OtherBoot,     // an earlier boot of this machine
+    OtherBoot,     // another boot of this machine (or of a twin sharing its id)
     OtherMachine,  // another machine, or another boot whose stamp names no machine
 };
 struct OwnerFacts {
@@ -114,7 +117,19 @@ struct OwnerFacts {
     bool process_ended = false;
     // How long ago the file was last written (negative: in the future).
     std::int64_t seconds_unwritten = 0;
+    // How long ago this boot began (read only for another boot's file; none
+    // where unknown).
+    std::optional<std::int64_t> seconds_since_boot;
 };
+
+// A file last written less than this long before the boot time counts as
+// written since: the boot time is whole seconds of a clock that may have been
+// set since, and where in doubt a file is left (copied at most).
+inline constexpr std::int64_t kBootTimeSlackSeconds = 2;
+
+// When this boot began (seconds of the wall clock): the "btime" line of
+// /proc/stat, whose text `proc_stat` holds; none without such a line.
+std::optional<std::int64_t> boot_time_in(std::string_view proc_stat);
 
 // What a start may do with a file another run left.
 enum class OwnerVerdict {

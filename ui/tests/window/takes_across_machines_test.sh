@@ -3,7 +3,10 @@
 # while recording, then started again in a private mount namespace whose boot
 # id (and machine id) are other files bound over the real ones.
 #  - The same machine after a boot (a crash and a quick reboot): the first
-#    start saves the take at once, though it was written a moment ago.
+#    start saves the take at once, its file last written before this boot
+#    began. A take under the same ids being written while that start runs, by
+#    a writer holding no lock (a twin cloned with this machine's id, on a share
+#    whose locks do not reach here), stays where it is, whole.
 #  - Another machine sharing the folder, whose lock it cannot see: the take,
 #    unwritten for minutes, is copied into Recovered once and stays where it
 #    is, its saved sample file stays too, and a second start copies nothing
@@ -32,7 +35,9 @@ sox -n -r 48000 -c 2 -b 32 -e floating-point -t raw - synth 3600 sine 440 gain -
   pacat --raw -d q_mic_feed --format=float32le --rate=48000 --channels=2 >/dev/null 2>&1 &
 feed_pid=$!
 stop_feed() { kill "$feed_pid" 2>/dev/null || true; }
-trap 'stop_feed; wt_cleanup' EXIT
+twin_pid=""
+stop_twin() { [ -z "$twin_pid" ] || kill "$twin_pid" 2>/dev/null || true; }
+trap 'stop_feed; stop_twin; wt_cleanup' EXIT
 
 # Ids other than this machine's, in the files' own forms: the first that
 # differs from the real one in the digits a stamp keeps.
@@ -114,15 +119,56 @@ PY
 
 wt_start_xvfb
 
-# 1. This machine, another boot: saved at once by the first start.
+# 1. This machine, another boot: the take, written before this boot began,
+# saved at once by the first start; the twin's live take left whole.
 record_then_kill
+btime=$(awk '$1 == "btime" { print $2 }' /proc/stat)
+touch -d "@$((btime - 10))" "$take"
+take_name=$(basename "$take")
+twin="$takes/.tmpTwin01${take_name#.tmp??????}"
+# The twin's writer: a tenth of a second of stereo every tenth of a second,
+# each block also kept in $work/twin.raw, until $work/twin.stop is there.
+python3 - "$twin" "$work/twin.stop" "$work/twin.raw" <<'PY' &
+import os, struct, sys, time
+take, stop, record = sys.argv[1:]
+fd = os.open(take, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_APPEND)
+with open(record, "wb") as kept:
+    n = 0
+    while not os.path.exists(stop):
+        n += 1
+        block = struct.pack("<f", n) * 9600
+        assert os.write(fd, block) == len(block)
+        kept.write(block)
+        kept.flush()
+        time.sleep(0.1)
+PY
+twin_pid=$!
+twin_size() { stat -c %s "$twin" 2>/dev/null || echo 0; }
+for _ in $(seq 120); do
+  [ "$(twin_size)" -ge $((2 * 76800)) ] && break
+  sleep 0.25
+done
+[ "$(twin_size)" -ge $((2 * 76800)) ] || fail "the twin's writer did not write"
 start_elsewhere "$work/boot_id" /etc/machine-id
 [ ! -e "$take" ] || fail "the take of an earlier boot of this machine was left"
-[ "$(wavs_now | wc -l)" = 1 ] || fail "no WAV file for the take: $(ls -R "$work/data")"
+[ "$(wavs_now | wc -l)" = 1 ] || fail "not one WAV file, for the take alone: $(ls -R "$work/data")"
 holds_the_take "$(wavs_now)" || fail "the recovered take is wrong"
 wt_wait_log "Takes recovered from an earlier run: 1, saved as WAV files in $recovered" ||
   fail "the start did not tell of the recovered take"
+# The twin's take is still the file its writer writes: it grows on under its name.
+[ -e "$twin" ] || fail "the twin's live take was moved or removed"
+size=$(twin_size)
+for _ in $(seq 120); do
+  [ "$(twin_size)" -gt "$size" ] && break
+  sleep 0.25
+done
+[ "$(twin_size)" -gt "$size" ] || fail "the twin's take no longer grows under its name"
+touch "$work/twin.stop"
+wait "$twin_pid" || { twin_pid=""; fail "the twin's writer failed"; }
+twin_pid=""
+cmp -s "$twin" "$work/twin.raw" || fail "the twin's take does not hold what its writer wrote"
 wt_stop_app
+rm "$twin"
 
 # 2. Another machine: a take it stopped minutes ago, and a take it saved (its
 # plain sample file name), both in the shared takes folder.
