@@ -1,20 +1,24 @@
 // The temporary folder a project's samples and an import's go through: a
 // TMPDIR naming a missing folder is made (0700) and opening and importing go
 // on; one that cannot be made gives way to /tmp, and the log says so; an error
-// that comes from the temporary folder names that folder, not the user's file.
+// that comes from the temporary folder (a file that cannot be made there, a
+// write into one that fails) names that folder, not the user's file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "project_file_fixtures.hpp"
 #include "quillet/base/log.hpp"
+#include "quillet/core/asset.hpp"
 #include "quillet/core/audio_import.hpp"
 #include "quillet/core/project.hpp"
 #include "quillet/core/project_io.hpp"
 #include "quillet/testing/folder_that_takes_no_file.hpp"
+#include "quillet/testing/full_file_system.hpp"
 #include "quillet/testing/temp_dir.hpp"
 
 using namespace quillet::core;
@@ -85,6 +89,16 @@ const NamedOperation kOperations[] = {
              return tl::unexpected(asset.error());
          return (*asset)->file_path().parent_path();
      }},
+    // Samples an edit or a generator made.
+    {"new samples",
+     [](const UserFiles&) -> CoreResult<fs::path> {
+         const std::vector<float> left(48000, 0.25f);
+         const std::vector<float> right(48000, -0.25f);
+         auto asset = Asset::from_stereo_samples("new", 48000, left, right);
+         if (!asset)
+             return tl::unexpected(asset.error());
+         return (*asset)->file_path().parent_path();
+     }},
 };
 
 }  // namespace temporary_folder_test
@@ -149,5 +163,38 @@ TEST(TemporaryFolder, AnErrorOfTheTemporaryFolderNamesIt) {
         EXPECT_TRUE(where.error().folder() == crowded);
         EXPECT_EQ(where.error().kind(), CoreErrorKind::Io);
         EXPECT_NE(where.error().display().find(crowded.string()), std::string::npos);
+    }
+}
+
+// A temporary folder on a full disk: the file is made, and the write into it
+// fails. Opening and importing, whether the user's file is on another file
+// system or on that same full one, fail with an error of the folder that
+// names it, not of the file being read.
+TEST(TemporaryFolder, AFullTemporaryFolderNamesIt) {
+    if (!quillet::testing::in_own_mount_namespace()) {
+        const auto status = quillet::testing::run_in_own_mount_namespace();
+        if (!status)
+            GTEST_SKIP() << "a small file system of the test's own needs root, unshare and mount";
+        EXPECT_EQ(*status, 0);
+        return;
+    }
+    TempDir tmp;
+    quillet::testing::FullFileSystem full;
+    ASSERT_TRUE(full.mounted());
+    const UserFiles elsewhere = write_user_files(tmp.path());
+    fs::create_directories(full.path() / "mine");
+    const UserFiles on_the_full_disk = write_user_files(full.path() / "mine");
+    full.fill();
+    ScopedEnv env("TMPDIR", full.path().string());
+    for (const UserFiles* files : {&elsewhere, &on_the_full_disk}) {
+        for (const NamedOperation& op : kOperations) {
+            SCOPED_TRACE(files->project.string() + ": " + op.name);
+            const auto where = op.run(*files);
+            ASSERT_FALSE(where);
+            EXPECT_EQ(where.error().folder(), full.path());
+            EXPECT_EQ(where.error().cause(), CoreErrorCause::DiskFull);
+            EXPECT_NE(where.error().display().find(full.path().string()), std::string::npos)
+                << where.error().display();
+        }
     }
 }

@@ -7,12 +7,17 @@
 #include <set>
 
 #include "app_fixture.hpp"
+#include "job_fixtures.hpp"
 #include "project_fixtures.hpp"
 #include "quillet/core/core_error.hpp"
 #include "quillet/engine/engine_error.hpp"
+#include "quillet/testing/full_file_system.hpp"
+#include "quillet/testing/tools.hpp"
 #include "quillet/ui/app/command.hpp"
+#include "quillet/ui/app/file_operations.hpp"
 #include "quillet/ui/fx_panel/fx_panel_actions.hpp"
 #include "quillet/ui/jobs/job_failure_text.hpp"
+#include "quillet/ui/jobs/job_texts.hpp"
 #include "quillet/ui/text/engine_error_text.hpp"
 
 namespace quillet::ui {
@@ -141,6 +146,61 @@ TEST(FailureTexts, AnErrorOfTheTemporaryFolderNamesThatFolder) {
             EXPECT_NE(text.find(folder.string()), std::string::npos);
             EXPECT_EQ(text.find("Song.quillet"), std::string::npos);
             EXPECT_NE(text.find(core_error_text(l, error)), std::string::npos);
+        }
+    }
+}
+
+// A temporary folder on a full disk, whose files can be made but not written:
+// importing a WAV file and opening a project fail, and the status line names
+// that folder, whole, and not the file being read, in every language.
+TEST(FailureTexts, AFullTemporaryFolderIsNamedOnTheStatusLine) {
+    if (!quillet::testing::in_own_mount_namespace()) {
+        const auto status = quillet::testing::run_in_own_mount_namespace();
+        if (!status)
+            GTEST_SKIP() << "a small file system of the test's own needs root, unshare and mount";
+        EXPECT_EQ(*status, 0);
+        return;
+    }
+    if (!quillet::testing::have_tool("sox"))
+        GTEST_SKIP() << "needs sox";
+    quillet::testing::TempDir dir;
+    const std::filesystem::path wav = dir / "imp.wav";
+    ASSERT_EQ(quillet::testing::run_tool({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16",
+                                          wav.string(), "synth", "1", "sine", "440", "vol", "0.5"}),
+              0);
+    const std::filesystem::path project = dir / "E.quillet";
+    {
+        testing::JobFixture f;
+        f.app->project.add_track_with_asset(testing::sine_asset("a", 0.5, 48000), 0);
+        save_project_to(*f.app, project);
+        ASSERT_TRUE(f.settle());
+        ASSERT_FALSE(f.app->status.is_error) << f.app->status.text;
+    }
+    quillet::testing::FullFileSystem full;
+    ASSERT_TRUE(full.mounted());
+    full.fill();
+    const std::string folder = full.path().string();
+    for (Language l : kAllLanguages) {
+        testing::JobFixture f(std::string(language_code(l)).c_str());
+        App& app = *f.app;
+        ASSERT_EQ(app.language, l);
+        quillet::testing::ScopedEnv full_temp("TMPDIR", folder);
+        const std::string disk_full = core_error_text(l, CoreError::io_errno(ENOSPC));
+
+        import_audio_files(app, std::vector<std::filesystem::path>{wav});
+        ASSERT_TRUE(f.settle());
+        EXPECT_EQ(app.status.text,
+                  texts::kImportError.format(l, texts::kFileFailure.format(l, folder, disk_full)));
+        EXPECT_EQ(app.status.text.find("imp.wav"), std::string::npos) << app.status.text;
+        EXPECT_TRUE(app.project.tracks.empty());
+
+        open_project_file(app, project);
+        ASSERT_TRUE(f.settle());
+        EXPECT_EQ(app.status.text, texts::kOpenProjectError.format(
+                                       l, texts::kFileFailure.format(l, folder, disk_full)));
+        EXPECT_EQ(app.status.text.find("E.quillet"), std::string::npos) << app.status.text;
+        if (l == Language::English) {
+            EXPECT_EQ(app.status.text, "Open project error: '" + folder + "': the disk is full");
         }
     }
 }

@@ -19,16 +19,23 @@ namespace {
 constexpr std::uint64_t kPiece = 16 * 1024 * 1024;
 constexpr std::size_t kBounce = 256 * 1024;
 
-CoreResult<void> pwrite_all(int fd, const std::byte* p, std::size_t bytes, std::uint64_t offset) {
+// A failure to write the copy: of `out_folder` when one is given.
+CoreError write_error(int err, const std::filesystem::path& out_folder) {
+    CoreError error = CoreError::io_errno(err);
+    return out_folder.empty() ? error : std::move(error).of_folder(out_folder);
+}
+
+CoreResult<void> pwrite_all(int fd, const std::byte* p, std::size_t bytes, std::uint64_t offset,
+                            const std::filesystem::path& out_folder) {
     while (bytes > 0) {
         const ssize_t n = ::pwrite(fd, p, bytes, static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return tl::unexpected(CoreError::io_errno(errno));
+            return tl::unexpected(write_error(errno, out_folder));
         }
         if (n == 0)
-            return tl::unexpected(CoreError::io_errno(EIO));
+            return tl::unexpected(write_error(EIO, out_folder));
         p += n;
         offset += static_cast<std::uint64_t>(n);
         bytes -= static_cast<std::size_t>(n);
@@ -40,7 +47,8 @@ CoreResult<void> pwrite_all(int fd, const std::byte* p, std::size_t bytes, std::
 // files", the memory copy or a bounce buffer.
 CoreResult<void> copy_piece(int in, std::uint64_t in_offset, int out, std::uint64_t out_offset,
                             std::uint64_t bytes, std::span<const std::byte> fallback,
-                            std::uint64_t fallback_offset) {
+                            std::uint64_t fallback_offset,
+                            const std::filesystem::path& out_folder) {
     auto in_off = static_cast<off_t>(in_offset);
     auto out_off = static_cast<off_t>(out_offset);
     std::uint64_t left = bytes;
@@ -55,6 +63,9 @@ CoreResult<void> copy_piece(int in, std::uint64_t in_offset, int out, std::uint6
             return tl::unexpected(unexpected_end_of_file());
         if (errno == EINTR)
             continue;
+        // Only the written file runs out of room; an I/O error names neither.
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+            return tl::unexpected(write_error(errno, out_folder));
         if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
             errno != EBADF) {
             return tl::unexpected(CoreError::io_errno(errno));
@@ -66,7 +77,7 @@ CoreResult<void> copy_piece(int in, std::uint64_t in_offset, int out, std::uint6
         return {};
     if (!fallback.empty()) {
         return pwrite_all(out, fallback.data() + fallback_offset + done,
-                          static_cast<std::size_t>(left), out_offset + done);
+                          static_cast<std::size_t>(left), out_offset + done, out_folder);
     }
     std::vector<std::byte> buffer(kBounce);
     for (std::uint64_t at = done; at < bytes;) {
@@ -79,7 +90,8 @@ CoreResult<void> copy_piece(int in, std::uint64_t in_offset, int out, std::uint6
         }
         if (n == 0)
             return tl::unexpected(unexpected_end_of_file());
-        if (auto r = pwrite_all(out, buffer.data(), static_cast<std::size_t>(n), out_offset + at);
+        if (auto r = pwrite_all(out, buffer.data(), static_cast<std::size_t>(n), out_offset + at,
+                                out_folder);
             !r)
             return r;
         at += static_cast<std::uint64_t>(n);
@@ -95,27 +107,29 @@ CoreError unexpected_end_of_file() {
 
 CoreResult<void> copy_file_range_parallel(int in, std::uint64_t in_offset, int out,
                                           std::uint64_t out_offset, std::uint64_t bytes,
-                                          std::span<const std::byte> fallback) {
+                                          std::span<const std::byte> fallback,
+                                          const std::filesystem::path& out_folder) {
     const std::uint64_t pieces = (bytes + kPiece - 1) / kPiece;
     if (pieces <= 1)
-        return copy_piece(in, in_offset, out, out_offset, bytes, fallback, 0);
+        return copy_piece(in, in_offset, out, out_offset, bytes, fallback, 0, out_folder);
     // The error of the earliest failing piece, so that a source cut short
     // reports its end and not whatever another piece met.
     std::mutex lock;
     std::optional<std::pair<std::uint64_t, CoreError>> first_error;
-    base::parallel_for_chunks(
-        static_cast<std::size_t>(pieces), 1, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                const std::uint64_t at = i * kPiece;
-                const std::uint64_t n = std::min(kPiece, bytes - at);
-                auto r = copy_piece(in, in_offset + at, out, out_offset + at, n, fallback, at);
-                if (!r) {
-                    std::lock_guard guard(lock);
-                    if (!first_error || first_error->first > i)
-                        first_error.emplace(i, r.error());
-                }
+    const auto copy_pieces = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::uint64_t at = i * kPiece;
+            const std::uint64_t n = std::min(kPiece, bytes - at);
+            auto r =
+                copy_piece(in, in_offset + at, out, out_offset + at, n, fallback, at, out_folder);
+            if (!r) {
+                std::lock_guard guard(lock);
+                if (!first_error || first_error->first > i)
+                    first_error.emplace(i, r.error());
             }
-        });
+        }
+    };
+    base::parallel_for_chunks(static_cast<std::size_t>(pieces), 1, copy_pieces);
     if (first_error)
         return tl::unexpected(first_error->second);
     return {};

@@ -223,9 +223,19 @@ CoreResult<SampleFileWriter> SampleFileWriter::create(std::size_t buffer_bytes) 
     return SampleFileWriter(std::move(*file), BufferedWriter(*fd, buffer_bytes));
 }
 
+CoreError SampleFileWriter::of_folder(CoreError error) const {
+    return std::move(error).of_folder(file_.path().parent_path());
+}
+
+CoreResult<void> SampleFileWriter::write(std::span<const float> samples) {
+    if (auto r = writer_.write_floats(samples); !r)
+        return tl::unexpected(of_folder(std::move(r).error()));
+    return {};
+}
+
 CoreResult<TempFile> SampleFileWriter::finish() && {
     if (auto r = writer_.flush(); !r)
-        return tl::unexpected(r.error());
+        return tl::unexpected(of_folder(std::move(r).error()));
     // Closing the second handle; the asset maps the first one.
     { BufferedWriter closing(std::move(writer_)); }
     return std::move(file_);

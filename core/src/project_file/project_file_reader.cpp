@@ -104,10 +104,13 @@ CoreResult<AssetRef> read_asset(int fd, std::uint64_t offset, const SavedAssetMe
     if (!second)
         return tl::unexpected(second.error());
     FileHandle out(*second);
-    if (auto r = copy_file_range_parallel(fd, offset, out.get(), 0, meta.byte_len); !r)
+    // A failure to write the copy is the temporary folder's, not the project file's.
+    const fs::path temp_folder = file->path().parent_path();
+    if (auto r = copy_file_range_parallel(fd, offset, out.get(), 0, meta.byte_len, {}, temp_folder);
+        !r)
         return tl::unexpected(r.error());
     if (auto r = out.close(); !r)
-        return tl::unexpected(r.error());
+        return tl::unexpected(std::move(r).error().of_folder(temp_folder));
     return Asset::from_temp_file(meta.name, path, meta.sample_rate, meta.channels,
                                  meta.total_frames, std::move(*file));
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "quillet/base/log.hpp"
 #include "quillet/engine/take_placement.hpp"
 
 namespace quillet::engine::pulse {
@@ -27,7 +28,9 @@ constexpr std::uint32_t kTargetLatencyMs = 80;
 constexpr std::uint32_t kRequestMs = 10;
 constexpr std::uint32_t kPrebufferMs = 10;
 // Input: fragments of 10 ms, and kInputBacklog kept at the server for a client
-// that comes late before anything is lost.
+// that comes late before anything is lost. The server caps what it keeps
+// (PulseAudio: 4 MiB of a record stream, less than asked at high rates on many
+// channels), so the log says what it granted.
 constexpr std::uint32_t kFragmentMs = 10;
 constexpr auto kCaptureBacklogMs = static_cast<std::uint32_t>(kInputBacklog.count());
 constexpr std::size_t kSilenceFrames = 1024;
@@ -185,7 +188,22 @@ DeviceResult<void> PulseStream::connect(std::uint32_t rate, std::uint16_t channe
     // The state the stream starts in; changes come through on_suspended.
     if (is_output)
         output_->suspended(pa_stream_is_suspended(stream_) == 1);
+    else
+        log_granted_backlog();
     return {};
+}
+
+void PulseStream::log_granted_backlog() const {
+    const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
+    if (granted == nullptr)
+        return;
+    const double seconds = static_cast<double>(granted->maxlength) /
+                           (static_cast<double>(frame_bytes_) * static_cast<double>(rate_));
+    base::log_info("quillet_engine::input",
+                   "the server keeps {:.2f} s of \"{}\" for a late client ({} bytes at {} Hz on {} "
+                   "channels; {:.2f} s asked)",
+                   seconds, device_.info.name, granted->maxlength, rate_, channels_,
+                   static_cast<double>(kCaptureBacklogMs) / 1000.0);
 }
 
 DeviceResult<StreamClock> PulseStream::clock() {

@@ -62,6 +62,9 @@ class PulseStream final : public AudioStream {
     void deliver_silence(std::size_t frames) noexcept;
 
     void report_failure();
+    // Says in the log how much of a record stream the server keeps for a late
+    // client: what it granted, which may be less than was asked.
+    void log_granted_backlog() const;
 
     std::shared_ptr<PulseConnection> connection_;
     DeviceRecord device_;

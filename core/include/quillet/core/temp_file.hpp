@@ -121,13 +121,17 @@ class SampleFileWriter {
     static CoreResult<SampleFileWriter> create(
         std::size_t buffer_bytes = BufferedWriter::kDefaultCapacity);
 
-    CoreResult<void> write(std::span<const float> samples) { return writer_.write_floats(samples); }
+    // A write that fails (the disk full, an I/O error, a quota) is the
+    // temporary folder's error, not that of the file being worked on: it
+    // names the folder (CoreError::folder), as a failure to make the file does.
+    CoreResult<void> write(std::span<const float> samples);
     CoreResult<TempFile> finish() &&;
     const TempFile& file() const { return file_; }
 
   private:
     SampleFileWriter(TempFile file, BufferedWriter writer)
         : file_(std::move(file)), writer_(std::move(writer)) {}
+    CoreError of_folder(CoreError error) const;
     TempFile file_;
     BufferedWriter writer_;
 };

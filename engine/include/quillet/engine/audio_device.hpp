@@ -65,9 +65,11 @@ struct DeviceError {
 template <class T>
 using DeviceResult = tl::expected<T, DeviceError>;
 
-// How much of an input's audio the sound server keeps for a client that comes
-// late (a program stopped, a busy machine) before it drops any: after such a
-// stall all of it arrives at once, and what takes it in must have room for it.
+// How much of an input's audio the sound server is asked to keep for a client
+// that comes late (a program stopped, a busy machine) before it drops any:
+// after such a stall all of it arrives at once, and what takes it in must have
+// room for it. The server may keep less (PulseAudio: at most 4 MiB of a record
+// stream); the log says what it granted.
 inline constexpr std::chrono::milliseconds kInputBacklog{2000};
 
 struct StreamRequest {
