@@ -261,6 +261,15 @@ struct SyncedTake {
     std::optional<core::CoreError> error;
 };
 
+// At the program's end, once everything that removes or keeps a take's file
+// has run (the project, its history and the engine gone, the end by a signal
+// done): the takes whose last sync still guards something, their file where
+// it was made, for the next start to recover; dropping them waits for their
+// syncs. The others (discarded, saved in "Recovered", held by a saved project
+// whose save synced its own file) are let go: their syncs end with the
+// process, unwaited for. Never waits.
+std::vector<SyncingTake> takes_to_wait_for(std::vector<SyncingTake> takes);
+
 // The takes of `audio.syncing_takes` whose last sync has ended, taken out of
 // it. Never waits: for the interface thread, once a frame.
 std::vector<SyncedTake> collect_synced_takes(AudioSystem& audio);
