@@ -121,7 +121,9 @@ void TakeSyncThread::let_go(std::shared_ptr<TakeSyncThread> self) {
     TakeSyncThread& syncs = *self;
     {
         std::lock_guard guard(syncs.lock_);
-        if (!syncs.thread_.joinable() || syncs.last_outcome_)
+        // Without a last sync asked for, the thread would wait for the
+        // destructor; a sync that has ended needs no letting go.
+        if (!syncs.thread_.joinable() || !syncs.last_asked_ || syncs.last_outcome_)
             return;
         syncs.let_go_.store(true);
         syncs.self_ = std::move(self);

@@ -246,8 +246,9 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
 
 // A finished take whose last sync goes on apart. The take counts as on the
 // disk only once that sync has ended without error (`frames_on_disk` then
-// holds all of it). Dropping the last copy waits for the sync to end, so a
-// program never ends before its takes are on the disk.
+// holds all of it). Dropping the last copy waits for the sync to end; the
+// program's end lets go first of the takes it need not wait for
+// (`takes_to_wait_for`).
 struct SyncingTake {
     std::shared_ptr<RecorderShared> shared;
     std::shared_ptr<TakeSyncThread> syncs;
