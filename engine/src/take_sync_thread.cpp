@@ -201,10 +201,6 @@ core::CoreResult<void> TakeSyncThread::wait_once() {
     return result;
 }
 
-}  // namespace quillet::engine
-
-namespace quillet::engine {
-
 std::vector<SyncingTake> takes_to_wait_for(std::vector<SyncingTake> takes) {
     std::vector<SyncingTake> waited;
     for (SyncingTake& take : takes) {
