@@ -17,6 +17,10 @@ quillet=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
 wt_init record_exit_sync pacat strace
+strace -f --seccomp-bpf -o /dev/null -e trace=fsync true 2>/dev/null || {
+  echo "no tracing of a child here: skipped"
+  exit 77
+}
 
 wt_seed_config "$work/config"
 wt_zenity_stand_in
