@@ -44,7 +44,8 @@ TakeSyncThread::TakeSyncThread(std::shared_ptr<RecorderShared> shared,
     try {
         thread_ = std::thread([this] {
             base::set_current_thread_name(kTakeSyncThreadName);
-            run();
+            // Dropped only once `run` is done with the object.
+            const std::shared_ptr<TakeSyncThread> let_go = run();
         });
     } catch (const std::system_error& e) {
         base::log_warn(kTakeSyncLog,
@@ -112,11 +113,31 @@ std::optional<core::CoreResult<void>> TakeSyncThread::last_outcome() {
     return last_outcome_;
 }
 
-void TakeSyncThread::run() {
+bool TakeSyncThread::guards_nothing() const {
+    return !file_->still_where_made();
+}
+
+void TakeSyncThread::let_go(std::shared_ptr<TakeSyncThread> self) {
+    TakeSyncThread& syncs = *self;
+    {
+        std::lock_guard guard(syncs.lock_);
+        // Without a last sync asked for, the thread would wait for the
+        // destructor; a sync that has ended needs no letting go.
+        if (!syncs.thread_.joinable() || !syncs.last_asked_ || syncs.last_outcome_)
+            return;
+        syncs.let_go_.store(true);
+        syncs.self_ = std::move(self);
+        syncs.thread_.detach();
+    }
+    syncs.changed_.notify_all();
+}
+
+std::shared_ptr<TakeSyncThread> TakeSyncThread::run() {
     std::unique_lock guard(lock_);
     for (;;) {
         changed_.wait(guard, [&] {
-            return stopping_ || state_ == State::Waiting || (last_asked_ && !last_outcome_);
+            return stopping_ || state_ == State::Waiting || (last_asked_ && !last_outcome_) ||
+                   (self_ && last_outcome_);
         });
         if (state_ == State::Waiting) {
             guard.unlock();
@@ -131,7 +152,7 @@ void TakeSyncThread::run() {
             last_sync(guard);
             continue;
         }
-        return;
+        return std::move(self_);
     }
 }
 
@@ -150,14 +171,19 @@ void TakeSyncThread::last_sync(std::unique_lock<std::mutex>& guard) {
     guard.unlock();
     if (outcome && frames) {
         outcome = wait_once();
-        if (outcome) {
+        if (outcome)
             shared_->frames_on_disk.store(*frames, std::memory_order_release);
+    }
+    // A take let go is no one's concern any more, and the process may be
+    // ending around this thread: nothing is logged.
+    if (!let_go_.load()) {
+        if (outcome && frames)
             base::log_info(kTakeSyncLog, "the take's last sync ended: {} frames on the disk",
                            *frames);
-        }
+        if (!outcome)
+            base::log_warn(kTakeSyncLog, "the take's last sync failed: {}",
+                           outcome.error().display());
     }
-    if (!outcome)
-        base::log_warn(kTakeSyncLog, "the take's last sync failed: {}", outcome.error().display());
     guard.lock();
     last_outcome_ = std::move(outcome);
     changed_.notify_all();
@@ -173,6 +199,18 @@ core::CoreResult<void> TakeSyncThread::wait_once() {
                                        std::chrono::steady_clock::now() - started)
                                        .count()));
     return result;
+}
+
+std::vector<SyncingTake> takes_to_wait_for(std::vector<SyncingTake> takes) {
+    std::vector<SyncingTake> waited;
+    for (SyncingTake& take : takes) {
+        if (take.syncs && take.syncs->guards_nothing()) {
+            TakeSyncThread::let_go(std::move(take.syncs));
+            continue;
+        }
+        waited.push_back(std::move(take));
+    }
+    return waited;
 }
 
 }  // namespace quillet::engine

@@ -12,9 +12,12 @@
 // progress, waits through the take's own handle on the file
 // (core::TakeFileSync, which outlives the sink) and then publishes the whole
 // take as on the disk. The thread ends only after it: whoever drops the last
-// reference waits for it.
+// reference waits for it, unless the take was let go first (`let_go`): a take
+// whose file nothing needs any more (removed, or renamed by the save of a
+// project that holds it) has its last sync end with the process, unwaited for.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -60,9 +63,20 @@ class TakeSyncThread {
     // failed fails it too); none while it goes on.
     std::optional<core::CoreResult<void>> last_outcome();
 
+    // The take's file no longer has the name it was made with: its last sync
+    // guards nothing (core::TakeFileSync::still_where_made).
+    bool guards_nothing() const;
+    // Lets the last sync go on without a wait: the thread keeps the object
+    // (`self`, the caller's reference) until the sync has ended, and the
+    // process may end before that. Dropping `self` waits as usual when there
+    // is no thread of its own or the last sync has already ended.
+    static void let_go(std::shared_ptr<TakeSyncThread> self);
+
   private:
     enum class State { Idle, Waiting, Done };
-    void run();
+    // Returns the object's own reference when it was let go, for the thread
+    // to drop once it is done with it.
+    std::shared_ptr<TakeSyncThread> run();
     // One wait for the disk, timed into `longest_sync_ns`.
     core::CoreResult<void> wait_once();
     // The last sync; `guard` holds `lock_` and is let go while it waits.
@@ -78,6 +92,9 @@ class TakeSyncThread {
     bool last_asked_ = false;
     std::optional<std::uint64_t> last_frames_;
     std::optional<core::CoreResult<void>> last_outcome_;
+    // Set by `let_go`, with the reference that keeps the object.
+    std::atomic<bool> let_go_{false};
+    std::shared_ptr<TakeSyncThread> self_;
     std::thread thread_;
 };
 

@@ -70,6 +70,7 @@ struct QuitSignals::State {
     // The signals whose handlers were installed, to put back at the end.
     std::vector<int> taken;
     std::atomic<bool> received{false};
+    std::atomic<bool> kept{false};
     std::thread watcher;
 
     // Waits for signals; ends the process when the first one's end does not
@@ -84,7 +85,7 @@ struct QuitSignals::State {
             if (first.signal != kStop) {
                 const std::int64_t left_ns = first.at_ns + grace_ns - monotonic_ns();
                 if (left_ns <= 0)
-                    end_now(first.signal, "the program did not end in time");
+                    end_now(first.signal, "the program did not end in time", kept.load());
                 timeout = static_cast<int>((left_ns + 999'999) / 1'000'000);
             }
             pollfd ready{read_fd, POLLIN, 0};
@@ -108,7 +109,7 @@ struct QuitSignals::State {
                 base::log_info(kLog, "{} received with {}: the same request",
                                signal_name(arrival.signal), signal_name(first.signal));
             } else {
-                end_now(arrival.signal, "a second signal");
+                end_now(arrival.signal, "a second signal", kept.load());
             }
         }
     }
@@ -118,9 +119,13 @@ struct QuitSignals::State {
         return abbrev != nullptr ? fmt::format("SIG{}", abbrev) : fmt::format("signal {}", signal);
     }
 
-    [[noreturn]] static void end_now(int signal, std::string_view why) {
-        base::log_warn(kLog, "{}: the process ends now ({}); takes stay for the next start",
-                       signal_name(signal), why);
+    [[noreturn]] static void end_now(int signal, std::string_view why, bool everything_kept) {
+        if (everything_kept)
+            base::log_warn(kLog, "{}: the process ends now ({}); every take was kept",
+                           signal_name(signal), why);
+        else
+            base::log_warn(kLog, "{}: the process ends now ({}); takes stay for the next start",
+                           signal_name(signal), why);
         // Bounded: a standard error nobody reads must not hold this end up.
         base::log_flush(std::chrono::milliseconds(250));
         ::_exit(128 + signal);
@@ -179,6 +184,10 @@ QuitSignals::~QuitSignals() {
 
 bool QuitSignals::received() const {
     return state_->received.load();
+}
+
+void QuitSignals::everything_kept() {
+    state_->kept.store(true);
 }
 
 }  // namespace quillet::gui

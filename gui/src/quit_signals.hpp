@@ -5,7 +5,8 @@
 // closed), so nothing may hold the end up: a signal after the first, or the
 // end not reached within `grace`, ends the process at once with `_exit`, as a
 // kill would, which leaves every take's sample file where it is for the next
-// start.
+// start; the log says so, unless the program had already kept everything
+// elsewhere (`everything_kept`).
 //
 // Signals that arrive within `kQuitSignalsTogether` of the first are the same
 // request, not a second one: the end of a session sends SIGTERM, SIGCONT and
@@ -40,6 +41,9 @@ class QuitSignals {
 
     // A signal arrived (the first one has been handed to `on_first`).
     bool received() const;
+    // The program has kept everything elsewhere: an end cut short from now on
+    // leaves nothing behind. Any thread.
+    void everything_kept();
 
     struct State;
 

@@ -602,8 +602,8 @@ tl::expected<void, std::string> run_event_loop(const WindowOptions& options,
     const std::uint64_t frames = loop.run();
     base::log_info(kLog, "window closed after {} frames ({} showed what was on screen)", frames,
                    loop.unchanged_frames());
-    if (signals && (*signals)->received())
-        handler->end_by_signal(*gui);
+    if (signals && (*signals)->received() && handler->end_by_signal(*gui))
+        (*signals)->everything_kept();
     handler.reset();
     // Before SDL goes: the watcher pushes its events there.
     if (signals)

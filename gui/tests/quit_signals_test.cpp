@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "quillet/base/log.hpp"
 #include "quit_signals.hpp"
 
 using namespace std::chrono_literals;
@@ -205,4 +206,29 @@ TEST(QuitSignals, TheFirstAsksALaterOneOrAHangEndsAtOnce) {
             EXPECT_EXIT(run_child(c), ::testing::ExitedWithCode(c.exit_code), "");
         }
     }
+}
+
+// An end cut short by the grace tells whether takes stay behind: they do
+// unless the program had kept everything elsewhere first.
+TEST(QuitSignals, AnEndCutShortSaysWhetherTakesStay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto hang = [](bool kept) {
+        quillet::base::install_logger("warn");
+        std::atomic<bool> asked{false};
+        auto watch = QuitSignals::install([&] { asked.store(true); }, 200ms);
+        if (!watch)
+            std::_Exit(90);
+        ::kill(::getpid(), SIGTERM);
+        for (int i = 0; i < 60000 && !asked.load(); ++i)
+            std::this_thread::sleep_for(1ms);
+        if (kept)
+            (*watch)->everything_kept();
+        std::this_thread::sleep_for(60s);
+        std::_Exit(94);
+    };
+    EXPECT_EXIT(hang(false), ::testing::ExitedWithCode(128 + SIGTERM),
+                "the process ends now \\(the program did not end in time\\); takes stay for the "
+                "next start");
+    EXPECT_EXIT(hang(true), ::testing::ExitedWithCode(128 + SIGTERM),
+                "the process ends now \\(the program did not end in time\\); every take was kept");
 }

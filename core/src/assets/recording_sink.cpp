@@ -86,7 +86,9 @@ CoreResult<RecordingSink> RecordingSink::create(std::string name, std::uint32_t 
     RecordingSink sink(std::move(name), std::move(*file), BufferedWriter(*fd, kWriterCapacity),
                        sample_rate, channels);
     sink.outside_takes_folder_ = outside;
-    auto file_sync = TakeFileSync::open(sink.writer_.fd(), sink.folder());
+    auto file_sync = TakeFileSync::open(
+        sink.writer_.fd(), sink.temp_file_.path(),
+        outside ? std::vector<std::filesystem::path>{} : folder.unsynced_folders);
     if (!file_sync)
         return tl::unexpected(file_sync.error());
     sink.file_sync_ = std::move(*file_sync);

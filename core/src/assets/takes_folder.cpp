@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "quillet/core/temp_file.hpp"
-#include "replacement_file.hpp"
 
 namespace quillet::core {
 namespace {
@@ -15,10 +14,10 @@ namespace fs = std::filesystem;
 
 // Makes `folder` (0700: takes are the user's own recordings) and its missing
 // ancestors (0777 less the umask, as any folder of the user's files), and
-// syncs the parent of each one made: a new folder's entry is not on the disk
-// until its parent is synced, and a take in a folder lost to a power cut is
-// lost with it.
-CoreResult<void> make_folder_durably(const fs::path& folder) {
+// adds the parent of each one made to `unsynced`, outermost first: a new
+// folder's entry is not on the disk until its parent is synced, and a take in
+// a folder lost to a power cut is lost with it.
+CoreResult<void> make_folder(const fs::path& folder, std::vector<fs::path>& unsynced) {
     std::vector<fs::path> missing;
     for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
         struct stat info {};
@@ -38,8 +37,7 @@ CoreResult<void> make_folder_durably(const fs::path& folder) {
         // Another program may make it at the same moment: that is as good.
         if (::mkdir(it->c_str(), mode) != 0 && errno != EEXIST)
             return tl::unexpected(CoreError::io_errno(errno));
-        if (auto r = sync_folder(it->parent_path()); !r)
-            return r;
+        unsynced.push_back(it->parent_path());
     }
     return {};
 }
@@ -49,12 +47,14 @@ CoreResult<void> make_folder_durably(const fs::path& folder) {
 TakesFolder choose_takes_folder(const std::optional<fs::path>& data_dir) {
     if (!data_dir) {
         return {temporary_folder(),
-                CoreError::io_text("no data folder: neither XDG_DATA_HOME nor HOME is set")};
+                CoreError::io_text("no data folder: neither XDG_DATA_HOME nor HOME is set"),
+                {}};
     }
     const fs::path folder = *data_dir / kTakesFolder;
-    if (auto made = make_folder_durably(folder); !made)
-        return {temporary_folder(), made.error()};
-    return {folder, std::nullopt};
+    std::vector<fs::path> unsynced;
+    if (auto made = make_folder(folder, unsynced); !made)
+        return {temporary_folder(), made.error(), {}};
+    return {folder, std::nullopt, std::move(unsynced)};
 }
 
 }  // namespace quillet::core

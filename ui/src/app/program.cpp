@@ -4,6 +4,7 @@
 
 #include "quillet/base/log.hpp"
 #include "quillet/base/remove_tree.hpp"
+#include "quillet/engine/recorder.hpp"
 #include "quillet/native/app_icon.hpp"
 #include "quillet/ui/app/end_by_signal.hpp"
 #include "quillet/ui/app/ended_runs.hpp"
@@ -55,8 +56,22 @@ class AppHandler final : public gui::FrameHandler {
     gui::KeyDisposition take_key(gui::Gui& gui, const gui::KeyEvent& event) override {
         return take_app_key(*app_, gui, event);
     }
-    void end_by_signal(gui::Gui& /*gui*/) override {
+    bool end_by_signal(gui::Gui& /*gui*/) override {
         takes_left_ = quillet::ui::end_by_signal(*app_).failed > 0;
+        return !takes_left_;
+    }
+    // The takes' last syncs outlive the application: only once its project,
+    // history and engine have gone (and with them the files of discarded
+    // takes) is it known which take files stay. The exit waits only for
+    // those; the others' syncs guard nothing and end with the process.
+    ~AppHandler() override {
+        std::vector<engine::SyncingTake> syncing = std::move(app_->audio.syncing_takes);
+        app_->audio.syncing_takes.clear();
+        app_.reset();
+        syncing = engine::takes_to_wait_for(std::move(syncing));
+        if (!syncing.empty())
+            base::log_info("quillet_ui::app", "the end waits for {} take(s) to reach the disk",
+                           syncing.size());
     }
 
   private:

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "quillet/core/core_error.hpp"
 
@@ -21,13 +22,17 @@ struct TakesFolder {
     // Why the takes folder could not be had: `path` is then the temporary
     // folder, so that the take still records.
     std::optional<CoreError> fallback_reason;
+    // The folders whose entries for the folders made here are not on the disk
+    // yet, outermost first: the take's own syncs sync them (take_file_sync.hpp).
+    std::vector<std::filesystem::path> unsynced_folders;
 };
 
 // `data_dir`/takes, made (0700, with missing ancestors) when it is missing;
-// each folder made here is synced into its parent, so that it outlives a power
-// cut with the take in it. The temporary folder when there is no data folder
-// or the takes folder cannot be made. May wait on the disk: never on a
-// real-time thread.
+// the parent of each folder made here is left in `unsynced_folders`, for the
+// take's first sync to put on the disk with the take's own entry, so that
+// starting a take never waits for the disk. The temporary folder when there
+// is no data folder or the takes folder cannot be made. Never on a real-time
+// thread.
 TakesFolder choose_takes_folder(const std::optional<std::filesystem::path>& data_dir);
 
 }  // namespace quillet::core

@@ -41,7 +41,8 @@ struct AudioSystem {
     // The running recording.
     std::unique_ptr<RecorderSession> recording;
     // Finished takes whose last sync is still under way (finish_recording);
-    // waited for when this record goes.
+    // waited for when this record goes, unless the program's end took them
+    // out first (`takes_to_wait_for`).
     std::vector<SyncingTake> syncing_takes;
     // The output follows the server's default device rather than a named one.
     bool follow_default = true;

@@ -246,8 +246,9 @@ tl::expected<std::optional<FinishedRecording>, EngineError> finish_recording(Aud
 
 // A finished take whose last sync goes on apart. The take counts as on the
 // disk only once that sync has ended without error (`frames_on_disk` then
-// holds all of it). Dropping the last copy waits for the sync to end, so a
-// program never ends before its takes are on the disk.
+// holds all of it). Dropping the last copy waits for the sync to end; the
+// program's end lets go first of the takes it need not wait for
+// (`takes_to_wait_for`).
 struct SyncingTake {
     std::shared_ptr<RecorderShared> shared;
     std::shared_ptr<TakeSyncThread> syncs;
@@ -260,6 +261,15 @@ struct SyncedTake {
     // Why the take is not all on the disk.
     std::optional<core::CoreError> error;
 };
+
+// At the program's end, once everything that removes or keeps a take's file
+// has run (the project, its history and the engine gone, the end by a signal
+// done): the takes whose last sync still guards something, their file where
+// it was made, for the next start to recover; dropping them waits for their
+// syncs. The others (discarded, saved in "Recovered", held by a saved project
+// whose save synced its own file) are let go: their syncs end with the
+// process, unwaited for. Never waits.
+std::vector<SyncingTake> takes_to_wait_for(std::vector<SyncingTake> takes);
 
 // The takes of `audio.syncing_takes` whose last sync has ended, taken out of
 // it. Never waits: for the interface thread, once a frame.

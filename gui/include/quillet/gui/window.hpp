@@ -49,7 +49,9 @@ class FrameHandler {
     // The loop has ended because the process was asked to end (SIGTERM,
     // SIGINT): no one is there to answer a question, and what exists nowhere
     // else must be kept now. Called once, before the handler is destroyed.
-    virtual void end_by_signal(Gui& /*gui*/) {}
+    // True when it was all kept elsewhere, so that an end cut short after it
+    // leaves nothing for the next start.
+    virtual bool end_by_signal(Gui& /*gui*/) { return false; }
 };
 
 using HandlerCreator = std::function<std::unique_ptr<FrameHandler>(Gui& gui)>;
