@@ -166,8 +166,13 @@ wt_zenity_answer "$work/Song"
 xdotool key --window "$win_id" ctrl+s
 wt_wait_log "Saved project 'Song.quillet' in " || fail "Ctrl+S did not save the project"
 [ "$(count_in_log "$synced_text")" = 0 ] || fail "the take's last sync ended before Ctrl+Q"
-# The window may be gone before the key's release is sent.
-xdotool key --window "$win_id" ctrl+q 2>/dev/null || true
+# The keys go down to the focused window through the server's own keyboard;
+# the program may be gone before a release sent to its window could land, and
+# keys left down in the server would be found held by the next start's window
+# (which reads the keyboard's state when it gets the focus). So they are let
+# go through the server's keyboard, whatever window has the focus then.
+xdotool keydown --window "$win_id" ctrl+q 2>/dev/null || true
+xdotool keyup ctrl+q 2>/dev/null || true
 wait_for_end 40 "Ctrl+Q after a save did not end the program within 4 s"
 [ "$status" = 0 ] || fail "exit status $status after Ctrl+Q"
 [ "$(count_in_log "$synced_text")" = 0 ] ||
