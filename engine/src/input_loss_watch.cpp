@@ -109,6 +109,11 @@ constexpr int kLongestReadingPauseUs = 6000;
 // Readings tried for one group before it is given up (a stream that stopped
 // running, a failing stream).
 constexpr std::size_t kMostTries = 4 * kDatingGroup;
+// Until the first level, groups follow one another without rests, from the
+// stream's first audio on; a stream that never gets going is then read at the
+// pace of the rests again after this long (as long as a take's clock watch
+// reads at most).
+constexpr std::chrono::seconds kLongestStart{20};
 }  // namespace
 
 struct InputLossWatch::State {
@@ -165,6 +170,7 @@ void InputLossWatch::State::run() {
     std::minstd_rand jitter(static_cast<std::minstd_rand::result_type>(
         Clock::now().time_since_epoch().count() & 0x7fffffff));
     std::uniform_int_distribution<int> pause_us(kShortestReadingPauseUs, kLongestReadingPauseUs);
+    const Clock::time_point started = Clock::now();
     std::optional<std::int64_t> fresh;
     for (;;) {
         std::int64_t lowest = 0;
@@ -198,9 +204,9 @@ void InputLossWatch::State::run() {
             std::lock_guard guard(lock);
             if (readings == kDatingGroup)
                 tally.add_group(lowest, captured);
-            // Without a level a loss cannot be told (once the stream runs),
-            // and at the take's end the stop waits: no rest then.
-            quick = finish_by || (readings == kDatingGroup && !tally.has_level());
+            // Without a level a loss cannot be told, and at the take's end
+            // the stop waits: no rest then.
+            quick = finish_by || (!tally.has_level() && Clock::now() - started < kLongestStart);
         }
         if (quick ? rest(std::chrono::microseconds(pause_us(jitter)), fresh)
                   : rest(kRest, fresh, true))

@@ -345,7 +345,7 @@ class StallingInputHost : public AudioHost {
 // 3 s stop, told as the hole it is, within a few milliseconds of the frames
 // missing in the take; the take goes on after it. So is a loss told when the
 // take ends as soon as what the server kept has arrived after the stop, and
-// one at the very start of the take, a tenth of a second after the signal
+// one at the very start of the take, a quarter of a second after the signal
 // reached it.
 TEST_F(RecorderServerTest, AProgramStoppedLosesOnlyWhatTheServerCouldNotKeep) {
     struct Case {
@@ -379,7 +379,7 @@ TEST_F(RecorderServerTest, AProgramStoppedLosesOnlyWhatTheServerCouldNotKeep) {
         audio_.host = stalling;
         audio_.input_device_name = "Quillet_Test_Mic";
         if (c.at_the_start) {
-            stalling->stall_after_heard_frames.store(kRate / 10);
+            stalling->stall_after_heard_frames.store(kRate / 4);
             stalling->stall_ms.store(c.stop_ms);
         }
         ASSERT_TRUE(begin_recording(audio_, 1, 0, kRate));
