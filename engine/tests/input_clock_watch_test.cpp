@@ -81,7 +81,9 @@ TEST(InputClockWatch, ALossBeforeTheReadingsSettleLeavesTheTakeUndated) {
 }
 
 // Groups of an input's readings (each its lowest dating of frame 0 and the
-// audio captured at its first reading) and the holes they tell of.
+// audio captured at its first reading) and the holes they tell of, in the
+// middle of a take or at its end (`at_the_end`: what is still pending is
+// judged).
 TEST(InputLossTally, HolesFromGroupsOfReadings) {
     constexpr std::int64_t kTruth = 9'000 * kMs;
     constexpr std::int64_t kStep = 300 * kMs;  // audio between two groups
@@ -103,6 +105,7 @@ TEST(InputLossTally, HolesFromGroupsOfReadings) {
         const char* name;
         std::vector<std::int64_t> late_ms;
         std::optional<InputLoss> expected;
+        bool at_the_end = false;
     };
     const Case cases[] = {
         {"steady, within a block", groups({{0, 2, 1, 0, 3, 1, 0, 2}}), std::nullopt},
@@ -129,14 +132,47 @@ TEST(InputLossTally, HolesFromGroupsOfReadings) {
         {"a step up and back down after a hole",
          groups({repeat(0, 4), repeat(800, 8), repeat(815, 4), repeat(800, 4)}),
          InputLoss{800 * kMs, 4 * kStep, 1}},
-        {"a hole partly taken back", groups({repeat(0, 4), repeat(800, 4), repeat(780, 4)}),
-         InputLoss{780 * kMs, 4 * kStep, 1}},
+        // A step down that stays above where the level stood before the hole
+        // is the server's figures: the hole is told whole, and a step back
+        // up to where the hole left the level is no new one.
+        {"a small step down after a hole", groups({repeat(0, 4), repeat(800, 4), repeat(780, 4)}),
+         InputLoss{800 * kMs, 4 * kStep, 1}},
+        {"a step down after a hole", groups({repeat(0, 4), repeat(800, 4), repeat(500, 4)}),
+         InputLoss{800 * kMs, 4 * kStep, 1}},
+        {"a step down after a hole and back up",
+         groups({repeat(0, 4), repeat(800, 4), repeat(500, 4), repeat(800, 4)}),
+         InputLoss{800 * kMs, 4 * kStep, 1}},
+        {"a step down after a hole, then a hole",
+         groups({repeat(0, 4), repeat(800, 4), repeat(500, 4), repeat(1100, 4)}),
+         InputLoss{1100 * kMs, 4 * kStep, 2}},
+        // Two agreeing groups before the first level serve as one.
+        {"a hole before the first level", groups({repeat(0, 2), repeat(1425, 4)}),
+         InputLoss{1425 * kMs, 2 * kStep, 1}},
+        {"a hole before the first level found by a group between",
+         groups({repeat(0, 2), {700}, repeat(1425, 3)}), InputLoss{1425 * kMs, 2 * kStep, 1}},
+        {"a first level somewhat later than two groups before it",
+         groups({{-40, -35}, repeat(0, 6)}), std::nullopt},
+        // The end of the take judges groups still off the level.
+        {"two groups at a new level at the end", groups({repeat(0, 4), repeat(1350, 2)}),
+         InputLoss{1350 * kMs, 4 * kStep, 1}, true},
+        {"one group off the level at the end", groups({repeat(0, 4), {1350}}), std::nullopt, true},
+        {"two groups that disagree at the end", groups({repeat(0, 4), {300, 250}}), std::nullopt,
+         true},
+        {"a stray group, then two at a new level at the end",
+         groups({repeat(0, 4), {300}, repeat(1350, 2)}), InputLoss{1350 * kMs, 4 * kStep, 1}, true},
+        {"a hole before the first level at the end", groups({repeat(0, 2), repeat(1425, 2)}),
+         InputLoss{1425 * kMs, 2 * kStep, 1}, true},
+        {"a steady take at the end", groups({repeat(0, 8)}), std::nullopt, true},
+        {"off its pace before the first level at the end", groups({{-40, -20, 30}, repeat(0, 6)}),
+         std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InputLossTally tally;
         for (std::size_t g = 0; g < c.late_ms.size(); ++g)
             tally.add_group(kTruth + c.late_ms[g] * kMs, static_cast<std::int64_t>(g) * kStep);
+        if (c.at_the_end)
+            tally.settle_pending();
         const std::optional<InputLoss> loss = tally.loss();
         ASSERT_EQ(loss.has_value(), c.expected.has_value());
         if (loss) {

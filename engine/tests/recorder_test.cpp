@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <numbers>
@@ -292,7 +293,14 @@ class StallingInputHost : public AudioHost {
             Stalling(std::unique_ptr<InputStreamCallbacks> inner, StallingInputHost& host)
                 : inner(std::move(inner)), host(host) {}
             void capture(std::span<const float> in, std::uint16_t channels) noexcept override {
+                const std::size_t frames = in.size() / std::max<std::uint16_t>(channels, 1);
+                host.captured_frames.fetch_add(frames);
+                if (std::any_of(in.begin(), in.end(), [](float v) { return v != 0.0f; }))
+                    host.heard_frames.fetch_add(frames);
+                if (host.heard_frames.load() < host.stall_after_heard_frames.load())
+                    return inner->capture(in, channels);
                 if (const auto ms = host.stall_ms.exchange(0); ms != 0) {
+                    host.captured_before_stall.store(host.captured_frames.load() - frames);
                     host.stall_began.store(true);
                     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
                     host.stall_ended.store(true);
@@ -310,8 +318,14 @@ class StallingInputHost : public AudioHost {
         return real_->open_input_stream(request,
                                         std::make_unique<Stalling>(std::move(callbacks), *this));
     }
-    // The next capture sleeps this long first.
+    // The next capture sleeps this long first, once the input has passed
+    // `stall_after_heard_frames` frames of blocks that are not silent.
     std::atomic<std::uint32_t> stall_ms{0};
+    std::atomic<std::uint64_t> stall_after_heard_frames{0};
+    std::atomic<std::uint64_t> heard_frames{0};
+    // All frames the input passed, and those before the stall.
+    std::atomic<std::uint64_t> captured_frames{0};
+    std::atomic<std::uint64_t> captured_before_stall{0};
     std::atomic<bool> stall_began{false};
     std::atomic<bool> stall_ended{false};
 
@@ -329,17 +343,28 @@ class StallingInputHost : public AudioHost {
 // hole: all of it arrives at once after the stop and the input ring holds it.
 // A longer stop loses what the server could not keep, about a second of a
 // 3 s stop, told as the hole it is, within a few milliseconds of the frames
-// missing in the take; the take goes on after it.
+// missing in the take; the take goes on after it. So is a loss told when the
+// take ends as soon as what the server kept has arrived after the stop, and
+// one at the very start of the take, a quarter of a second after the signal
+// reached it.
 TEST_F(RecorderServerTest, AProgramStoppedLosesOnlyWhatTheServerCouldNotKeep) {
     struct Case {
         const char* name;
         std::uint32_t stop_ms;
         bool loses;
+        bool at_the_start = false;
+        bool ended_at_once = false;
     };
-    const Case cases[] = {{"a stop within the backlog", 1500, false},
-                          {"a stop longer than the backlog", 3000, true}};
+    const Case cases[] = {
+        {"a stop within the backlog", 1500, false},
+        {"a stop longer than the backlog", 3000, true},
+        {"a stop longer than the backlog, the take ended at once", 3500, true, false, true},
+        {"a stop at the very start of the take", 3500, true, true, false},
+    };
     constexpr std::uint32_t kRate = 48000;
     constexpr std::uint32_t kRecorderLateMs = 500;
+    // What the server keeps for a late client.
+    constexpr double kBacklog = 2.0;
     // Longer than any take below: the signal plays on until the take ends.
     std::vector<float> signal(2 * 20 * kRate);
     for (std::size_t n = 0; n < signal.size() / 2; ++n)
@@ -353,6 +378,10 @@ TEST_F(RecorderServerTest, AProgramStoppedLosesOnlyWhatTheServerCouldNotKeep) {
         auto stalling = std::make_shared<StallingInputHost>(host_);
         audio_.host = stalling;
         audio_.input_device_name = "Quillet_Test_Mic";
+        if (c.at_the_start) {
+            stalling->stall_after_heard_frames.store(kRate / 4);
+            stalling->stall_ms.store(c.stop_ms);
+        }
         ASSERT_TRUE(begin_recording(audio_, 1, 0, kRate));
         const std::shared_ptr<RecorderShared> shared = audio_.recording->shared;
         struct Feed {
@@ -367,19 +396,32 @@ TEST_F(RecorderServerTest, AProgramStoppedLosesOnlyWhatTheServerCouldNotKeep) {
                                                      "q_mic_feed", "--format=float32le",
                                                      "--rate=48000", "--channels=2", signal_path})};
         ASSERT_GT(feed.pid, 0);
-        // Past the start, where the watch has found the input's pace.
-        ASSERT_TRUE(eventually([&] { return frames_written() >= 2 * kRate; }));
-        shared->simulated_recorder_stall_ms.store(c.stop_ms + kRecorderLateMs);
-        stalling->stall_ms.store(c.stop_ms);
-        ASSERT_TRUE(eventually([&] { return stalling->stall_began.load(); }));
+        if (c.at_the_start) {
+            ASSERT_TRUE(eventually([&] { return stalling->stall_began.load(); }));
+            shared->simulated_recorder_stall_ms.store(c.stop_ms + kRecorderLateMs);
+        } else {
+            // Past the start, where the watch has found the input's pace.
+            ASSERT_TRUE(eventually([&] { return frames_written() >= 2 * kRate; }));
+            shared->simulated_recorder_stall_ms.store(c.stop_ms + kRecorderLateMs);
+            stalling->stall_ms.store(c.stop_ms);
+            ASSERT_TRUE(eventually([&] { return stalling->stall_began.load(); }));
+        }
         const std::uint64_t before_stop = frames_written();
         ASSERT_TRUE(eventually([&] { return stalling->stall_ended.load(); }));
-        // What the server kept arrives at once; then long enough for the
-        // readings to agree on the input's new pace.
-        ASSERT_TRUE(eventually([&] { return frames_written() >= before_stop + 2 * kRate; }));
-        const std::uint64_t after_stop = frames_written();
-        ASSERT_TRUE(
-            eventually([&] { return frames_written() >= after_stop + 5 * kRate / 2; }, 20s));
+        if (c.ended_at_once) {
+            // Ended as soon as what the server kept has arrived.
+            ASSERT_TRUE(eventually([&] {
+                return stalling->captured_frames.load() >=
+                       stalling->captured_before_stall.load() + 2 * kRate;
+            }));
+        } else {
+            // What the server kept arrives at once; then long enough for the
+            // readings to agree on the input's new pace.
+            ASSERT_TRUE(eventually([&] { return frames_written() >= before_stop + 2 * kRate; }));
+            const std::uint64_t after_stop = frames_written();
+            ASSERT_TRUE(
+                eventually([&] { return frames_written() >= after_stop + 5 * kRate / 2; }, 20s));
+        }
         auto done = finish_recording(audio_);
         ASSERT_TRUE(done && *done);
         const FinishedRecording& take = **done;
@@ -400,19 +442,23 @@ TEST_F(RecorderServerTest, AProgramStoppedLosesOnlyWhatTheServerCouldNotKeep) {
             EXPECT_FALSE(take.input_loss) << take.input_loss->lost_ns / 1'000'000 << " ms told";
             continue;
         }
-        ASSERT_TRUE(take.input_loss)
-            << "no loss told of a take " << take.asset->frames() / 48000.0 << " s long";
+        ASSERT_TRUE(take.input_loss) << "no loss told of a take " << take.asset->frames() / 48000.0
+                                     << " s long, " << missing << " s of the signal missing";
         const double lost = static_cast<double>(take.input_loss->lost_ns) / 1e9;
         const double at = static_cast<double>(take.input_loss->first_hole_at_ns) / 1e9;
         std::cerr << "told: lost " << lost << " s at " << at << " s\n";
         EXPECT_EQ(take.input_loss->holes, 1u);
-        EXPECT_GT(missing, 0.5);
-        EXPECT_LT(missing, 1.3);
+        // What the server could not keep of the stop.
+        const double beyond_backlog = c.stop_ms / 1000.0 - kBacklog;
+        EXPECT_GT(missing, beyond_backlog - 0.5);
+        EXPECT_LT(missing, beyond_backlog + 0.3);
         EXPECT_NEAR(lost, missing, 0.02);
         EXPECT_GT(at, first_break - 0.05);
         EXPECT_LT(at, first_break + 1.0);
         // The take went on after the hole.
-        EXPECT_GT(check.frames_in_take, check.first_break + 2 * kRate);
+        if (!c.ended_at_once) {
+            EXPECT_GT(check.frames_in_take, check.first_break + 2 * kRate);
+        }
         audio_.host = host_;
     }
 }

@@ -3,13 +3,17 @@
 # the sound server keeps of a recording stream's audio (2 s), and later for
 # 3 s, longer than that: the server drops the rest of the second stop, and the
 # line that ends the take says how much audio the input lost and about where,
-# one place only (the first stop lost nothing).
+# one place only (the first stop lost nothing). The same is told of a take
+# ended by R at once after a stop of 3.5 s, and of one stopped 3.6 s at its
+# very start.
 #   record_loss_test.sh <quillet executable>
-set -euo pipefail
+set -Eeuo pipefail
 quillet=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../testing/scripts/window_test_lib.sh"
 wt_init record_loss
+# Any command that ends the test says which, with the program's log.
+trap 'fail "line $LINENO: \"$BASH_COMMAND\" ended with status $?"' ERR
 
 wt_seed_config "$work/config"
 mkdir -p "$work/tmp"
@@ -54,23 +58,69 @@ TMPDIR="$work/tmp" wt_start_app "$quillet"
 wt_wait_window
 wt_menu_titles
 take=""
-# R records; pressed again should the frame have missed it.
-for _ in 1 2 3; do
+# R records a new take (its file in $take); pressed again should the frame
+# have missed it.
+list_takes() { find "$takes" -maxdepth 1 -name '*.take-48000-2.sf32' 2>/dev/null || true; }
+start_take() {
+  local before starts found
+  before=$(list_takes)
+  starts=$(grep -cF "Recording from " "$work/app.log" || true)
+  take=""
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$win_id" 2>/dev/null || true
+    xdotool key --window "$win_id" r
+    for _ in $(seq 40); do
+      for found in $(list_takes); do
+        grep -qxF "$found" <<<"$before" || take=$found
+      done
+      [ -n "$take" ] && [ "$(grep -cF "Recording from " "$work/app.log" || true)" -gt "$starts" ] &&
+        break 2
+      sleep 0.25
+    done
+  done
+  [ -n "$take" ] || fail "R started no recording"
+}
+# R ends the take; $line is the line that tells how it ended.
+end_take() {
+  local ends
+  ends=$(grep -cF "Recording finished (" "$work/app.log" || true)
   xdotool windowfocus --sync "$win_id" 2>/dev/null || true
   xdotool key --window "$win_id" r
-  for _ in $(seq 40); do
-    take=$({ find "$takes" -maxdepth 1 -name '*.take-48000-2.sf32' 2>/dev/null || true; } |
-      head -n 1)
-    [ -n "$take" ] && break 2
+  for _ in $(seq 240); do
+    [ "$(grep -cF "Recording finished (" "$work/app.log" || true)" -gt "$ends" ] && break
     sleep 0.25
   done
-done
-[ -n "$take" ] || fail "R started no recording"
+  [ "$(grep -cF "Recording finished (" "$work/app.log" || true)" -gt "$ends" ] ||
+    fail "R did not end the take"
+  line=$(grep -F "Recording finished (" "$work/app.log" | tail -n 1)
+  echo "$line"
+}
+# The line tells one loss of $2..$3 s, about $4..$5 s into the take.
+tells_loss() {
+  python3 - "$line" "$@" <<'PY' || fail "the end of the take does not tell the loss ($1): $line"
+import re, sys
+line, least, most, first, last = sys.argv[1], *map(float, sys.argv[3:])
+m = re.search(r"\(([0-9.]+)s\)\. The input lost ([0-9.]+)s of audio, about ([0-9]+)s into the take\.",
+              line)
+assert m, "no loss of one place named after the finish"
+lost, at = float(m.group(2)), int(m.group(3))
+assert least <= lost <= most, "lost %.2f s" % lost
+assert first <= at <= last, "the hole at %d s" % at
+PY
+  # On the screen too: the status line that tells the loss is flagged.
+  wt_until "the status line telling the loss ($1) is not drawn flagged" line_is_red
+  echo "red pixels in the status bar after the take: $(status_red)"
+}
+# Until the take runs on the screen: its red dot alone in the status bar.
+take_is_drawn() {
+  wt_until "the status bar does not show the take running (red dot only)" only_the_dot_is_red
+  echo "red pixels in the status bar while recording: $red_while_recording"
+}
+
+start_take
 # Past the take's start, where its input's pace is known.
 wait_size "$take" $((3 * second)) || fail "the take did not grow to 3 s"
-
-wt_until "the status bar does not show the take running (red dot only)" only_the_dot_is_red
-echo "red pixels in the status bar while recording: $red_while_recording"
+take_is_drawn
 
 # The program stopped for $1 s; then the take grows by what the server kept
 # and on, long enough for the input's pace to be known again.
@@ -88,27 +138,39 @@ stop_the_program 1.5
 long_stop_at=$(($(take_size "$take") / second))
 stop_the_program 3
 echo "the 3 s stop began $long_stop_at s into the take"
-
-xdotool windowfocus --sync "$win_id" 2>/dev/null || true
-xdotool key --window "$win_id" r
-wt_wait_log "Recording finished (" || fail "R did not end the take"
-line=$(grep -F "Recording finished (" "$work/app.log" | tail -n 1)
-echo "$line"
-python3 - "$line" "$long_stop_at" <<'PY' || fail "the end of the take does not tell the loss: $line"
-import re, sys
-m = re.search(r"\(([0-9.]+)s\)\. The input lost ([0-9.]+)s of audio, about ([0-9]+)s into the take\.",
-              sys.argv[1])
-assert m, "no loss of one place named after the finish"
-lost, at, stop_at = float(m.group(2)), int(m.group(3)), int(sys.argv[2])
+end_take
 # About a second of the 3 s stop; the server keeps 2 s of it, and the 1.5 s
-# stop lost nothing.
-assert 0.5 <= lost <= 1.5, "lost %.2f s" % lost
-# The hole follows what was recorded before the 3 s stop and what the server
-# kept of it.
-assert stop_at + 1 <= at <= stop_at + 4, "the hole at %d s" % at
-PY
-# On the screen too: the status line that tells the loss is flagged.
-wt_until "the status line telling the loss is not drawn flagged" line_is_red
-echo "red pixels in the status bar after the take: $(status_red)"
+# stop lost nothing. The hole follows what was recorded before the 3 s stop
+# and what the server kept of it.
+tells_loss "a stop of 3 s" 0.5 1.5 $((long_stop_at + 1)) $((long_stop_at + 4))
+
+# Stopped for 3.5 s, and R at once after it: the loss is told all the same,
+# though the take ends before the input's pace is known again.
+start_take
+wait_size "$take" $((3 * second)) || fail "the second take did not grow to 3 s"
+take_is_drawn
+stop_at=$(($(take_size "$take") / second))
+kill -STOP "$app_pid"
+sleep 3.5
+kill -CONT "$app_pid"
+end_take
+echo "the 3.5 s stop began $stop_at s into the take, R right after it"
+tells_loss "R at once after a stop" 1.0 2.0 $((stop_at + 1)) $((stop_at + 4))
+
+# Stopped for 3.6 s at the very start of a take, as soon as a quarter second
+# of it reached the disk: the loss is told as one later on would be.
+start_take
+wait_size "$take" $((second / 4)) || fail "the third take did not grow to a quarter second"
+kill -STOP "$app_pid"
+sleep 3.6
+kill -CONT "$app_pid"
+wait_size "$take" $(($(take_size "$take") + 2 * second)) &&
+  wait_size "$take" $(($(take_size "$take") + 3 * second)) ||
+  fail "the third take stopped growing after its stop"
+take_is_drawn
+end_take
+echo "the 3.6 s stop began at the take's start"
+tells_loss "a stop at the start" 1.1 2.1 1 4
+
 wt_stop_app
 echo "record loss test passed"
