@@ -128,8 +128,10 @@ void TakeSyncThread::let_go(std::shared_ptr<TakeSyncThread> self) {
         syncs.let_go_.store(true);
         syncs.self_ = std::move(self);
         syncs.thread_.detach();
+        // Under the lock: once it is let go, the thread may end and take the
+        // object with it at any moment.
+        syncs.changed_.notify_all();
     }
-    syncs.changed_.notify_all();
 }
 
 std::shared_ptr<TakeSyncThread> TakeSyncThread::run() {
