@@ -171,13 +171,7 @@ TEST(TemporaryFolder, AnErrorOfTheTemporaryFolderNamesIt) {
 // system or on that same full one, fail with an error of the folder that
 // names it, not of the file being read.
 TEST(TemporaryFolder, AFullTemporaryFolderNamesIt) {
-    if (!quillet::testing::in_own_mount_namespace()) {
-        const auto status = quillet::testing::run_in_own_mount_namespace();
-        if (!status)
-            GTEST_SKIP() << "a small file system of the test's own needs root, unshare and mount";
-        EXPECT_EQ(*status, 0);
-        return;
-    }
+    QUILLET_TEST_IN_OWN_MOUNT_NAMESPACE();
     TempDir tmp;
     quillet::testing::FullFileSystem full;
     ASSERT_TRUE(full.mounted());

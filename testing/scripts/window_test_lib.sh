@@ -285,6 +285,18 @@ wt_poll() {
   return 1
 }
 # wt_until MESSAGE CHECK [ARGS...]: wt_poll, or fail with MESSAGE.
+# Red pixels in the status line (the window's bottom 28 px, from its left edge
+# over $1 px, the whole width unless given) of the last shot ($work/shot.png):
+# the activity dot is red while a take runs, and a flagged line is red too.
+wt_status_red() {
+  python3 - "$wt_window_dir" "$work/shot.png" "$win_x" $((win_y + win_h - 28)) "${1:-$win_w}" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import menu_shot
+_, _, px = menu_shot.pixels(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), 28)
+print(sum(1 for i in range(0, len(px), 3) if px[i] > 180 and px[i + 1] < 110 and px[i + 2] < 110))
+PY
+}
 wt_until() {
   local message=$1
   shift

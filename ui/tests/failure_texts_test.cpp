@@ -154,13 +154,7 @@ TEST(FailureTexts, AnErrorOfTheTemporaryFolderNamesThatFolder) {
 // importing a WAV file and opening a project fail, and the status line names
 // that folder, whole, and not the file being read, in every language.
 TEST(FailureTexts, AFullTemporaryFolderIsNamedOnTheStatusLine) {
-    if (!quillet::testing::in_own_mount_namespace()) {
-        const auto status = quillet::testing::run_in_own_mount_namespace();
-        if (!status)
-            GTEST_SKIP() << "a small file system of the test's own needs root, unshare and mount";
-        EXPECT_EQ(*status, 0);
-        return;
-    }
+    QUILLET_TEST_IN_OWN_MOUNT_NAMESPACE();
     if (!quillet::testing::have_tool("sox"))
         GTEST_SKIP() << "needs sox";
     quillet::testing::TempDir dir;

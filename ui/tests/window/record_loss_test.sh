@@ -36,15 +36,7 @@ wait_size() {
 # Red pixels in the status bar (the window's bottom 28 px) of the last shot:
 # a flagged status line is drawn in red, and so is the activity dot while a
 # take runs or the status is flagged.
-status_red() {
-  python3 - "$here" "$work/shot.png" "$win_x" $((win_y + win_h - 28)) "$win_w" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-import menu_shot
-_, _, px = menu_shot.pixels(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), 28)
-print(sum(1 for i in range(0, len(px), 3) if px[i] > 180 and px[i + 1] < 110 and px[i + 2] < 110))
-PY
-}
+status_red() { wt_status_red; }
 # While the take runs only the dot is red; once its end is flagged, the line too.
 red_while_recording=0
 only_the_dot_is_red() {

@@ -52,15 +52,7 @@ count_in_log() { grep -cF -- "$1" "$work/app.log" || true; }
 # Red pixels in the status line (the left half of the window's bottom 28 px;
 # the right half holds the red Tour button) of the last shot: the activity dot
 # is red while a take runs.
-status_red() {
-  python3 - "$here" "$work/shot.png" "$win_x" $((win_y + win_h - 28)) $((win_w / 2)) <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-import menu_shot
-_, _, px = menu_shot.pixels(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), 28)
-print(sum(1 for i in range(0, len(px), 3) if px[i] > 180 and px[i + 1] < 110 and px[i + 2] < 110))
-PY
-}
+status_red() { wt_status_red $((win_w / 2)); }
 recording_drawn() { [ "$(status_red)" -gt 0 ]; }
 finished_drawn() { [ "$(status_red)" = 0 ]; }
 

@@ -20,6 +20,21 @@ bool in_own_mount_namespace();
 // nullopt where that cannot be done here (not root, no unshare, no mount).
 std::optional<int> run_in_own_mount_namespace();
 
+// Opens a test whose body needs a mount namespace of its own: the outer run
+// runs the test again in one and ends with its outcome (or skips where that
+// cannot be done here); the body goes on only in the inner run.
+#define QUILLET_TEST_IN_OWN_MOUNT_NAMESPACE()                                                   \
+    do {                                                                                        \
+        if (!::quillet::testing::in_own_mount_namespace()) {                                    \
+            const auto own_namespace_status = ::quillet::testing::run_in_own_mount_namespace(); \
+            if (!own_namespace_status)                                                          \
+                GTEST_SKIP()                                                                    \
+                    << "a small file system of the test's own needs root, unshare and mount";   \
+            EXPECT_EQ(*own_namespace_status, 0);                                                \
+            return;                                                                             \
+        }                                                                                       \
+    } while (false)
+
 class FullFileSystem {
   public:
     // Mounts a 1 MiB tmpfs; the test may put files in it before `fill`.
